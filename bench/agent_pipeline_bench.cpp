@@ -1,0 +1,191 @@
+// Agent pipeline figures, side by side in one run (by hand: ./build/bench/agent_pipeline_bench):
+//   a) 1,000 agent_status calls started at once against an agent that answers after 1 s
+//   b) one agent_status through the pipeline against a bare libcurl request, median of many
+//   c) gateway_health while agent calls hang, against gateway_health alone
+//   d) resident memory over 10,000 sequential calls
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "agent/gateway_commands.h"
+#include "agent/session_commands.h"
+#include "bench_agent.h"
+#include "framework/http_client.h"
+#include "shell/app_state.h"
+
+using namespace warderlyn;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+template <class T>
+T wait_for(Async<T> async) {
+  std::promise<T> promise;
+  auto future = promise.get_future();
+  std::move(async).on_ready([&promise](T value) { promise.set_value(std::move(value)); });
+  return future.get();
+}
+
+std::shared_ptr<AppState> state_for(const std::string& agent, const std::string& gateway) {
+  auto client = framework::HttpClient::build();
+  if (!client) {
+    std::fprintf(stderr, "no client: %s\n", client.error().c_str());
+    std::exit(1);
+  }
+  return std::make_shared<AppState>(agent, gateway, std::move(client).value());
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long resident_kib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+const char* verdict(bool ok) { return ok ? "PASS" : "FAIL"; }
+
+bool all_settle(const AppState& state, int count, int& failures) {
+  std::mutex mutex;
+  std::condition_variable done;
+  int left = count;
+  failures = 0;
+  for (int i = 0; i < count; ++i) {
+    agent::agent_status(state).on_ready([&](Result<agent::StatusResponse> result) {
+      std::lock_guard lock(mutex);
+      if (!result) ++failures;
+      if (--left == 0) done.notify_one();
+    });
+  }
+  std::unique_lock lock(mutex);
+  return done.wait_for(lock, 30s, [&] { return left == 0; });
+}
+
+size_t discard(char*, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->clear();
+  return size * count;
+}
+
+}  // namespace
+
+int main() {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  bool all_ok = true;
+
+  {  // a) 1,000 at once against a 1-second agent
+    bench::BenchAgent slow_agent(1000ms);
+    auto state = state_for(slow_agent.base_url(), "");
+    auto start = Clock::now();
+    bool one_ok = wait_for(agent::agent_status(*state)).ok();
+    const double one = ms_since(start);
+    int failures = 0;
+    start = Clock::now();
+    const bool settled = all_settle(*state, 1000, failures);
+    const double thousand = ms_since(start);
+    const bool ok = one_ok && settled && failures == 0 && thousand <= 1.5 * one;
+    all_ok = all_ok && ok;
+    std::printf("a) one call %.0f ms; 1000 at once %.0f ms (%.2fx), %d failed   %s (limit 1.5x)\n", one, thousand,
+                thousand / one, failures, verdict(ok));
+  }
+
+  {  // b) pipeline against bare libcurl, same endpoint, same thread waiting
+    bench::BenchAgent agent(0ms);
+    auto state = state_for(agent.base_url(), "");
+    constexpr int kRounds = 3000;
+    std::vector<double> pipeline;
+    std::vector<double> bare;
+    const std::string url = agent.base_url() + "/v1/local-agent/status";
+    CURL* easy = curl_easy_init();
+    std::string sink;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    for (int warm = 0; warm < 200; ++warm) {
+      (void)wait_for(agent::agent_status(*state));
+      curl_easy_perform(easy);
+    }
+    for (int i = 0; i < kRounds; ++i) {
+      auto start = Clock::now();
+      (void)wait_for(agent::agent_status(*state));
+      pipeline.push_back(ms_since(start));
+      start = Clock::now();
+      curl_easy_perform(easy);
+      bare.push_back(ms_since(start));
+    }
+    curl_easy_cleanup(easy);
+    const double ours = median(pipeline);
+    const double theirs = median(bare);
+    const bool ok = ours <= 1.3 * theirs;
+    all_ok = all_ok && ok;
+    std::printf("b) median agent_status %.1f us; bare libcurl %.1f us (%.2fx)   %s (limit 1.3x)\n", ours * 1000,
+                theirs * 1000, ours / theirs, verdict(ok));
+  }
+
+  {  // c) a hanging agent delays no gateway call
+    bench::BenchAgent hanging_agent(-1ms);
+    bench::BenchAgent gateway(0ms);
+    auto state = state_for(hanging_agent.base_url(), gateway.base_url());
+    auto probe = [&] {
+      std::vector<double> times;
+      for (int i = 0; i < 300; ++i) {
+        auto start = Clock::now();
+        (void)wait_for(agent::gateway_health(*state));
+        times.push_back(ms_since(start));
+      }
+      return median(times);
+    };
+    const double alone = probe();
+    std::atomic<int> hung_settled{0};
+    for (int i = 0; i < 200; ++i) {
+      agent::agent_status(*state).on_ready([&](auto) { ++hung_settled; });
+    }
+    while (hanging_agent.requests_seen() < 200) std::this_thread::sleep_for(1ms);
+    const double loaded = probe();
+    const bool ok = hung_settled.load() == 0 && loaded <= std::max(2 * alone, alone + 1.0);
+    all_ok = all_ok && ok;
+    std::printf("c) median gateway_health %.2f ms alone, %.2f ms with 200 agent calls hanging   %s\n", alone, loaded,
+                verdict(ok));
+    state.reset();  // settles the hanging calls before their agent goes away
+  }
+
+  {  // d) memory over 10,000 sequential calls
+    bench::BenchAgent agent(0ms);
+    auto state = state_for(agent.base_url(), "");
+    for (int i = 0; i < 1000; ++i) (void)wait_for(agent::agent_status(*state));
+    const long before = resident_kib();
+    for (int i = 0; i < 10000; ++i) (void)wait_for(agent::agent_status(*state));
+    const long after = resident_kib();
+    const bool ok = after - before < 1024;
+    all_ok = all_ok && ok;
+    std::printf("d) resident memory %ld KiB before, %ld KiB after 10,000 calls (%+ld KiB)   %s (limit +1 MiB)\n", before,
+                after, after - before, verdict(ok));
+  }
+  return all_ok ? 0 : 1;
+}

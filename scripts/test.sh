@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every test: native units, the interface's units and browser-mode pages, the simulated
+# agent's own tests, the real programs end to end under Xvfb, and the sanitizer runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+section() { printf '\n==== %s ====\n' "$*"; }
+
+section "set-up and build"
+scripts/build.sh
+
+section "native unit tests"
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 180)
+
+section "interface type check and unit tests"
+(cd ui && npx tsc --noEmit)
+if [ -d tests/ui/unit ]; then (cd ui && npx vitest run); fi
+
+section "simulated agent"
+node --test tests/agent-sim/
+
+if compgen -G "tests/ui/browser/*.test.mjs" >/dev/null; then
+  section "interface in browser mode (Chromium)"
+  WARDERLYN_BUILD_DIR="$root/build" node --test --test-concurrency=1 tests/ui/browser/
+fi
+
+section "end to end (real programs under Xvfb)"
+WARDERLYN_XVFB=1 WARDERLYN_BUILD_DIR="$root/build" \
+  scripts/with-display.sh node --test --test-concurrency=1 tests/e2e/
+
+if [ "${WARDERLYN_SKIP_SANITIZERS:-0}" != 1 ]; then
+  scripts/sanitizers.sh
+fi
+
+section "all tests passed"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command with a display: the current one when there is one (and WARDERLYN_XVFB is not 1),
+# else a private Xvfb with openbox (maximizing needs a window manager). Always inside its own
+# session bus, so no desktop daemons are started behind the program's back.
+set -euo pipefail
+
+if [ -n "${DISPLAY:-}" ] && [ "${WARDERLYN_XVFB:-0}" != 1 ]; then
+  exec dbus-run-session -- "$@"
+fi
+
+tmp=$(mktemp -d)
+cleanup() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# -displayfd picks a free display number and reports it once the server is ready.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.05
+done
+[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$tmp/display")"
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.3
+
+set +e
+dbus-run-session -- "$@"
+status=$?
+exit $status

@@ -1,0 +1,47 @@
+#pragma once
+// What a caller hands the HTTP client and what comes back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace warderlyn::framework {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;  // may be empty: the header is then sent with an empty value
+  // A secret meant for the first origin only: left off once a redirect leads elsewhere.
+  bool same_origin_only = false;
+};
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PUT, DELETE, ...
+  std::string url;
+  std::vector<HttpHeader> headers;
+  // Sent as is. A POST or PUT without one is sent with an empty body and no content type.
+  std::optional<std::string> body;
+  // False: the transfer stops once the final reply head is in; the body is never read.
+  bool read_body = true;
+};
+
+struct HttpReply {
+  std::uint16_t status = 0;
+  std::vector<HttpHeader> headers;  // of the final reply, in arrival order
+  std::string body;
+  // False when the body could not be read whole: time limit, broken connection, too large,
+  // or a transfer that was asked not to read it.
+  bool body_read = false;
+
+  // First header of that name, compared without regard to case.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// A reply whose final head arrived, or the reason none did (refused, name or proxy failure, TLS,
+// time limit, too many redirects, an unusable URL or header).
+using HttpOutcome = Result<HttpReply>;
+
+}  // namespace warderlyn::framework

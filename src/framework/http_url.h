@@ -1,0 +1,27 @@
+#pragma once
+// Just enough URL parsing to refuse what must never be sent and to compare origins.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace warderlyn::framework {
+
+struct HttpUrl {
+  std::string scheme;  // "http" or "https", lower case
+  std::string host;    // lower case; IPv6 literals keep their brackets
+  std::uint16_t port = 0;  // the explicit port, else the scheme's default
+
+  std::string origin() const;
+};
+
+// An absolute http or https URL: scheme, "//", optional user information, a host and an
+// optional port. Anything with white space or control characters is refused.
+std::optional<HttpUrl> parse_http_url(std::string_view text);
+
+// An absolute URL of any scheme (a scheme, ":" and the rest, without white space or control
+// characters). "127.0.0.1:4004/x" is not one: a scheme begins with a letter.
+bool is_absolute_url(std::string_view text);
+
+}  // namespace warderlyn::framework

@@ -1,0 +1,33 @@
+#include "platform/home_folder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace warderlyn::platform {
+
+std::optional<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home);
+
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/') {
+    return std::string(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> library_path(const std::string& relative) {
+  auto home = home_folder();
+  if (!home) return std::nullopt;
+  std::string path = *home;
+  if (path.back() != '/') path += '/';
+  return path + "Library/" + relative;
+}
+
+}  // namespace warderlyn::platform

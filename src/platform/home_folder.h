@@ -1,0 +1,15 @@
+#pragma once
+// The user's home folder as the program sees it: HOME when it is an absolute path, else the
+// user database; none when neither gives one.
+
+#include <optional>
+#include <string>
+
+namespace warderlyn::platform {
+
+std::optional<std::string> home_folder();
+
+// "<home>/Library/<relative>", mirroring the per-user Library layout the program expects.
+std::optional<std::string> library_path(const std::string& relative);
+
+}  // namespace warderlyn::platform

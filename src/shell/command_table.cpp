@@ -1,0 +1,18 @@
+#include "shell/command_table.h"
+
+namespace warderlyn::shell {
+
+CommandTable::CommandTable(std::initializer_list<std::span<const CommandEntry>> families) {
+  for (std::span<const CommandEntry> family : families) {
+    for (const CommandEntry& entry : family) {
+      if (!by_name_.emplace(entry.name, &entry).second) repeated_.push_back(entry.name);
+    }
+  }
+}
+
+const CommandEntry* CommandTable::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+}  // namespace warderlyn::shell

@@ -1,0 +1,156 @@
+// The real programs under Xvfb: window sizes, the page's security policy, the invoke bridge.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
+
+const innerSize = () => [window.innerWidth, window.innerHeight];
+
+function xdotool(...args) {
+  return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+}
+
+function topLevelWindow(title) {
+  return xdotool("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];
+}
+
+async function saveScreenshot(session, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  const file = path.join(artifactsDir, name);
+  writeFileSync(file, await session.screenshot());
+  return file;
+}
+
+const builds = [
+  { program: "desktop", title: "Warderlyn", size: [1280, 840], minimum: [360, 360] },
+  { program: "installer", title: "Install Warderlyn", size: [960, 640], minimum: [720, 500] },
+];
+
+for (const build of builds) {
+  describe(`${build.title} window`, () => {
+    let app;
+    before(async () => {
+      app = await launch(build.program);
+      await waitForBoot(app.session);
+    });
+    after(() => app?.stop());
+
+    test("opens at its build size with the product title", async () => {
+      assert.equal(await app.session.title(), "Warderlyn");
+      assert.deepEqual(await app.session.execute(innerSize), build.size);
+      assert.ok(topLevelWindow(build.title), "a top-level window carries the product name");
+      await saveScreenshot(app.session, `${build.program}-window.png`);
+    });
+
+    test("refuses to shrink below its minimum size", async () => {
+      xdotool("windowsize", topLevelWindow(build.title), "100", "100");
+      const size = await app.session.waitFor(
+        (full) => (window.innerWidth < full[0] ? [window.innerWidth, window.innerHeight] : null),
+        { timeout: 5000, message: "window shrunk" },
+        build.size,
+      );
+      assert.deepEqual(size, build.minimum);
+    });
+  });
+}
+
+describe("page and bridge", () => {
+  let app;
+  before(async () => {
+    app = await launch("desktop");
+    await waitForBoot(app.session);
+  });
+  after(() => app?.stop());
+
+  test("get_config answers the defaults when the environment sets nothing", async () => {
+    const config = await app.session.execute(() => window.__WARDERLYN__.invoke("get_config"));
+    assert.deepEqual(config, {
+      agent_url: "http://127.0.0.1:4004",
+      gateway_url: "https://gateway.warderlyn.com",
+      app_version: "0.1.0",
+    });
+  });
+
+  test("the hashed inline script ran; an unhashed one and a foreign fetch are refused", async () => {
+    const result = await app.session.execute(async () => {
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (event) => violations.push(event.violatedDirective));
+      const script = document.createElement("script");
+      script.textContent = "window.__unhashedRan = true;";
+      document.head.append(script);
+      let fetched;
+      try {
+        await fetch("http://127.0.0.1:9/");
+        fetched = "allowed";
+      } catch {
+        fetched = "refused";
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return {
+        preboot: document.documentElement.dataset.preboot ?? null,
+        unhashedRan: window.__unhashedRan === true,
+        fetched,
+        violations,
+      };
+    });
+    assert.equal(result.preboot, "ran");
+    assert.equal(result.unhashedRan, false);
+    assert.equal(result.fetched, "refused");
+    assert.ok(result.violations.some((d) => d.startsWith("script-src")), JSON.stringify(result.violations));
+  });
+
+  test("the page is a secure context with crypto.randomUUID", async () => {
+    const secure = await app.session.execute(() => [window.isSecureContext, typeof crypto.randomUUID()]);
+    assert.deepEqual(secure, [true, "string"]);
+  });
+
+  test("an unknown command rejects with the plain error text", async () => {
+    const outcome = await app.session.execute(() =>
+      window.__WARDERLYN__.invoke("get_Config").then(
+        () => "resolved",
+        (error) => error,
+      ),
+    );
+    assert.equal(outcome, "command get_Config not found");
+  });
+
+  test("navigation away from the application is refused", async () => {
+    await app.session.execute(() => {
+      window.location.href = "http://127.0.0.1:9/elsewhere";
+    });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const location = await app.session.execute(() => window.location.href);
+    assert.match(location, /^warderlyn:\/\/localhost\//);
+  });
+});
+
+describe("environment", () => {
+  test("an empty LOCAL_AGENT_URL stays empty", async () => {
+    const app = await launch("desktop", { env: { LOCAL_AGENT_URL: "", GATEWAY_URL: "http://127.0.0.1:1/" } });
+    try {
+      await waitForBoot(app.session);
+      const config = await app.session.execute(() => window.__WARDERLYN__.invoke("get_config"));
+      assert.equal(config.agent_url, "");
+      assert.equal(config.gateway_url, "http://127.0.0.1:1/");
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("local storage survives a restart", async () => {
+    const home = makeHome();
+    const first = await launch("desktop", { home });
+    await waitForBoot(first.session);
+    await first.session.execute(() => localStorage.setItem("warderlyn.e2e.marker", "kept"));
+    await first.stop();
+    const second = await launch("desktop", { home });
+    try {
+      await waitForBoot(second.session);
+      assert.equal(await second.session.execute(() => localStorage.getItem("warderlyn.e2e.marker")), "kept");
+    } finally {
+      await second.stop();
+    }
+  });
+});
