@@ -1,0 +1,232 @@
+// The built desktop page in headless Chromium, outside the application window (browser mode),
+// and with a stand-in native bridge where the native side's answers matter.
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser, openPage, repoRoot, screenshotDir, serve, signedInStorage } from "./support.mjs";
+
+const skeletonIds = [...readFileSync(path.join(repoRoot, "ui/index.html"), "utf8").matchAll(/\bid="([^"]+)"/g)].map(
+  (match) => match[1],
+);
+
+// Runs in the page before its scripts: a native bridge whose commands answer from `replies`
+// (a value, or {error} to reject with that text) and which records every call and listener.
+function installBridge(replies) {
+  window.__bridgeCalls = [];
+  window.__bridgeListeners = {};
+  window.__WARDERLYN__ = {
+    invoke(cmd, args) {
+      window.__bridgeCalls.push({ cmd, args });
+      if (!Object.prototype.hasOwnProperty.call(replies, cmd)) return Promise.reject(`command ${cmd} not found`);
+      const reply = replies[cmd];
+      return reply && typeof reply === "object" && "error" in reply ? Promise.reject(reply.error) : Promise.resolve(reply);
+    },
+    listen(event, handler) {
+      window.__bridgeListeners[event] = handler;
+      return Promise.resolve(() => {});
+    },
+    closeWindow: () => Promise.resolve(),
+  };
+}
+
+const healthyNative = {
+  get_config: { agent_url: "http://127.0.0.1:5511", gateway_url: "http://127.0.0.1:5522", app_version: "9.8.7" },
+  gateway_health: { online: false, detail: "Gateway unreachable", status_code: null, latency_ms: null },
+  platform_status: { error: "platform request failed" },
+  autostart_status: true,
+  set_tray_tooltip: null,
+  set_autostart: { error: "launch agent not writable" },
+};
+
+const text = (page, id) => page.locator(`#${id}`).textContent();
+
+describe("desktop page in browser mode", () => {
+  let server;
+  let chromium;
+  before(async () => {
+    server = await serve("desktop");
+    chromium = await launchBrowser();
+  });
+  after(async () => {
+    await chromium?.close();
+    await server?.close();
+  });
+
+  test("boots without a console error, with every skeleton element and the fixtures' answers", async () => {
+    const view = await openPage(chromium.context, server.url);
+    try {
+      const missing = await view.page.evaluate((ids) => ids.filter((id) => !document.getElementById(id)), skeletonIds);
+      assert.deepEqual(missing, []);
+      assert.equal(await view.page.locator(".app-shell").count(), 1);
+      await view.page.waitForFunction(() => document.getElementById("gateway-status").textContent === "Healthy");
+      assert.equal(await text(view.page, "agent-endpoint"), "http://127.0.0.1:4004");
+      assert.equal(await text(view.page, "gateway-endpoint"), "http://127.0.0.1:4000");
+      assert.equal(await view.page.getAttribute("#gateway-status", "title"), "Browser sample fixture • 24ms");
+      await view.page.waitForFunction(() => document.querySelectorAll("#platform-services li").length === 3);
+      assert.equal(await view.page.locator("#platform-services li").first().textContent(), "Rampart Api: Ready • 28ms");
+      assert.equal(await view.page.locator("#autostart").isChecked(), false);
+      // Nothing stored: the gate shows at the welcome stage and the map is the right view.
+      assert.equal(await view.page.locator("#auth-gate").isVisible(), true);
+      assert.equal(await text(view.page, "auth-status"), "Authenticate to unlock Warderlyn.");
+      assert.equal(await view.page.locator("#ops-stage").isHidden(), true);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  test("the stored gate record decides the first paint and the gate after start-up", async () => {
+    // First paint: whether the pre-boot script marked the root before any module ran. After
+    // start-up: the loader's reading of the same record.
+    const cases = [
+      { stored: { authGatePassed: true, authMethod: "session" }, preboot: true, gate: false },
+      { stored: { authGatePassed: "true", authMethod: "session" }, preboot: false, gate: false },
+      { stored: { authMethod: "passkey" }, preboot: false, gate: false },
+      { stored: { authGatePassed: true, authMethod: "locked" }, preboot: false, gate: true },
+      { stored: { authGatePassed: true, authMethod: "admin" }, preboot: false, gate: true },
+      { raw: "{not json", preboot: false, gate: true },
+    ];
+    const watchRoot = () => {
+      window.__prebootSeen = false;
+      new MutationObserver(() => {
+        if (document.documentElement.classList.contains("app-preboot-authenticated")) window.__prebootSeen = true;
+      }).observe(document, { attributes: true, attributeFilter: ["class"], subtree: true });
+    };
+    for (const { stored, raw, preboot, gate } of cases) {
+      const label = raw ?? JSON.stringify(stored);
+      const storage = { "warderlyn.desktop.preferences.v2": label };
+      const view = await openPage(chromium.context, server.url, { storage, bridge: watchRoot });
+      try {
+        assert.equal(await view.page.evaluate(() => window.__prebootSeen), preboot, `first paint: ${label}`);
+        assert.equal(await view.page.locator("#auth-gate").isVisible(), gate, `after start-up: ${label}`);
+        assert.equal(await view.page.evaluate(() => document.documentElement.classList.contains("app-preboot-authenticated")), false);
+        assert.deepEqual(view.errors, []);
+      } finally {
+        await view.close();
+      }
+    }
+  });
+
+  test("inside the window: a failing get_config shows the fallbacks and the version stays 0.1.0", async () => {
+    const view = await openPage(chromium.context, server.url, {
+      bridge: installBridge,
+      bridgeArg: { ...healthyNative, get_config: { error: "configuration unavailable" } },
+    });
+    try {
+      assert.equal(await text(view.page, "agent-endpoint"), "http://127.0.0.1:4004");
+      assert.equal(await text(view.page, "gateway-endpoint"), "http://127.0.0.1:4000");
+      await view.page.waitForFunction(() => window.__bridgeListeners["tray-action"]);
+      await view.page.evaluate(() => window.__bridgeListeners["tray-action"]("about"));
+      assert.equal(await text(view.page, "notice"), "Warderlyn Desktop v0.1.0 is active.");
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  test("inside the window: the configuration, refresh failures, tooltip and tray actions", async () => {
+    const view = await openPage(chromium.context, server.url, { bridge: installBridge, bridgeArg: healthyNative });
+    try {
+      const { page } = view;
+      assert.equal(await text(page, "agent-endpoint"), "http://127.0.0.1:5511");
+      assert.equal(await text(page, "gateway-endpoint"), "http://127.0.0.1:5522");
+      await page.waitForFunction(() => document.querySelector("#platform-services li.offline"));
+      assert.equal(await text(page, "platform-status-summary"), "Unavailable");
+      assert.equal(await text(page, "platform-services"), "Platform snapshot unavailable");
+      assert.equal(await text(page, "gateway-status"), "Offline");
+      assert.equal(await page.evaluate(() => document.getElementById("gateway-status").parentElement.dataset.state), "offline");
+      assert.equal(await page.locator("#autostart").isChecked(), true);
+
+      const tooltips = await page.evaluate(() =>
+        window.__bridgeCalls.filter((call) => call.cmd === "set_tray_tooltip").map((call) => call.args.tooltip),
+      );
+      assert.equal(new Set(tooltips).size, tooltips.length, "a tooltip text is sent once");
+      assert.deepEqual(tooltips.at(-1).split("\n"), [
+        "Warderlyn Desktop",
+        "Status: Offline (Balanced)",
+        "Route: Selected: Netherlands",
+        "Load: --",
+        "IP: Assigned on connect",
+        "Gateway: Offline • Gateway unreachable",
+      ]);
+
+      await page.evaluate(() => window.__bridgeListeners["tray-action"]("about"));
+      assert.equal(await text(page, "notice"), "Warderlyn Desktop v9.8.7 is active.");
+      await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-docs"));
+      assert.equal(await text(page, "notice"), "Protection Center is still loading. Try again in a moment.");
+      assert.equal(await page.getAttribute("#notice", "data-tone"), "error");
+      await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-account"));
+      assert.equal(await page.locator("#ops-stage").isVisible(), true);
+      assert.equal(await page.locator("#map-stage").isHidden(), true);
+      assert.equal(await text(page, "ops-view-toggle"), "Back to connection map");
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("warderlyn.desktop.preferences.v2")));
+      assert.equal(stored.rightView, "ops");
+
+      // A refused start-at-login change unchecks the box and shows the red notice.
+      await page.evaluate(() => {
+        const box = document.getElementById("autostart");
+        box.checked = false;
+        box.dispatchEvent(new Event("change"));
+      });
+      await page.waitForFunction(() => document.getElementById("notice").textContent.startsWith("Autostart"));
+      assert.equal(await text(page, "notice"), "Autostart update failed. Check OS permissions.");
+      assert.equal(await page.locator("#autostart").isChecked(), false);
+      const look = await page.evaluate(() => getComputedStyle(document.getElementById("notice")).backgroundColor);
+      assert.equal(look, "rgba(47, 20, 28, 0.86)");
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  test("screenshots of the dashboard, wide and compact", async () => {
+    mkdirSync(screenshotDir, { recursive: true });
+    // The layout classes that the default preferences give once the layout code applies them.
+    const defaultLayout = () => document.getElementById("map-stage").classList.add("secondary-collapsed");
+    const widgetLayout = () => {
+      document.querySelector(".app-shell").classList.add("widget-mode");
+      document.getElementById("widget-panel").hidden = false;
+    };
+    const shots = [
+      { name: "dashboard-1280x840.png", width: 1280, height: 840, storage: signedInStorage, apply: [defaultLayout] },
+      { name: "dashboard-1280x840-all-cards.png", width: 1280, height: 840, storage: signedInStorage, apply: [] },
+      { name: "dashboard-460x560.png", width: 460, height: 560, storage: signedInStorage, apply: [defaultLayout, widgetLayout] },
+      { name: "dashboard-460x560-stacked.png", width: 460, height: 560, storage: signedInStorage, apply: [defaultLayout] },
+      { name: "sign-in-1280x840.png", width: 1280, height: 840, storage: {}, apply: [] },
+      { name: "sign-in-460x560.png", width: 460, height: 560, storage: {}, apply: [] },
+    ];
+    for (const shot of shots) {
+      const view = await openPage(chromium.context, server.url, shot);
+      try {
+        for (const apply of shot.apply) await view.page.evaluate(apply);
+        await view.page.evaluate(() => document.fonts.ready);
+        await view.page.screenshot({ path: path.join(screenshotDir, shot.name), animations: "disabled" });
+        assert.deepEqual(view.errors, []);
+      } finally {
+        await view.close();
+      }
+    }
+  });
+});
+
+describe("installer page in browser mode", () => {
+  test("boots into the installer card without the dashboard", async () => {
+    const server = await serve("installer");
+    const chromium = await launchBrowser();
+    try {
+      const view = await openPage(chromium.context, server.url, { width: 960, height: 640 });
+      assert.equal(await view.page.locator("#installer-app-shell").isVisible(), true);
+      assert.equal(await view.page.locator("#legacy-layout").isHidden(), true);
+      assert.equal(await view.page.locator("#auth-gate").isHidden(), true);
+      assert.equal(await view.page.evaluate(() => document.body.classList.contains("installer-body")), true);
+      mkdirSync(screenshotDir, { recursive: true });
+      await view.page.screenshot({ path: path.join(screenshotDir, "installer-960x640.png") });
+      assert.deepEqual(view.errors, []);
+      await view.close();
+    } finally {
+      await chromium.close();
+      await server.close();
+    }
+  });
+});

@@ -1,0 +1,117 @@
+// Serves a built interface over loopback and drives it with Debian's Chromium (never a
+// downloaded browser). The dist comes from WARDERLYN_UI_DIST, else from the native build's
+// interface folder under WARDERLYN_BUILD_DIR, else it is built into a temporary folder.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const uiDir = path.join(repoRoot, "ui");
+const { chromium } = createRequire(path.join(uiDir, "package.json"))("playwright-core");
+
+export const screenshotDir = path.join(repoRoot, "build", "screenshots");
+
+let builtRoot = null;
+
+/** The folder holding <mode>/index.html for both modes. */
+export function distRoot() {
+  if (process.env.WARDERLYN_UI_DIST) return process.env.WARDERLYN_UI_DIST;
+  const native = process.env.WARDERLYN_BUILD_DIR && path.join(process.env.WARDERLYN_BUILD_DIR, "interface");
+  if (native && existsSync(path.join(native, "desktop", "index.html"))) return native;
+  if (!builtRoot) {
+    builtRoot = mkdtempSync(path.join(tmpdir(), "warderlyn-ui-dist-"));
+    const result = spawnSync(process.execPath, [path.join(uiDir, "scripts/build-modes.mjs"), "--out", builtRoot], {
+      cwd: uiDir,
+      encoding: "utf8",
+    });
+    if (result.status !== 0) throw new Error(`interface build failed:\n${result.stderr}${result.stdout}`);
+    process.once("exit", () => rmSync(builtRoot, { recursive: true, force: true }));
+  }
+  return builtRoot;
+}
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+  ".json": "application/json",
+};
+
+/** A static server of one mode's dist on 127.0.0.1; resolves with { url, close }. */
+export function serve(mode = "desktop") {
+  const root = path.join(distRoot(), mode);
+  const server = createServer((request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    const file = path.join(root, pathname === "/" ? "index.html" : pathname);
+    if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) });
+    });
+  });
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(path.join(tmpdir(), "warderlyn-chromium-"));
+  // A persistent context is how the client accepts a profile folder of our choosing.
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * A new page that records console errors and uncaught errors. Local storage is emptied and then
+ * seeded with `storage` before any script runs; `bridge` (a function run in the page first) may
+ * install a stand-in for the native bridge.
+ */
+export async function openPage(context, url, { width = 1280, height = 840, storage = {}, bridge, bridgeArg } = {}) {
+  const page = await context.newPage();
+  await page.setViewportSize({ width, height });
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.addInitScript((entries) => {
+    window.localStorage.clear();
+    for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value);
+  }, storage);
+  if (bridge) await page.addInitScript(bridge, bridgeArg);
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.booted === "true", null, { timeout: 15000 });
+  return { page, errors, close: () => page.close() };
+}
+
+export const signedInStorage = {
+  "warderlyn.desktop.preferences.v2": JSON.stringify({ authGatePassed: true, authMethod: "session", shellLayoutVersion: 2 }),
+};

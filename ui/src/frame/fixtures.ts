@@ -1,0 +1,477 @@
+// Sample replies for a plain browser, where no native side answers commands. Every reply is
+// built anew; nothing is remembered between calls.
+
+type Json = Record<string, unknown>;
+
+const now = (): string => new Date().toISOString();
+const base36Now = (): string => Date.now().toString(36);
+
+function member(source: unknown, key: string): unknown {
+  return typeof source === "object" && source !== null ? (source as Json)[key] : undefined;
+}
+
+/** The request member of the arguments, or an empty object. */
+function requestOf(args: unknown): Json {
+  const request = member(args, "request");
+  return typeof request === "object" && request !== null ? (request as Json) : {};
+}
+
+/** The request member, or the fallback when it is absent or null. */
+function or(request: Json, key: string, fallback: unknown): unknown {
+  const value = request[key];
+  return value === undefined || value === null ? fallback : value;
+}
+
+export function sanitizeExpertiseLevel(level: unknown): "beginner" | "guided" | "expert" {
+  return level === "beginner" || level === "guided" || level === "expert" ? level : "guided";
+}
+
+export function sampleExpertise(overrides: Json = {}): Json {
+  const at = now();
+  return {
+    expertise_level: "guided",
+    onboarding_completed: true,
+    onboarding_version: 2,
+    active_profile_bundle_id: "family-desktop-balanced",
+    last_expertise_change_at: at,
+    updated_at: at,
+    control_matrix: {
+      route: "visible",
+      protection: "visible",
+      blocking: "simplified",
+      schedule: "simplified",
+      accountability: "visible",
+      diagnostics: "visible",
+    },
+    ...overrides,
+  };
+}
+
+function sampleExperience(overrides: Json = {}): Json {
+  const at = now();
+  return {
+    expertise_level: "guided",
+    onboarding_completed: false,
+    onboarding_version: 0,
+    active_profile_bundle_id: "family-desktop-balanced",
+    last_expertise_change_at: at,
+    updated_at: at,
+    ...overrides,
+  };
+}
+
+function sampleProfile(): Json {
+  return {
+    role_title: "Security engineer",
+    role_track: "developer",
+    position_scope: "individual_contributor",
+    industry: "saas",
+    qualifications: ["developer"],
+    goals: ["developer_integrations", "incident_response"],
+    assistance_style: "guided",
+    primary_surface: "desktop",
+    enabled_surfaces: ["desktop", "developer", "mobile"],
+    notes: "",
+  };
+}
+
+const options = (rows: [string, string, string][]): Json[] =>
+  rows.map(([value, label, description]) => ({ value, label, description }));
+
+export function sampleOnboarding(overrides: Json = {}): Json {
+  return {
+    version: 3,
+    current_step: "launch",
+    completed_at: null,
+    experience: sampleExperience(),
+    profile: sampleProfile(),
+    checklist: [
+      { id: "identity", label: "Identity", description: "Capture role and operating lane.", done: true },
+      { id: "responsibilities", label: "Responsibilities", description: "Capture qualifications and surfaces.", done: true },
+      { id: "goals", label: "Goals", description: "Capture launch priorities and guidance depth.", done: true },
+      { id: "recommended_setup", label: "Recommended setup", description: "Review tailored desktop launch plan.", done: false },
+      { id: "complete", label: "Complete", description: "Apply the tailored starter profile.", done: false },
+    ],
+    recommendations: {
+      recommended_expertise: "guided",
+      recommended_profile_id: "family-desktop-balanced",
+      starter_modules: ["secure-vpn", "device-diagnostics", "memory-cleaner"],
+      tooltips: [
+        {
+          id: "desktop-route",
+          surface: "desktop",
+          target: "desktop.route-mode",
+          title: "Tune route mode intentionally",
+          body: "Balanced is the safest starting point for most operators. Move to stealth only if the privacy overhead is justified.",
+          cta_label: "Review route mode",
+          priority: "high",
+        },
+        {
+          id: "desktop-killswitch",
+          surface: "desktop",
+          target: "desktop.kill-switch",
+          title: "Kill switch should stay on",
+          body: "Lock the route first before experimenting with profile variants or macros.",
+          cta_label: "Review protection",
+          priority: "high",
+        },
+      ],
+      demos: [
+        {
+          id: "desktop-route-demo",
+          surface: "desktop",
+          target: "desktop.route-mode",
+          title: "Lock in route and protection posture",
+          summary:
+            "Confirm route mode, protection toggles, and diagnostics so desktop starts as an operational surface, not just a connector.",
+          cta_label: "Review desktop setup",
+          href: null,
+        },
+      ],
+    },
+    catalog: {
+      role_tracks: options([
+        ["individual", "Individual", "Personal operator."],
+        ["developer", "Developer", "Integrations and rollout ownership."],
+        ["security", "Security lead", "Threat posture and governance."],
+        ["founder", "Founder", "Cross-functional owner."],
+      ]),
+      position_scopes: options([
+        ["individual_contributor", "IC", "Hands-on execution."],
+        ["team_lead", "Team lead", "Coordinates implementation."],
+        ["manager", "Manager", "Owns escalations and team execution."],
+      ]),
+      qualifications: options([
+        ["developer", "Developer", "Ships software and integrations."],
+        ["it_admin", "IT admin", "Owns endpoint or identity tooling."],
+        ["security_certified", "Security certified", "Formal security training."],
+      ]),
+      goals: options([
+        ["protect_devices", "Protect devices", "Endpoint posture and route safety."],
+        ["incident_response", "Incident response", "Operational recovery and evidence."],
+        ["developer_integrations", "Developer integrations", "Console and API rollout."],
+      ]),
+      assistance_styles: options([
+        ["concise", "Concise", "Minimal guidance."],
+        ["guided", "Guided", "Balanced onboarding detail."],
+        ["deep_dive", "Deep dive", "Expanded explanations."],
+      ]),
+      surfaces: options([
+        ["desktop", "Desktop", "Daily operator surface."],
+        ["developer", "Developer", "Control plane and rollout."],
+        ["mobile", "Mobile", "Alerts and quick actions."],
+        ["web", "Web", "Account-wide overview."],
+      ]),
+    },
+    ...overrides,
+  };
+}
+
+export function sampleDiagnosticsRun(id = `sample-run-${base36Now()}`): Json {
+  return {
+    id,
+    device_id: "desktop-sample-device",
+    session_id: null,
+    platform: "macos",
+    app_version: "0.1.0",
+    run_type: "support",
+    collection_mode: "standard",
+    status: "healthy",
+    health_score: 96,
+    check_totals: { pass: 6, warn: 1, fail: 0, error: 0, skip: 0 },
+    findings: [
+      {
+        code: "sample.gateway.latency",
+        title: "Gateway latency nominal",
+        summary: "Gateway responded within the expected window.",
+        remediation: "No action required.",
+        severity: "info",
+      },
+    ],
+    recommendations: [
+      "Verify signed feed status before shipping a native release.",
+      "Confirm recovery contacts are configured for this device.",
+    ],
+    incident_id: null,
+    created_at: now(),
+  };
+}
+
+const counts = (label: string, total: number, active: number, inactive: number, expired: number): Json => ({
+  label,
+  total_count: total,
+  active_count: active,
+  inactive_count: inactive,
+  expired_count: expired,
+});
+
+function service(name: string, detail: string, latency: number): Json {
+  return {
+    service: name,
+    state: "online",
+    detail,
+    status_code: 200,
+    latency_ms: latency,
+    url: `http://127.0.0.1:4000/sample/${name}/health`,
+  };
+}
+
+function indicator(
+  n: number,
+  type: string,
+  value: string,
+  verdict: string,
+  severity: string,
+  confidence: number,
+  reason: string,
+  source: string,
+  tags: string[],
+): Json {
+  const at = now();
+  return {
+    id: `sample-ioc-${n}`,
+    indicator_hash: `sample-${type}-hash-${n}`,
+    indicator_type: type,
+    indicator_value: value,
+    verdict,
+    severity,
+    confidence,
+    reason,
+    source,
+    tags,
+    active: true,
+    expires_at: null,
+    created_at: at,
+    updated_at: at,
+  };
+}
+
+type Fixture = (args: unknown) => unknown;
+
+const fixtures: Record<string, Fixture> = {
+  get_config: () => ({ agent_url: "http://127.0.0.1:4004", gateway_url: "http://127.0.0.1:4000", app_version: "0.1.0" }),
+  agent_status: () => ({
+    connected: false,
+    node_id: null,
+    endpoint: null,
+    killswitch_enabled: true,
+    dns_enabled: true,
+    last_error: null,
+    last_connected_at: null,
+  }),
+  gateway_health: () => ({ online: true, detail: "Browser sample fixture", status_code: 200, latency_ms: 24 }),
+  platform_status: () => ({
+    status: "ok",
+    updated_at: now(),
+    summary: { total: 3, online: 3, offline: 0 },
+    services: [
+      service("rampart-api", "Browser sample fixture", 28),
+      service("gateway-control", "Relay metadata snapshot", 31),
+      service("identity-sync", "Cached account posture", 24),
+    ],
+  }),
+  agent_metrics_summary: () => ({ connected: false, killswitch_enabled: true, dns_enabled: true, reconnect_attempts: 0 }),
+  agent_account_summary: () => ({
+    subscription: { status: "active", tier: "deluxe" },
+    plan: { key: "deluxe", tier: "pro", name: "Warderlyn Deluxe" },
+    entitlements: ["secure_routing", "threat_rampart", "identity_monitor"],
+    credit_balance_cents: 0,
+    extension_profile: { profile: "browser-sample" },
+    sync_provider: "iCloud",
+  }),
+  agent_secure_dns_summary: () => ({
+    version: 7,
+    updated_at: now(),
+    policy: {
+      enabled: true,
+      enforcement_mode: "enforce",
+      dnssec_validation: true,
+      doh_endpoints: ["https://dns.sample.invalid/dns-query"],
+    },
+    active_rule_count: 118,
+    active_allow_rule_count: 22,
+    active_block_rule_count: 96,
+    doh_endpoint_count: 1,
+  }),
+  agent_get_expertise: () =>
+    sampleExpertise({ onboarding_completed: false, onboarding_version: 0, onboarding: sampleOnboarding() }),
+  agent_get_onboarding_state: () => sampleOnboarding(),
+  agent_profiles_catalog: () => ({
+    generated_at: now(),
+    default_expertise_level: "guided",
+    expertise_levels: ["beginner", "guided", "expert"],
+    starter_profiles: [
+      {
+        id: "family-desktop-balanced",
+        name: "Balanced Household",
+        summary: "Guided defaults for routing, scam defense, and account recovery.",
+        recommended_expertise: "guided",
+      },
+      {
+        id: "traveler-hardened",
+        name: "Traveler Hardened",
+        summary: "Stronger route privacy and protection prompts for public-network usage.",
+        recommended_expertise: "expert",
+      },
+    ],
+  }),
+  agent_set_expertise: (args) => {
+    const level = sanitizeExpertiseLevel(requestOf(args).level);
+    return sampleExpertise({
+      expertise_level: level,
+      onboarding: sampleOnboarding({ experience: sampleExperience({ expertise_level: level }) }),
+    });
+  },
+  agent_save_onboarding_profile: (args) => {
+    const request = requestOf(args);
+    return sampleOnboarding({
+      current_step: or(request, "current_step", "launch"),
+      profile: or(request, "profile", sampleProfile()),
+    });
+  },
+  agent_complete_onboarding: (args) => {
+    const request = requestOf(args);
+    const requested = request.version;
+    const version =
+      typeof requested === "number" && Number.isFinite(requested) ? Math.max(1, Math.floor(requested)) : 1;
+    const level = sanitizeExpertiseLevel(request.expertise_level);
+    return sampleExpertise({
+      expertise_level: level,
+      onboarding_completed: true,
+      onboarding_version: version,
+      onboarding: sampleOnboarding({
+        completed_at: now(),
+        profile: or(request, "profile", sampleProfile()),
+        experience: sampleExperience({ expertise_level: level, onboarding_completed: true, onboarding_version: version }),
+      }),
+    });
+  },
+  agent_apply_profile: (args) => {
+    const request = requestOf(args);
+    return {
+      profile_id: or(request, "profile_id", "family-desktop-balanced"),
+      profile_name: request.profile_id === "traveler-hardened" ? "Traveler Hardened" : "Balanced Household",
+      version: 1,
+      updated_at: now(),
+      expertise: sampleExpertise({ expertise_level: sanitizeExpertiseLevel(request.expertise_level) }),
+    };
+  },
+  agent_emit_settings_events: (args) => {
+    const events = requestOf(args).events;
+    return { ok: true, accepted: Array.isArray(events) ? events.length : 0 };
+  },
+  autostart_status: () => false,
+  set_autostart: (args) => Boolean(member(args, "enabled")),
+  set_tray_tooltip: () => null,
+  open_external_url: (args) => {
+    const url = member(args, "url");
+    const target = typeof url === "string" ? url : "";
+    if (target) window.open(target, "_blank", "noopener,noreferrer");
+    return null;
+  },
+  agent_threat_intel_stats: () => ({
+    generated_at: now(),
+    totals: { total_count: 1426, active_count: 1388, inactive_count: 30, expired_count: 8 },
+    summary_by_source: [counts("rampart", 1024, 1008, 12, 4), counts("partner", 402, 380, 18, 4)],
+    summary_by_type: [counts("domain", 780, 760, 16, 4), counts("url", 442, 430, 10, 2), counts("sha256", 204, 198, 4, 2)],
+  }),
+  agent_threat_intel_indicators: () => ({
+    indicators: [
+      indicator(1, "domain", "login-verify.sample.invalid", "malicious", "critical", 0.98,
+        "Credential harvesting domain tied to active phishing kits.", "rampart", ["phishing", "credential-theft"]),
+      indicator(2, "url", "https://billing-update.sample.invalid/pay", "suspicious", "high", 0.86,
+        "Observed in payment-intercept campaigns targeting desktop users.", "partner", ["billing", "scam"]),
+    ],
+  }),
+  agent_threat_intel_feed: () => {
+    const at = now();
+    return {
+      generated_at: at,
+      feed: {
+        source: "rampart",
+        enabled: true,
+        configured: { interval_minutes: 30, timeout_ms: 8000, signature_verification_required: true },
+        state: { last_fetch_at: at, last_success_at: at, last_indicator_count: 1426, last_error: null },
+      },
+    };
+  },
+  agent_threat_intel_feed_sync: (args) => {
+    const at = now();
+    return {
+      ok: true,
+      source: "rampart",
+      force: Boolean(requestOf(args).force),
+      result: { inserted: 12, updated: 34, removed: 2 },
+      state: {
+        source: "rampart",
+        last_fetch_at: at,
+        last_success_at: at,
+        last_status_code: 200,
+        last_indicator_count: 1426,
+        last_error: null,
+        updated_at: at,
+      },
+    };
+  },
+  agent_threat_artifacts_verify: () => ({
+    generated_at: now(),
+    verified: true,
+    cached: false,
+    deployment_hardened: true,
+    artifact_count: 3,
+    artifacts: [
+      { artifact_type: "intel-feed", public_key_id: "rampart-feed-ed25519" },
+      { artifact_type: "reputation-cache", public_key_id: "rampart-cache-ed25519" },
+      { artifact_type: "ruleset", public_key_id: "rampart-rules-ed25519" },
+    ],
+  }),
+  installer_detect_status: () => ({
+    target_app_name: "Warderlyn",
+    target_app_path: "/Applications/Warderlyn.app",
+    installed: true,
+    installed_version: "0.1.0",
+    installer_version: "0.1.0",
+    bundled_app_available: true,
+    bundled_app_path: "/Applications/Warderlyn.app",
+    bundled_version: "0.1.0",
+    remote_payload_configured: true,
+  }),
+  agent_device_diagnostics_policy: () => ({
+    generated_at: now(),
+    policy: {
+      evaluator_version: "baseline-2026.03",
+      max_checks_per_run: 16,
+      max_telemetry_artifacts: 4,
+      rate_limit: { submit_window_minutes: 15, submit_max_per_window: 6 },
+    },
+  }),
+  agent_device_diagnostics_run_create: () => ({ idempotent_replay: false, run: sampleDiagnosticsRun() }),
+  agent_device_diagnostics_runs: () => ({ count: 1, runs: [sampleDiagnosticsRun("sample-run-recent")] }),
+  agent_device_diagnostics_support_case_create: (args) => {
+    const request = requestOf(args);
+    const runId = member(args, "runId");
+    return {
+      idempotent_replay: false,
+      case: {
+        id: `sample-case-${base36Now()}`,
+        run_id: typeof runId === "string" ? runId : "sample-run-recent",
+        case_reference: `WRD-${new Date().getFullYear()}-SAMPLE`,
+        status: "open",
+        severity: "healthy",
+        summary: or(request, "summary", "Browser support case"),
+        details: or(request, "details", ["Support case created from browser audit."]),
+        page: or(request, "page", "diagnostics"),
+        contact_email: or(request, "contact_email", null),
+        created_at: now(),
+      },
+    };
+  },
+};
+
+/** The sample reply to a command, or undefined when the command has none. */
+export function browserFixture(name: string, args?: unknown): unknown {
+  const fixture = Object.prototype.hasOwnProperty.call(fixtures, name) ? fixtures[name] : undefined;
+  return fixture ? fixture(args ?? {}) : undefined;
+}
+
+export const fixtureCommands: readonly string[] = Object.keys(fixtures);

@@ -1,0 +1,123 @@
+// Refreshes of the configuration, gateway health, platform status and start-at-login state.
+// None of them rejects: failures become the "Unavailable" texts and fallbacks.
+import { invokeCommand } from "./command-client";
+import { requireElement } from "./elements";
+import {
+  gatewayHealthDetail,
+  gatewayHealthLabel,
+  gatewayHealthTone,
+  platformHealthDetail,
+  platformHealthLabel,
+  platformHealthTone,
+  platformServiceLine,
+  platformServiceTooltip,
+} from "./health-text";
+import { hooks } from "./hooks";
+import { showToast } from "./notice";
+import { configurationFallbacks, frameState, type GatewayHealth, type PlatformStatus } from "./state";
+import { pushTrayTooltip } from "./tray-tooltip";
+
+interface AppConfig {
+  agent_url: string;
+  gateway_url: string;
+  app_version: string;
+}
+
+function setTone(element: HTMLElement, tone: string): void {
+  if (element.parentElement) element.parentElement.dataset.state = tone;
+}
+
+export async function loadAppConfig(): Promise<void> {
+  let agentUrl: string = configurationFallbacks.agentUrl;
+  let gatewayUrl: string = configurationFallbacks.gatewayUrl;
+  let appVersion: string = configurationFallbacks.appVersion;
+  try {
+    const config = await invokeCommand<AppConfig>("get_config");
+    agentUrl = String(config.agent_url ?? "");
+    gatewayUrl = String(config.gateway_url ?? "");
+    appVersion = String(config.app_version ?? "");
+  } catch {
+    // The fallbacks stand.
+  }
+  requireElement("agent-endpoint").textContent = agentUrl;
+  requireElement("gateway-endpoint").textContent = gatewayUrl;
+  frameState.currentAppVersion = appVersion;
+  frameState.agentBaseUrl = agentUrl;
+  pushTrayTooltip();
+}
+
+export async function refreshGatewayHealth(): Promise<void> {
+  const status = requireElement("gateway-status");
+  try {
+    const reply = await invokeCommand<GatewayHealth>("gateway_health");
+    frameState.gatewayHealthSnapshot = reply;
+    const label = gatewayHealthLabel(reply);
+    const detail = gatewayHealthDetail(reply);
+    status.textContent = label;
+    status.title = detail;
+    setTone(status, gatewayHealthTone(reply));
+    frameState.trayGatewayLine = `Gateway: ${label} • ${detail}`;
+  } catch {
+    frameState.gatewayHealthSnapshot = null;
+    status.textContent = "Unavailable";
+    status.title = "Gateway status unavailable";
+    setTone(status, gatewayHealthTone(null));
+    frameState.trayGatewayLine = "Gateway: Unavailable";
+  }
+  hooks.renderOpsDeck?.();
+  hooks.emitHealthPing?.("desktop.gateway_health");
+  pushTrayTooltip();
+}
+
+function serviceItem(className: string, text: string, title?: string): HTMLLIElement {
+  const item = document.createElement("li");
+  if (className) item.className = className;
+  item.textContent = text;
+  if (title !== undefined) item.title = title;
+  return item;
+}
+
+export async function refreshPlatformStatus(): Promise<void> {
+  const summary = requireElement("platform-status-summary");
+  const list = requireElement("platform-services");
+  try {
+    const reply = await invokeCommand<PlatformStatus>("platform_status");
+    frameState.platformStatusSnapshot = reply;
+    summary.textContent = platformHealthLabel(reply);
+    summary.title = platformHealthDetail(reply);
+    setTone(summary, platformHealthTone(reply));
+    const services = Array.isArray(reply.services) ? reply.services : [];
+    list.replaceChildren(
+      ...services.map((service) =>
+        serviceItem(String(service.state ?? ""), platformServiceLine(service), platformServiceTooltip(service)),
+      ),
+    );
+  } catch {
+    frameState.platformStatusSnapshot = null;
+    summary.textContent = "Unavailable";
+    summary.title = "Platform snapshot unavailable";
+    setTone(summary, platformHealthTone(null));
+    list.replaceChildren(serviceItem("offline", "Platform snapshot unavailable"));
+  }
+  hooks.renderOpsDeck?.();
+  hooks.emitHealthPing?.("desktop.platform_status");
+}
+
+export async function refreshAutostartStatus(): Promise<void> {
+  const box = requireElement<HTMLInputElement>("autostart");
+  try {
+    box.checked = Boolean(await invokeCommand<boolean>("autostart_status"));
+  } catch {
+    box.checked = false;
+  }
+}
+
+export async function applyAutostartSetting(): Promise<void> {
+  const box = requireElement<HTMLInputElement>("autostart");
+  try {
+    box.checked = Boolean(await invokeCommand<boolean>("set_autostart", { enabled: box.checked }));
+  } catch {
+    box.checked = false;
+    showToast("Autostart update failed. Check OS permissions.", "error");
+  }
+}

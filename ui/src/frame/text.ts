@@ -1,0 +1,52 @@
+// Small text and number helpers shared by every dashboard feature.
+
+export function errorText(error: unknown, fallback: string): string {
+  if (typeof error === "string" && error.length > 0) return error;
+  if (typeof error === "object" && error !== null) {
+    const message = (error as { message?: unknown }).message;
+    if (typeof message === "string" && message.length > 0) return message;
+  }
+  return fallback;
+}
+
+export function delay(milliseconds: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
+
+export function clampNumber(value: number, min: number, max: number): number {
+  return Math.min(max, Math.max(min, value));
+}
+
+export function titleCase(text: string): string {
+  return String(text ?? "")
+    .split(/[-_\s]+/)
+    .filter((part) => part.length > 0)
+    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
+    .join(" ");
+}
+
+const byteUnits = ["B", "KB", "MB", "GB", "TB"];
+
+export function formatBytes(value: number): string {
+  if (typeof value !== "number" || !Number.isFinite(value) || value <= 0) return "0 B";
+  let amount = value;
+  let unit = 0;
+  while (amount >= 1024 && unit < byteUnits.length - 1) {
+    amount /= 1024;
+    unit += 1;
+  }
+  const digits = amount >= 10 || unit === 0 ? 0 : 1;
+  return `${amount.toFixed(digits)} ${byteUnits[unit]}`;
+}
+
+export function formatDateTime(text: string | null | undefined): string {
+  if (!text) return "just now";
+  const time = Date.parse(text);
+  if (Number.isNaN(time)) return text;
+  return new Date(time).toLocaleString();
+}
+
+export function normalizePlanTier(text?: string | null): string {
+  const tier = (typeof text === "string" ? text : "").trim().toLowerCase();
+  return tier || "free";
+}

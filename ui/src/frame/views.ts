@@ -1,0 +1,66 @@
+// Small view setters of the sign-in gate, the right-hand view and the overlay.
+import { requireElement } from "./elements";
+import { desktopPreferences, savePreferences, type DesktopPreferences } from "./preferences";
+import { frameState, type AuthStage } from "./state";
+
+export function dropPrebootClass(): void {
+  document.documentElement.classList.remove("app-preboot-authenticated");
+}
+
+export function setAuthStatus(text: string): void {
+  requireElement("auth-status").textContent = text;
+}
+
+export function setAuthError(text: string | null): void {
+  const line = requireElement("auth-error");
+  if (!text) {
+    line.hidden = true;
+    line.textContent = "";
+    return;
+  }
+  line.textContent = text;
+  line.hidden = false;
+}
+
+export function setAuthGateVisible(visible: boolean): void {
+  requireElement("auth-gate").hidden = !visible;
+}
+
+export function setAuthStage(stage: AuthStage): void {
+  frameState.authStage = stage;
+  requireElement("auth-stage-welcome").hidden = stage !== "welcome";
+  requireElement("auth-form").hidden = stage !== "sign-in";
+  requireElement("auth-stage-installer").hidden = stage !== "installer";
+  requireElement("auth-gate").classList.toggle("auth-gate--installer", stage === "installer");
+  const card = requireElement("auth-card");
+  card.classList.toggle("auth-card--welcome", stage === "welcome");
+  card.classList.toggle("auth-card--installer", stage === "installer");
+  requireElement("auth-welcome-logo-global").hidden = stage !== "welcome";
+}
+
+export function setOpsActionOutput(text: string): void {
+  frameState.opsActionOutput = text;
+  requireElement("ops-action-output").textContent = text;
+}
+
+export function setRightView(view: DesktopPreferences["rightView"], persist = true): void {
+  desktopPreferences.rightView = view;
+  requireElement("map-stage").hidden = view !== "mesh";
+  requireElement("ops-stage").hidden = view !== "ops";
+  const toggle = requireElement("ops-view-toggle");
+  toggle.textContent = view === "ops" ? "Back to connection map" : "Open desktop diagnostics";
+  toggle.setAttribute("aria-pressed", String(view === "ops"));
+  if (persist) savePreferences();
+}
+
+export function setOverlayPoints(points: string[]): void {
+  const list = requireElement("modal-points");
+  list.replaceChildren(
+    ...points.map((point) => {
+      const item = document.createElement("li");
+      item.textContent = point;
+      return item;
+    }),
+  );
+  list.hidden = points.length === 0;
+}

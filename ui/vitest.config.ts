@@ -1,0 +1,17 @@
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// Unit tests live beside the other test suites, outside the interface's own folder.
+export default defineConfig({
+  define: { __BUILD_MODE__: JSON.stringify("desktop") },
+  resolve: { alias: { vitest: path.join(here, "node_modules/vitest/dist/index.js") } },
+  server: { fs: { allow: [path.join(here, "..")] } },
+  test: {
+    dir: path.join(here, "../tests/ui/unit"),
+    include: ["**/*.test.ts"],
+    environment: "jsdom",
+  },
+});
