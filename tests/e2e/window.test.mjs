@@ -73,10 +73,19 @@ describe("page and bridge", () => {
     });
   });
 
-  test("the hashed inline script ran; an unhashed one and a foreign fetch are refused", async () => {
+  test("the policy admits the inline pre-boot script by its hash and refuses others", async () => {
     const result = await app.session.execute(async () => {
       const violations = [];
       document.addEventListener("securitypolicyviolation", (event) => violations.push(event.violatedDirective));
+      const response = await fetch("/index.html");
+      const policy = response.headers.get("content-security-policy") ?? "";
+      const html = await response.text();
+      const inline = [...html.matchAll(/<script(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+      const hashes = [];
+      for (const text of inline) {
+        const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
+        hashes.push(btoa(String.fromCharCode(...new Uint8Array(digest))));
+      }
       const script = document.createElement("script");
       script.textContent = "window.__unhashedRan = true;";
       document.head.append(script);
@@ -88,14 +97,11 @@ describe("page and bridge", () => {
         fetched = "refused";
       }
       await new Promise((resolve) => setTimeout(resolve, 100));
-      return {
-        preboot: document.documentElement.dataset.preboot ?? null,
-        unhashedRan: window.__unhashedRan === true,
-        fetched,
-        violations,
-      };
+      return { policy, hashes, unhashedRan: window.__unhashedRan === true, fetched, violations };
     });
-    assert.equal(result.preboot, "ran");
+    assert.equal(result.hashes.length, 1, "the page has exactly one inline script");
+    assert.ok(result.policy.includes(`'sha256-${result.hashes[0]}'`), result.policy);
+    assert.match(result.policy, /^default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self' /);
     assert.equal(result.unhashedRan, false);
     assert.equal(result.fetched, "refused");
     assert.ok(result.violations.some((d) => d.startsWith("script-src")), JSON.stringify(result.violations));
