@@ -53,9 +53,19 @@ std::shared_ptr<AppState> state_for(const std::string& agent, const std::string&
   return std::make_shared<AppState>(agent, gateway, std::move(client).value());
 }
 
-double median(std::vector<double> values) {
+double percentile(std::vector<double> values, int percent) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return values[values.size() * percent / 100];
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 50); }
+
+// Processor time of the whole process (every thread, the bench agent's included), in ms.
+double cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 long resident_kib() {
@@ -131,13 +141,19 @@ int main() {
       (void)wait_for(agent::agent_status(*state));
       curl_easy_perform(easy);
     }
+    double pipeline_cpu = 0;
+    double bare_cpu = 0;
     for (int i = 0; i < kRounds; ++i) {
+      double cpu = cpu_ms();
       auto start = Clock::now();
       (void)wait_for(agent::agent_status(*state));
       pipeline.push_back(ms_since(start));
+      pipeline_cpu += cpu_ms() - cpu;
+      cpu = cpu_ms();
       start = Clock::now();
       curl_easy_perform(easy);
       bare.push_back(ms_since(start));
+      bare_cpu += cpu_ms() - cpu;
     }
     curl_easy_cleanup(easy);
     const double ours = median(pipeline);
@@ -146,6 +162,10 @@ int main() {
     all_ok = all_ok && ok;
     std::printf("b) median agent_status %.1f us; bare libcurl %.1f us (%.2fx)   %s (limit 1.3x)\n", ours * 1000,
                 theirs * 1000, ours / theirs, verdict(ok));
+    std::printf("   10th percentile %.1f us against %.1f us (%.2fx); CPU per call %.1f us against %.1f us\n",
+                percentile(pipeline, 10) * 1000, percentile(bare, 10) * 1000,
+                percentile(pipeline, 10) / percentile(bare, 10), pipeline_cpu * 1000 / kRounds,
+                bare_cpu * 1000 / kRounds);
   }
 
   {  // c) a hanging agent delays no gateway call

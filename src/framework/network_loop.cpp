@@ -211,15 +211,18 @@ std::optional<std::string> NetworkLoop::Core::configure_hop(Transfer& t) {
   curl_easy_setopt(easy, CURLOPT_NOPROXY, options.proxies.no_proxy.c_str());
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-  // Only the carried root set: the system's bundle and directory stay unused.
+  // Only the carried root set: the system's bundle and directory stay unused. libcurl copies
+  // the set into every transfer that gets it, so plain-HTTP hops (the local agent) go without.
   const std::string_view roots = root_certificates();
   curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
   curl_easy_setopt(easy, CURLOPT_CAINFO, static_cast<char*>(nullptr));
   curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
   curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
   curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
-  curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+  if (url->scheme == "https") curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  if (proxy.starts_with("https:") || proxy.starts_with("HTTPS:")) {
+    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+  }
 
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
