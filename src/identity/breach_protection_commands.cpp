@@ -1,0 +1,33 @@
+#include "identity/breach_protection_commands.h"
+
+#include "agent/agent_request.h"
+
+namespace warderlyn::identity {
+
+using agent::agent_get;
+using agent::agent_post;
+using agent::path_with;
+using agent::query_object;
+
+Async<Result<Json>> agent_breach_credential_compromises(const AppState& state,
+                                                        std::optional<Json> query) {
+  return agent_get(state, "/v1/local-agent/identity-risk/breach-protection/compromises",
+                   query_object(query));
+}
+
+Async<Result<Json>> agent_breach_credential_rotation_prompts(const AppState& state,
+                                                             std::optional<Json> query) {
+  return agent_get(state, "/v1/local-agent/identity-risk/breach-protection/rotation-prompts",
+                   query_object(query));
+}
+
+Async<Result<Json>> agent_breach_credential_rotation_prompt_action(const AppState& state,
+                                                                   std::string prompt_id,
+                                                                   Json request) {
+  return agent_post(state,
+                    path_with("/v1/local-agent/identity-risk/breach-protection/rotation-prompts/",
+                              prompt_id, "/action"),
+                    request);
+}
+
+}  // namespace warderlyn::identity

@@ -1,0 +1,22 @@
+#include "identity/scam_protection_commands.h"
+
+#include "agent/agent_request.h"
+
+namespace warderlyn::identity {
+
+using agent::agent_get;
+using agent::agent_post;
+
+Async<Result<Json>> agent_scam_protection_policy(const AppState& state) {
+  return agent_get(state, "/v1/local-agent/scam-protection/policy");
+}
+
+Async<Result<Json>> agent_scam_protection_assessments(const AppState& state) {
+  return agent_get(state, "/v1/local-agent/scam-protection/assessments");
+}
+
+Async<Result<Json>> agent_scam_protection_evaluate(const AppState& state, Json request) {
+  return agent_post(state, "/v1/local-agent/scam-protection/evaluate", request);
+}
+
+}  // namespace warderlyn::identity
