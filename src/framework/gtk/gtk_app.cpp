@@ -65,6 +65,15 @@ void on_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
+// The page (window.close()) or the automation session asked the view to close: close the
+// window the usual way, so its state is saved and the program ends.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* app = static_cast<GtkAppHandle*>(data);
+  if (GtkWindowHandle* window = app->main_window(); window && window->native()) {
+    gtk_window_close(window->native());
+  }
+}
+
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
   deliver_window_event(*static_cast<GtkAppHandle*>(data), WindowEventKind::Focused);
   return FALSE;
@@ -180,6 +189,7 @@ Result<void> run_application(const BuildContext& context, ManagedState state, Ap
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), app.get());
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), app.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), app.get());
+  g_signal_connect(web->view, "close", G_CALLBACK(on_view_close), app.get());
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), app.get());
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), app.get());
 

@@ -1,7 +1,7 @@
 // Starts one of our programs under WebKitWebDriver with its own home folder, so every test sees
 // a fresh user unless it passes a home of its own (to test what survives a restart).
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -69,12 +69,37 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   }
 
   const stop = async () => {
+    const programPids = childPids(driver.pid);
     await session.close();
+    // Closing the session closes the window, which ends the program; whatever is left after a
+    // grace period is killed, so no test leaves a busy program polling its agent.
+    const deadline = Date.now() + 3000;
+    while (programPids.some(isAlive) && Date.now() < deadline) await sleep(50);
+    for (const pid of programPids) if (isAlive(pid)) process.kill(pid, "SIGKILL");
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once("exit", resolve)));
     if (ownHome) rmSync(home, { recursive: true, force: true });
   };
   return { session, home, stop };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function childPids(parent) {
+  try {
+    return readFileSync(`/proc/${parent}/task/${parent}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+function isAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /** Waits until the page's start-up script has finished. */
