@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libplist-dev libbrotli-dev libgtest-dev libgmock-dev
   ca-certificates nodejs npm
   # run and test
-  xvfb xauth dbus webkit2gtk-driver imagemagick xdotool openbox fonts-dejavu-core chromium
+  xvfb xauth dbus webkit2gtk-driver imagemagick xdotool openbox fonts-dejavu-core fonts-noto-color-emoji chromium
   libclang-rt-14-dev
 )
 
