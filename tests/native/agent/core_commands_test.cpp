@@ -8,41 +8,29 @@
 #include <thread>
 #include <vector>
 
-#include "json/write.h"
 #include "support/agent_state.h"
 #include "support/loopback_peer.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::agent {
 namespace {
 
 using std::nullopt;
 using testing::invoke_command;
+using testing::invoke_message;
 using testing::InvokeOutcome;
 using testing::LoopbackPeer;
 using testing::make_app_state;
 using testing::RecordedRequest;
 using testing::ScriptedReply;
+using testing::settled_text;
 using namespace std::chrono_literals;
 
-std::string text_of(const InvokeOutcome& outcome) {
-  if (outcome.error) return "error: " + *outcome.error;
-  if (outcome.value) return json::write_json(*outcome.value);
-  return "<unsettled>";
-}
-
-Json message(const char* command, const char* arguments = "{}") {
-  Json call = Json::parse(arguments);
-  call["cmd"] = command;
-  call["callback"] = 1;
-  call["error"] = 2;
-  return call;
-}
-
-class CoreCommandsTest : public ::testing::Test {
+class CoreCommandsTest : public testing::RecordedAgentCallsTest {
  protected:
-  LoopbackPeer agent;
+  CoreCommandsTest() { state = make_app_state(agent.base_url(), gateway.base_url()); }
+
   LoopbackPeer gateway;
-  std::shared_ptr<AppState> state = make_app_state(agent.base_url(), gateway.base_url());
 };
 
 TEST_F(CoreCommandsTest, EachSendsItsRequestAndReturnsItsValue) {
@@ -107,7 +95,7 @@ TEST_F(CoreCommandsTest, EachSendsItsRequestAndReturnsItsValue) {
     LoopbackPeer& peer = c.to_gateway ? gateway : agent;
     peer.clear();
     peer.reply_always(ScriptedReply::json(200, c.reply));
-    EXPECT_EQ(text_of(invoke_command(state, message(c.command, c.arguments))), c.value);
+    EXPECT_EQ(settled_text(invoke_command(state, invoke_message(c.command, c.arguments))), c.value);
     ASSERT_EQ(peer.requests().size(), 1u);
     const RecordedRequest seen = peer.last_request();
     EXPECT_EQ(seen.request_line, c.request_line + " HTTP/1.1");
@@ -118,12 +106,7 @@ TEST_F(CoreCommandsTest, EachSendsItsRequestAndReturnsItsValue) {
 }
 
 TEST_F(CoreCommandsTest, UnreadableArgumentsSendNothing) {
-  struct Case {
-    const char* command;
-    const char* arguments;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_refused({
       {"agent_authenticate", R"({"request":{"password":"p"}})",
        "invalid args `request` for command `agent_authenticate`: missing field `email`"},
       {"agent_authenticate", R"({"request":{"email":"e"}})",
@@ -145,22 +128,11 @@ TEST_F(CoreCommandsTest, UnreadableArgumentsSendNothing) {
        "invalid args `request` for command `agent_emit_settings_events`: missing field `payload`"},
       {"agent_complete_onboarding", R"({"request":{"version":-1}})",
        "invalid args `request` for command `agent_complete_onboarding`: invalid value: integer `-1`, expected u32"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(text_of(invoke_command(state, message(c.command, c.arguments))), "error: " + c.error);
-  }
-  EXPECT_TRUE(agent.requests().empty());
+  });
 }
 
 TEST_F(CoreCommandsTest, FailedRepliesGiveThePipelineTexts) {
-  struct Case {
-    const char* command;
-    const char* arguments;
-    ScriptedReply reply;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_failed_replies({
       {"agent_connect", R"({"request":{}})", ScriptedReply::json(200, R"({"status":"ok","node_id":"n"})"),
        "invalid response payload"},
       {"agent_status", "{}", ScriptedReply::json(200, R"({"connected":true,"killswitch_enabled":true})"),
@@ -182,12 +154,7 @@ TEST_F(CoreCommandsTest, FailedRepliesGiveThePipelineTexts) {
        "conflict: stale draft (requestId r-2)"},
       {"agent_save_onboarding_profile", R"({"request":{"profile":{}}})",
        ScriptedReply::with_status(409, "<html>busy</html>", {"Content-Type: text/html"}), "local-agent error (409 Conflict)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.error);
-    agent.reply_always(c.reply);
-    EXPECT_EQ(text_of(invoke_command(state, message(c.command, c.arguments))), "error: " + c.error);
-  }
+  });
 }
 
 TEST_F(CoreCommandsTest, NothingListening) {
@@ -222,10 +189,10 @@ TEST_F(CoreCommandsTest, NothingListening) {
   };
   for (const Case& c : agent_cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(text_of(invoke_command(down, message(c.command, c.arguments))), "error: local-agent unavailable");
+    EXPECT_EQ(settled_text(invoke_command(down, invoke_message(c.command, c.arguments))), "error: local-agent unavailable");
   }
-  EXPECT_EQ(text_of(invoke_command(down, message("platform_status"))), "error: gateway unavailable");
-  EXPECT_EQ(text_of(invoke_command(down, message("gateway_health"))),
+  EXPECT_EQ(settled_text(invoke_command(down, invoke_message("platform_status"))), "error: gateway unavailable");
+  EXPECT_EQ(settled_text(invoke_command(down, invoke_message("gateway_health"))),
             R"({"online":false,"detail":"unreachable","status_code":null,"latency_ms":null})");
 }
 
@@ -237,7 +204,7 @@ TEST_F(CoreCommandsTest, GatewayHealthNeverFailsAndNeverReadsTheBody) {
   slow_gateway.reply_always(late);
   auto slow = make_app_state("", slow_gateway.base_url());
   InvokeOutcome slow_outcome;
-  std::thread slow_probe([&] { slow_outcome = invoke_command(slow, message("gateway_health")); });
+  std::thread slow_probe([&] { slow_outcome = invoke_command(slow, invoke_message("gateway_health")); });
 
   struct Case {
     const char* name;
@@ -260,8 +227,8 @@ TEST_F(CoreCommandsTest, GatewayHealthNeverFailsAndNeverReadsTheBody) {
     SCOPED_TRACE(c.name);
     gateway.clear();
     gateway.reply_always(c.reply);
-    InvokeOutcome outcome = invoke_command(state, message("gateway_health"));
-    ASSERT_TRUE(outcome.value) << text_of(outcome);
+    InvokeOutcome outcome = invoke_command(state, invoke_message("gateway_health"));
+    ASSERT_TRUE(outcome.value) << settled_text(outcome);
     const Json& health = *outcome.value;
     EXPECT_EQ(health["online"], c.online);
     EXPECT_EQ(health["detail"], c.detail);
@@ -273,25 +240,25 @@ TEST_F(CoreCommandsTest, GatewayHealthNeverFailsAndNeverReadsTheBody) {
     EXPECT_EQ(gateway.last_request().request_line, "GET /healthz HTTP/1.1");
   }
   slow_probe.join();
-  EXPECT_EQ(text_of(slow_outcome), R"({"online":false,"detail":"unreachable","status_code":null,"latency_ms":null})");
+  EXPECT_EQ(settled_text(slow_outcome), R"({"online":false,"detail":"unreachable","status_code":null,"latency_ms":null})");
 }
 
 TEST_F(CoreCommandsTest, GatewayBaseWithTrailingSlashAndItsErrorTexts) {
   auto slashed = make_app_state(agent.base_url() + "/", gateway.base_url() + "/");
   gateway.reply_always(ScriptedReply::with_status(502));
-  EXPECT_EQ(text_of(invoke_command(slashed, message("platform_status"))), "error: local-agent error (502 Bad Gateway)");
+  EXPECT_EQ(settled_text(invoke_command(slashed, invoke_message("platform_status"))), "error: local-agent error (502 Bad Gateway)");
   EXPECT_EQ(gateway.last_request().target, "//v1/platform/status");
-  ASSERT_TRUE(invoke_command(slashed, message("gateway_health")).value);
+  ASSERT_TRUE(invoke_command(slashed, invoke_message("gateway_health")).value);
   EXPECT_EQ(gateway.last_request().target, "//healthz");
 
   gateway.reply_always(ScriptedReply::json(
       200, R"({"status":"ok","updated_at":"t","summary":{"total":1,"online":1,"offline":0},"services":[{"service":"a","state":"up","detail":"d"}]})"));
-  EXPECT_EQ(text_of(invoke_command(state, message("platform_status"))), "error: invalid response payload");
+  EXPECT_EQ(settled_text(invoke_command(state, invoke_message("platform_status"))), "error: invalid response payload");
 
   agent.reply_always(ScriptedReply::json(200, R"({"connected":true,"killswitch_enabled":true,"dns_enabled":true})"));
-  ASSERT_TRUE(invoke_command(slashed, message("agent_status")).value);
+  ASSERT_TRUE(invoke_command(slashed, invoke_message("agent_status")).value);
   EXPECT_EQ(agent.last_request().target, "//v1/local-agent/status");
-  ASSERT_TRUE(invoke_command(slashed, message("agent_metrics_summary")).error);
+  ASSERT_TRUE(invoke_command(slashed, invoke_message("agent_metrics_summary")).error);
   EXPECT_EQ(agent.last_request().target, "//metrics/summary");
 }
 

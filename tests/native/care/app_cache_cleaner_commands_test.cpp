@@ -1,10 +1,12 @@
 // App cache cleaner: the inventory's fixed limit, the executions' limit with its endpoint filter,
 // and a job id placed as received (not trimmed).
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, AppCacheCleaner) {
   expect_sent({

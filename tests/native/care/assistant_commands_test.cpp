@@ -2,10 +2,12 @@
 // (or of "." or ".." with blanks) places no segment and nothing is sent; the limits are fixed
 // queries with their own defaults and maxima.
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, Assistant) {
   expect_sent({

@@ -2,10 +2,12 @@
 // so an agent URL that does not parse fails there with its own text; a job id is placed as
 // received (not trimmed).
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, BatteryOptimizer) {
   expect_sent({

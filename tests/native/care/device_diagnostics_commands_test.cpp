@@ -1,9 +1,11 @@
 // Device diagnostics: runs without a query, and a run id placed as received (not trimmed).
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, DeviceDiagnostics) {
   expect_sent({

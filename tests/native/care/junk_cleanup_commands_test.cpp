@@ -1,9 +1,11 @@
 // Junk-file cleanup: its snapshot and runs, the body passed on as received.
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, JunkCleanup) {
   expect_sent({

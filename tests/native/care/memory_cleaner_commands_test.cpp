@@ -1,9 +1,11 @@
 // Memory cleaner: its state, the reclaim job and a job id placed as received (not trimmed).
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, MemoryCleaner) {
   expect_sent({

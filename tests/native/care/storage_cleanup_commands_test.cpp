@@ -1,10 +1,12 @@
 // Storage cleanup: ids go into the path as received (not trimmed); recommendations carry a query
 // only when a limit is given; runs always carry the joined limit and status parts.
 
-#include "care/care_command_rows.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(CareCommandsTest, StorageCleanup) {
   expect_sent({

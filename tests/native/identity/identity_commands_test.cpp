@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "identity/identity_call.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::testing {
 namespace {
 
 using std::nullopt;
 
-class IdentityCommandsTest : public IdentityCallTest {};
+using IdentityCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(IdentityCommandsTest, PasswordVault) {
   const std::string vault = "/v1/local-agent/password-manager";
@@ -80,13 +80,12 @@ TEST_F(IdentityCommandsTest, BreachProtection) {
        "POST", breach + "/rotation-prompts/p%2F1%20x/action", R"({"action":"dismiss"})"},
   });
   // Query members that have no place in a URL.
-  expect_refused(
-      {
-          {"agent_breach_credential_compromises", R"({"query":{"status":"all","tags":["a"]}})", "", "", nullopt},
-          {"agent_breach_credential_compromises", R"({"query":{"status":null}})", "", "", nullopt},
-          {"agent_breach_credential_rotation_prompts", R"({"query":{"filter":{"status":"all"}}})", "", "", nullopt},
-      },
-      "local-agent unavailable");
+  const std::string unavailable = "local-agent unavailable";
+  expect_refused({
+      {"agent_breach_credential_compromises", R"({"query":{"status":"all","tags":["a"]}})", unavailable},
+      {"agent_breach_credential_compromises", R"({"query":{"status":null}})", unavailable},
+      {"agent_breach_credential_rotation_prompts", R"({"query":{"filter":{"status":"all"}}})", unavailable},
+  });
 }
 
 TEST_F(IdentityCommandsTest, SecureFileEraserRuns) {
@@ -267,7 +266,7 @@ TEST_F(IdentityCommandsTest, IdsThatAreNoPathSegment) {
       R"({"command":"agent_cloud_backup_delete","snapshotId":ID,"request":{}})",
       R"({"command":"agent_secure_browser_session_end","sessionId":ID,"request":{}})",
   };
-  std::vector<SentCall> calls;
+  std::vector<RefusedCall> calls;
   for (const std::string& text : templates) {
     for (const char* id : {R"("")", R"(".")", R"("..")"}) {
       std::string arguments = text;
@@ -275,22 +274,20 @@ TEST_F(IdentityCommandsTest, IdsThatAreNoPathSegment) {
       Json parsed = Json::parse(arguments);
       const std::string command = parsed["command"].get<std::string>();
       parsed.erase("command");
-      calls.push_back({command, parsed.dump(), "", "", nullopt});
+      calls.push_back({command, parsed.dump(), "local-agent unavailable"});
     }
   }
-  expect_refused(calls, "local-agent unavailable");
+  expect_refused(calls);
 }
 
 TEST_F(IdentityCommandsTest, StepUpTokensThatAreNoHeaderValue) {
-  expect_refused(
-      {
-          {"agent_password_manager_reveal", R"({"entryId":"e1","request":{},"stepUpToken":"a\u0001b"})", "", "", nullopt},
-          {"agent_password_manager_autofill_lookup", R"({"request":{},"stepUpToken":"t\r\nx-other: 1"})", "", "",
-           nullopt},
-          {"agent_password_manager_sync_changes", R"({"stepUpToken":"t\u007f"})", "", "", nullopt},
-          {"agent_password_manager_rotate_keys", R"({"request":{},"stepUpToken":" \u0000 "})", "", "", nullopt},
-      },
-      "local-agent unavailable");
+  const std::string unavailable = "local-agent unavailable";
+  expect_refused({
+      {"agent_password_manager_reveal", R"({"entryId":"e1","request":{},"stepUpToken":"a\u0001b"})", unavailable},
+      {"agent_password_manager_autofill_lookup", R"({"request":{},"stepUpToken":"t\r\nx-other: 1"})", unavailable},
+      {"agent_password_manager_sync_changes", R"({"stepUpToken":"t\u007f"})", unavailable},
+      {"agent_password_manager_rotate_keys", R"({"request":{},"stepUpToken":" \u0000 "})", unavailable},
+  });
 }
 
 TEST_F(IdentityCommandsTest, UnreadableArgumentsSendNothing) {
@@ -322,22 +319,16 @@ TEST_F(IdentityCommandsTest, UnreadableArgumentsSendNothing) {
       {"agent_cloud_backup_delete", R"({"snapshotId":7,"request":{}})", "invalid type: integer `7`, expected a string",
        "snapshotId"},
   };
+  std::vector<RefusedCall> calls;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(settled_text(invoke_command(state, invoke_message(c.command, c.arguments))),
-              "error: invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: " + c.detail);
+    const std::string prefix = "invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: ";
+    calls.push_back({c.command, c.arguments, prefix + c.detail});
   }
-  EXPECT_TRUE(agent.requests().empty());
+  expect_refused(calls);
 }
 
 TEST_F(IdentityCommandsTest, FailedRepliesGiveThePipelineTexts) {
-  struct Case {
-    const char* command;
-    const char* arguments;
-    ScriptedReply reply;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expect_failed_replies({
       // A bodiless delete reply is no JSON.
       {"agent_password_manager_delete", R"({"entryId":"e1","request":{}})", ScriptedReply::with_status(204),
        "invalid response payload"},
@@ -348,12 +339,7 @@ TEST_F(IdentityCommandsTest, FailedRepliesGiveThePipelineTexts) {
        "step_up_required: token spent (requestId r-4)"},
       {"agent_secure_file_eraser_approve_run", R"({"runId":"r1","request":{}})", ScriptedReply::with_status(403),
        "local-agent error (403 Forbidden)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    agent.reply_always(c.reply);
-    EXPECT_EQ(settled_text(invoke_command(state, invoke_message(c.command, c.arguments))), "error: " + c.error);
-  }
+  });
 }
 
 }  // namespace

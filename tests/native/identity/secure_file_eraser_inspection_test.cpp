@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "identity/identity_call.h"
+#include "support/recorded_agent_calls.h"
 #include "identity/secure_file_eraser_inspection.h"
 #include "json/read.h"
 #include "json/write.h"
@@ -104,7 +104,7 @@ std::string response_text(const Json& entries) {
   return json::write_json(response);
 }
 
-class SecureFileEraserInspectionTest : public IdentityCallTest {};
+using SecureFileEraserInspectionTest = RecordedAgentCallsTest;
 
 TEST_F(SecureFileEraserInspectionTest, EachTargetIsReportedInRequestOrder) {
   TempTree tree;

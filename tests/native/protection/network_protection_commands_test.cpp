@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "protection/protection_calls.h"
+#include "protection/protection_call_tables.h"
 
 namespace warderlyn::testing {
 
@@ -63,15 +63,15 @@ std::vector<SentCall> network_protection_calls() {
 
 namespace {
 
-using NetworkProtectionCommandsTest = RecordingAgentTest;
+using NetworkProtectionCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(NetworkProtectionCommandsTest, EachSendsItsRequestAndPassesTheReplyThrough) {
-  expect_sent_and_passed_through(network_protection_calls());
+  expect_sent(network_protection_calls());
 }
 
 TEST_F(NetworkProtectionCommandsTest, RefusedBeforeSending) {
   const std::string unavailable = "local-agent unavailable";
-  expect_refused_unsent({
+  expect_refused({
       {"agent_firewall_policy_version", R"({"version":2.5})",
        "invalid args `version` for command `agent_firewall_policy_version`: invalid type: floating point "
        "`2.5`, expected i32"},

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "protection/protection_calls.h"
+#include "protection/protection_call_tables.h"
 
 namespace warderlyn::testing {
 
@@ -88,15 +88,15 @@ std::vector<SentCall> threat_protection_calls() {
 
 namespace {
 
-using ThreatProtectionCommandsTest = RecordingAgentTest;
+using ThreatProtectionCommandsTest = RecordedAgentCallsTest;
 
 TEST_F(ThreatProtectionCommandsTest, EachSendsItsRequestAndPassesTheReplyThrough) {
-  expect_sent_and_passed_through(threat_protection_calls());
+  expect_sent(threat_protection_calls());
 }
 
 TEST_F(ThreatProtectionCommandsTest, RefusedBeforeSending) {
   const std::string unavailable = "local-agent unavailable";
-  expect_refused_unsent({
+  expect_refused({
       {"agent_threat_artifacts_verify", R"({"forceRefresh":"yes"})",
        "invalid args `forceRefresh` for command `agent_threat_artifacts_verify`: invalid type: string "
        "\"yes\", expected a boolean"},
@@ -135,7 +135,7 @@ TEST_F(ThreatProtectionCommandsTest, RefusedBeforeSending) {
 TEST_F(ThreatProtectionCommandsTest, OnlyTheParsedQueryReportsAnInvalidBaseUrl) {
   // The peer is listening on that port: a guessed scheme would reach it.
   auto schemeless = make_app_state("127.0.0.1:" + std::to_string(agent.port()), agent.base_url());
-  expect_refused_unsent(schemeless,
+  expect_refused(schemeless,
                         {
                             {"agent_anti_malware_scans", R"({"verdict":"malicious"})", "invalid local-agent url"},
                             {"agent_anti_malware_policy", "{}", "local-agent unavailable"},
