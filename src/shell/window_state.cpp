@@ -1,9 +1,98 @@
 #include "shell/window_state.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "installer/window_locked.h"
+#include "platform/home_folder.h"
+#include "shell/compact_view.h"
+#include "shell/main_window.h"
+
 namespace warderlyn::shell {
+namespace {
 
-void setup_main_window(framework::AppHandle&) {}
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
 
-void handle_window_event(framework::AppHandle&, framework::Window&, const framework::WindowEvent&) {}
+// The state to save for the window as it is now; none when its size cannot be read.
+std::optional<PersistedWindowState> current_state(framework::AppHandle& app,
+                                                  framework::Window& window) {
+  auto maximized = window.is_maximized();
+  if (maximized && *maximized) {
+    // The maximized size is the screen's; keep the normal size for the next start.
+    if (auto saved = load_persisted_window_state(app)) {
+      return PersistedWindowState{saved->width, saved->height, true};
+    }
+    return PersistedWindowState{kDefaultSavedSize.width, kDefaultSavedSize.height, true};
+  }
+  auto size = logical_inner_size(window);
+  if (!size) return std::nullopt;
+  return PersistedWindowState{normalise_window_edge(size->width),
+                              normalise_window_edge(size->height), false};
+}
+
+}  // namespace
+
+std::optional<std::string> window_state_path(framework::AppHandle& app) {
+  return platform::library_path("Application Support/" +
+                                std::string(app.build_context().identifier) + "/window-state.json");
+}
+
+std::optional<PersistedWindowState> load_persisted_window_state(framework::AppHandle& app) {
+  auto path = window_state_path(app);
+  if (!path) return std::nullopt;
+  auto text = read_file(*path);
+  if (!text) return std::nullopt;
+  return parse_persisted_window_state(*text);
+}
+
+void persist_window_state(framework::AppHandle& app, framework::Window& window) {
+  if (window.label() != kMainWindowLabel) return;
+  if (installer::installer_window_locked(app)) return;
+  if (auto resizable = window.is_resizable(); resizable && !*resizable) return;
+
+  auto state = current_state(app, window);
+  if (!state) return;
+
+  auto path = window_state_path(app);
+  if (!path) return;
+  const std::filesystem::path file(*path);
+  if (!file.has_parent_path()) return;
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return;
+
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << write_persisted_window_state(*state);
+}
+
+void restore_window_state(framework::AppHandle& app, framework::Window& window) {
+  auto saved = load_persisted_window_state(app);
+  if (!saved) return;
+  (void)window.set_size(framework::LogicalSize{saved->width, saved->height});
+  if (saved->maximized) (void)window.maximize();
+}
+
+void setup_main_window(framework::AppHandle& app) {
+  framework::Window* window = app.get_window(kMainWindowLabel);
+  if (!window) return;
+  restore_window_state(app, *window);
+  set_mini_tray_label(app, compact_view_item_title(*window));
+}
+
+void handle_window_event(framework::AppHandle& app, framework::Window& window,
+                         const framework::WindowEvent& event) {
+  if (event.kind == framework::WindowEventKind::Resized ||
+      event.kind == framework::WindowEventKind::CloseRequested) {
+    persist_window_state(app, window);
+  }
+}
 
 }  // namespace warderlyn::shell

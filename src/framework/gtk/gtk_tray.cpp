@@ -53,6 +53,10 @@ std::string gtk_accelerator(std::string_view accelerator) {
 IndicatorTray::IndicatorTray(GtkAppHandle& app, const std::vector<MenuEntry>& menu,
                              std::string_view identifier, std::string_view icon_folder) {
   GtkWidget* gtk_menu = gtk_menu_new();
+  // The exported menu takes its shortcuts from an accel group, not from the label alone. The
+  // group is attached to no window, so the keys never act inside the main window.
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_menu_set_accel_group(GTK_MENU(gtk_menu), accelerators);
   for (const MenuEntry& entry : menu) {
     if (entry.is_separator()) {
       gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), gtk_separator_menu_item_new());
@@ -63,8 +67,9 @@ IndicatorTray::IndicatorTray(GtkAppHandle& app, const std::vector<MenuEntry>& me
       guint key = 0;
       GdkModifierType modifiers{};
       gtk_accelerator_parse(gtk_accelerator(entry.accelerator).c_str(), &key, &modifiers);
-      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); key && GTK_IS_ACCEL_LABEL(label)) {
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers);
+      if (key) {
+        gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers,
+                                   GTK_ACCEL_VISIBLE);
       }
     }
     g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate),
@@ -73,6 +78,7 @@ IndicatorTray::IndicatorTray(GtkAppHandle& app, const std::vector<MenuEntry>& me
     items_.emplace(entry.id, item);
   }
   gtk_widget_show_all(gtk_menu);
+  g_object_unref(accelerators);
 
   std::string id(identifier);
   indicator_ = icon_folder.empty()

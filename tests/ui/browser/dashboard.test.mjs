@@ -66,9 +66,9 @@ describe("desktop page in browser mode", () => {
       await view.page.waitForFunction(() => document.querySelectorAll("#platform-services li").length === 3);
       assert.equal(await view.page.locator("#platform-services li").first().textContent(), "Rampart Api: Ready • 28ms");
       assert.equal(await view.page.locator("#autostart").isChecked(), false);
-      // Nothing stored: the gate shows at the welcome stage and the map is the right view.
-      assert.equal(await view.page.locator("#auth-gate").isVisible(), true);
-      assert.equal(await text(view.page, "auth-status"), "Authenticate to unlock Warderlyn.");
+      // Nothing stored: the silent session check at start finds the sample account, so the gate
+      // opens; the map is the right view.
+      await view.page.waitForFunction(() => document.getElementById("auth-gate").hidden);
       assert.equal(await view.page.locator("#ops-stage").isHidden(), true);
       assert.deepEqual(view.errors, []);
     } finally {
@@ -78,14 +78,15 @@ describe("desktop page in browser mode", () => {
 
   test("the stored gate record decides the first paint and the gate after start-up", async () => {
     // First paint: whether the pre-boot script marked the root before any module ran. After
-    // start-up: the loader's reading of the same record.
+    // start-up the gate is open in every case: either the stored record opens it, or the silent
+    // session check finds the browser-mode sample account.
     const cases = [
       { stored: { authGatePassed: true, authMethod: "session" }, preboot: true, gate: false },
       { stored: { authGatePassed: "true", authMethod: "session" }, preboot: false, gate: false },
       { stored: { authMethod: "passkey" }, preboot: false, gate: false },
-      { stored: { authGatePassed: true, authMethod: "locked" }, preboot: false, gate: true },
-      { stored: { authGatePassed: true, authMethod: "admin" }, preboot: false, gate: true },
-      { raw: "{not json", preboot: false, gate: true },
+      { stored: { authGatePassed: true, authMethod: "locked" }, preboot: false, gate: false },
+      { stored: { authGatePassed: true, authMethod: "admin" }, preboot: false, gate: false },
+      { raw: "{not json", preboot: false, gate: false },
     ];
     const watchRoot = () => {
       window.__prebootSeen = false;
@@ -99,7 +100,7 @@ describe("desktop page in browser mode", () => {
       const view = await openPage(chromium.context, server.url, { storage, bridge: watchRoot });
       try {
         assert.equal(await view.page.evaluate(() => window.__prebootSeen), preboot, `first paint: ${label}`);
-        assert.equal(await view.page.locator("#auth-gate").isVisible(), gate, `after start-up: ${label}`);
+        await view.page.waitForFunction((open) => document.getElementById("auth-gate").hidden === open, !gate);
         assert.equal(await view.page.evaluate(() => document.documentElement.classList.contains("app-preboot-authenticated")), false);
         assert.deepEqual(view.errors, []);
       } finally {
@@ -154,8 +155,9 @@ describe("desktop page in browser mode", () => {
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("about"));
       assert.equal(await text(page, "notice"), "Warderlyn Desktop v9.8.7 is active.");
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-docs"));
-      assert.equal(await text(page, "notice"), "Protection Center is still loading. Try again in a moment.");
-      assert.equal(await page.getAttribute("#notice", "data-tone"), "error");
+      // The suite module loads on first use, so the notice follows a moment later.
+      await page.waitForFunction(() => document.getElementById("notice").textContent === "Help Center opened.");
+      assert.equal(await page.getAttribute("#notice", "data-tone"), "info");
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-account"));
       assert.equal(await page.locator("#ops-stage").isVisible(), true);
       assert.equal(await page.locator("#map-stage").isHidden(), true);

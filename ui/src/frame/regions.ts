@@ -1,4 +1,5 @@
-// The exit-region catalogue and the route texts that several dashboard features show.
+// The exit-region catalogue, its pickers and the route texts that several dashboard features show.
+import { desktopPreferences } from "./preferences";
 
 export interface Region {
   code: string;
@@ -73,6 +74,60 @@ export const regionsByName: readonly Region[] = [...regionCatalogue].sort((a, b)
 
 export function findRegion(code: string): Region | undefined {
   return regionsByName.find((region) => region.code === code);
+}
+
+/** Uniform integer in [min, max] from the platform's unseeded source. */
+export function randomInt(min: number, max: number): number {
+  return Math.floor(Math.random() * (max - min + 1)) + min;
+}
+
+export function randomBetween(min: number, max: number): number {
+  return min + Math.random() * (max - min);
+}
+
+/** A linear congruential generator: the same seed always draws the same sequence in [0, 1). */
+export function seededRandom(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    // The product stays below 2^53, so the double arithmetic is exact.
+    state = (state * 1664525 + 1013904223) % 4294967296;
+    return state / 4294967296;
+  };
+}
+
+/** Any region but the one with this code (that one only when the catalogue has nothing else). */
+export function randomOtherRegion(code: string): Region {
+  if (regionsByName.length === 1) return regionsByName[0]!;
+  for (;;) {
+    const region = regionsByName[randomInt(0, regionsByName.length - 1)]!;
+    if (region.code !== code) return region;
+  }
+}
+
+/** The least-loaded region; a tie goes to the earlier name. */
+export function lowestLoadRegion(): Region {
+  return regionsByName.reduce((best, region) => (region.load < best.load ? region : best));
+}
+
+/** "eu-central" reads "Eu Central". */
+export function regionGroupLabel(group: string): string {
+  return String(group ?? "")
+    .split("-")
+    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
+    .join(" ");
+}
+
+/** Two letters become their regional-indicator pair; anything else is shown upper-cased. */
+export function regionFlag(code: string): string {
+  const upper = String(code ?? "").toUpperCase();
+  if (upper.length !== 2) return upper;
+  return String.fromCodePoint(127397 + upper.charCodeAt(0), 127397 + upper.charCodeAt(1));
+}
+
+/** Hops of the route: the exit, plus one in stealth mode, plus one through the relay. */
+export function hopCount(active: boolean): number {
+  if (!active) return 0;
+  return 1 + (desktopPreferences.routeMode === "stealth" ? 1 : 0) + (desktopPreferences.secureCore ? 1 : 0);
 }
 
 export function routeModeLabel(mode: unknown): string {

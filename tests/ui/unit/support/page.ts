@@ -43,6 +43,9 @@ export function removeBridge(): void {
 
 /** Lets pending promise callbacks (and the bridge's dynamic import) run. */
 export async function settle(): Promise<void> {
+  // The page loads the bridge modules on first use; once they are in the module cache their
+  // import resolves within a few turns, however busy the machine is.
+  await Promise.all([import("../../../../ui/src/bridge/core"), import("../../../../ui/src/bridge/event")]);
   for (let round = 0; round < 10; round++) await new Promise((resolve) => setTimeout(resolve, 0));
 }
 

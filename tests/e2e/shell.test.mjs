@@ -1,0 +1,321 @@
+// The desktop shell on the real program under Xvfb and openbox: the remembered window size, the
+// menu-bar menu (driven over the session bus as a tray host would), start at login and links.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launch, makeHome, programs, waitForBoot } from "./support/program.mjs";
+import { TrayMenu } from "./support/tray.mjs";
+import { isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
+
+// A test that stalls fails instead of holding up the whole run.
+const limit = { timeout: 90000 };
+
+const innerSize = () => [window.innerWidth, window.innerHeight];
+const stateFile = (home) => path.join(home, "Library/Application Support/com.warderlyn.desktop/window-state.json");
+const readText = (file) => (existsSync(file) ? readFileSync(file, "utf8") : null);
+
+async function eventually(read, expected, message, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let last;
+  while (Date.now() < deadline) {
+    last = read();
+    try {
+      assert.deepEqual(last, expected);
+      return;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  assert.deepEqual(last, expected, message);
+}
+
+function waitForSize(session, size) {
+  return session.waitFor(
+    (wanted) => window.innerWidth === wanted[0] && window.innerHeight === wanted[1],
+    { timeout: 10000, message: `inner size ${size.join(" x ")}` },
+    size,
+  );
+}
+
+function waitForMaximized(session) {
+  return session.waitFor(() => window.innerWidth > 1600, { timeout: 10000, message: "maximized" });
+}
+
+// The page asks for the close, as the window's close button would; the program then ends.
+async function closeByRequest(app) {
+  await app.session.execute(() => window.__WARDERLYN__.closeWindow()).catch(() => {});
+  await app.stop();
+}
+
+describe("window state", () => {
+  test("a resized window reopens at that size after a close", limit, async () => {
+    const home = makeHome();
+    try {
+      const first = await launch("desktop", { home });
+      try {
+        await waitForBoot(first.session);
+        xdotool("windowsize", await programWindow(home), "900", "700");
+        await waitForSize(first.session, [900, 700]);
+      } finally {
+        await closeByRequest(first);
+      }
+      assert.equal(readText(stateFile(home)), '{"width":900.0,"height":700.0,"maximized":false}');
+
+      const second = await launch("desktop", { home });
+      try {
+        await waitForBoot(second.session);
+        assert.deepEqual(await second.session.execute(innerSize), [900, 700]);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  test("a maximized window reopens maximized and keeps its normal size", limit, async () => {
+    const home = makeHome();
+    const maximizedState = '{"width":1000.0,"height":700.0,"maximized":true}';
+    try {
+      const first = await launch("desktop", { home });
+      try {
+        await waitForBoot(first.session);
+        const window = await programWindow(home);
+        xdotool("windowsize", window, "1000", "700");
+        await waitForSize(first.session, [1000, 700]);
+        setMaximized(window, true);
+        await waitForMaximized(first.session);
+        await eventually(() => readText(stateFile(home)), maximizedState, "maximizing keeps the normal size");
+      } finally {
+        await closeByRequest(first);
+      }
+      assert.equal(readText(stateFile(home)), maximizedState);
+
+      const second = await launch("desktop", { home });
+      try {
+        await waitForBoot(second.session);
+        await waitForMaximized(second.session);
+        const reopened = await programWindow(home);
+        assert.ok(isMaximized(reopened), "the window manager reports it maximized");
+        setMaximized(reopened, false);
+        await waitForSize(second.session, [1000, 700]);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  for (const [name, content] of [
+    ["text after the object", '{"width":900,"height":700} trailing'],
+    ["a repeated key", '{"width":900,"height":700,"height":701}'],
+    ["malformed JSON", '{"width":900,"height":'],
+    ["a width given as text", '{"width":"900","height":700}'],
+  ]) {
+    test(`a file with ${name} is ignored and rewritten`, limit, async () => {
+      const home = makeHome();
+      mkdirSync(path.dirname(stateFile(home)), { recursive: true });
+      writeFileSync(stateFile(home), content);
+      const app = await launch("desktop", { home });
+      try {
+        await waitForBoot(app.session);
+        assert.deepEqual(await app.session.execute(innerSize), [1280, 840]);
+        await eventually(() => readText(stateFile(home)), '{"width":1280.0,"height":840.0,"maximized":false}',
+          "rewritten at the first resize");
+      } finally {
+        await app.stop();
+        rmSync(home, { recursive: true, force: true });
+      }
+    });
+  }
+
+  test("a saved 800.5 x 600.49 opens at 801 x 600 and the toggle offers the full view", limit, async () => {
+    const home = makeHome();
+    mkdirSync(path.dirname(stateFile(home)), { recursive: true });
+    writeFileSync(stateFile(home), '{"width":800.5,"height":600.49,"maximized":false}');
+    const app = await launch("desktop", { home });
+    try {
+      await waitForBoot(app.session);
+      assert.deepEqual(await app.session.execute(innerSize), [801, 600]);
+      const menu = await TrayMenu.find({ home });
+      assert.ok(menu.items().some((item) => item.label === "Open Full View"));
+    } finally {
+      await app.stop();
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("menu-bar menu", () => {
+  let app;
+  let menu;
+  before(async () => {
+    app = await launch("desktop", { env: { USER: "ada lovelace" } });
+    await waitForBoot(app.session);
+    menu = await TrayMenu.find({ home: app.home });
+  }, limit);
+  after(() => app?.stop());
+
+  test("lists the items, separators and accelerators, naming the user", limit, () => {
+    const shown = menu.items().map((item) => (item.separator ? "---" : [item.label, item.shortcut].filter(Boolean).join(" ")));
+    assert.deepEqual(shown, [
+      "Dashboard",
+      "Account: ada lovelace",
+      "---",
+      "Network Settings... Control+comma",
+      "Diagnostics",
+      "Send Feedback",
+      "About Warderlyn",
+      "---",
+      "Docs",
+      "Check for Updates",
+      "---",
+      "Restart Route Control+r",
+      "Pause Route Control+p",
+      "Quick Connect",
+      "Disconnect",
+      "---",
+      "Mini View",
+      "---",
+      "Quit Warderlyn Control+q",
+    ]);
+  });
+
+  test("items send their tray-action payloads to the page", limit, async () => {
+    await app.session.execute(async () => {
+      window.__trayActions = [];
+      await window.__WARDERLYN__.listen("tray-action", (payload) => window.__trayActions.push(payload));
+    });
+    const clicks = [
+      ["Dashboard", "open-dashboard"],
+      ["Account: ada lovelace", "open-account"],
+      ["Network Settings...", "open-settings"],
+      ["Diagnostics", "troubleshoot"],
+      ["Send Feedback", "feedback"],
+      ["About Warderlyn", "about"],
+      ["Docs", "open-docs"],
+      ["Check for Updates", "check-updates"],
+      ["Restart Route", "restart-route"],
+      ["Pause Route", "pause-route"],
+      ["Quick Connect", "connect"],
+      ["Disconnect", "disconnect"],
+    ];
+    for (const [label] of clicks) menu.click(label);
+    const received = await app.session.waitFor(
+      (count) => window.__trayActions.length >= count && window.__trayActions,
+      { timeout: 10000, message: "every payload" },
+      clicks.length,
+    );
+    assert.deepEqual(received, clicks.map(([, payload]) => payload));
+  });
+
+  test("the toggle switches between the compact and the full view", limit, async () => {
+    menu.click("Mini View");
+    await waitForSize(app.session, [460, 560]);
+    assert.ok(menu.items().some((item) => item.label === "Open Full View"));
+    menu.click("Open Full View");
+    await waitForSize(app.session, [1280, 840]);
+    assert.ok(menu.items().some((item) => item.label === "Mini View"));
+    assert.equal(await app.session.execute(() => window.__trayActions.length), 12, "the toggle emits nothing");
+  });
+
+  test("Quit ends the process at once with status 0", limit, async () => {
+    const home = makeHome();
+    try {
+      const child = spawn(programs.desktop, [], { env: { ...process.env, HOME: home }, stdio: "ignore" });
+      const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+      try {
+        const own = await TrayMenu.find({ pid: child.pid });
+        await eventually(() => existsSync(stateFile(home)), true, "window shown");
+        // The process ends inside the click, so the bus may report that no reply came.
+        try {
+          own.click("Quit Warderlyn");
+        } catch (error) {
+          assert.match(String(error.stderr), /NoReply/);
+        }
+        assert.deepEqual(await ended, { code: 0, signal: null });
+      } finally {
+        if (child.exitCode === null && child.signalCode === null) child.kill();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+// Desktop files installed on this machine that take `type`, so a test can hide them.
+function systemHandlers(type) {
+  const handlers = [];
+  for (const folder of ["/usr/share/applications", "/usr/local/share/applications"]) {
+    if (!existsSync(folder)) continue;
+    for (const name of readdirSync(folder)) {
+      if (name.endsWith(".desktop") && readFileSync(path.join(folder, name), "utf8").includes(type)) handlers.push(name);
+    }
+  }
+  return handlers;
+}
+
+describe("start at login and links", () => {
+  let app;
+  let opened;
+  before(async () => {
+    // A stand-in browser registered for https and mailto in the test's own home; http has no
+    // handler there at all.
+    const home = makeHome();
+    const handler = path.join(home, "fake-browser.sh");
+    opened = path.join(home, "opened.txt");
+    writeFileSync(handler, `#!/bin/sh\nfor argument in "$@"; do printf '%s\\n' "$argument"; done >> '${opened}'\n`);
+    chmodSync(handler, 0o755);
+    mkdirSync(path.join(home, ".local/share/applications"), { recursive: true });
+    writeFileSync(path.join(home, ".local/share/applications/fake-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\n` +
+      "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n");
+    mkdirSync(path.join(home, ".config"), { recursive: true });
+    writeFileSync(path.join(home, ".config/mimeapps.list"),
+      "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/mailto=fake-browser.desktop\n" +
+      `[Removed Associations]\nx-scheme-handler/http=${systemHandlers("x-scheme-handler/http").join(";")};\n`);
+    app = await launch("desktop", {
+      home,
+      env: { XDG_DATA_HOME: path.join(home, ".local/share"), XDG_CONFIG_HOME: path.join(home, ".config") },
+    });
+    await waitForBoot(app.session);
+  }, limit);
+  after(async () => {
+    await app?.stop();
+    if (app) rmSync(app.home, { recursive: true, force: true });
+  });
+
+  const invoke = (command, args) =>
+    app.session.execute(
+      (name, values) => window.__WARDERLYN__.invoke(name, values).then((value) => ({ value }), (error) => ({ error })),
+      command,
+      args,
+    );
+
+  test("set_autostart writes and removes the launch agent for this program", limit, async () => {
+    const agent = path.join(app.home, "Library/LaunchAgents/com.warderlyn.desktop.plist");
+    assert.deepEqual(await invoke("autostart_status", {}), { value: false });
+    assert.deepEqual(await invoke("set_autostart", { enabled: true }), { value: true });
+    assert.match(readFileSync(agent, "utf8"), new RegExp(`\n    <string>${realpathSync(programs.desktop)}</string>\n`));
+    assert.deepEqual(await invoke("autostart_status", {}), { value: true });
+    assert.deepEqual(await invoke("set_autostart", { enabled: false }), { value: false });
+    assert.equal(existsSync(agent), false);
+  });
+
+  test("open_external_url hands web and mail addresses to the default handler, and nothing else", limit, async () => {
+    const web = "https://example.test/a b?c=1&d=$(touch pwned)";
+    const mail = "mailto:support@example.test?subject=Hi%20there";
+    assert.deepEqual(await invoke("open_external_url", { url: web }), { value: null });
+    assert.deepEqual(await invoke("open_external_url", { url: mail }), { value: null });
+    await eventually(() => readText(opened), `${web}\n${mail}\n`, "each address reached the handler as one argument");
+
+    for (const refused of ["file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.test/"]) {
+      assert.deepEqual(await invoke("open_external_url", { url: refused }), { error: "browser launch failed" }, refused);
+    }
+    assert.equal(readText(opened), `${web}\n${mail}\n`);
+    assert.equal(existsSync(path.join(app.home, "pwned")), false);
+  });
+});

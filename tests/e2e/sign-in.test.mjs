@@ -1,0 +1,183 @@
+// Signing in through the real window against the simulated agent: e-mail and password, a refused
+// password, and a browser hand-off that the agent completes at its third poll.
+import assert from "node:assert/strict";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { spawnSimulator } from "../agent-sim/control-client.mjs";
+import { launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
+
+const screenshotDir = path.join(repoRoot, "build", "screenshots");
+
+/** A home whose default https handler only writes down the addresses it is given. */
+function homeWithFakeBrowser() {
+  const home = makeHome();
+  const handler = path.join(home, "fake-browser.sh");
+  const opened = path.join(home, "opened.txt");
+  writeFileSync(handler, `#!/bin/sh\nfor argument in "$@"; do printf '%s\\n' "$argument"; done >> '${opened}'\n`);
+  chmodSync(handler, 0o755);
+  mkdirSync(path.join(home, ".local/share/applications"), { recursive: true });
+  writeFileSync(path.join(home, ".local/share/applications/fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`);
+  mkdirSync(path.join(home, ".config"), { recursive: true });
+  writeFileSync(path.join(home, ".config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n");
+  const env = { XDG_DATA_HOME: path.join(home, ".local/share"), XDG_CONFIG_HOME: path.join(home, ".config") };
+  return { home, env, opened: () => (existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : []) };
+}
+
+/** Our program's processes started with this home (the driver sometimes leaves one running). */
+function programsOf(home) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (command.endsWith("/warderlyn") && environ.includes(`HOME=${home}`)) found.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
+}
+
+async function startProgram(sim) {
+  const browser = homeWithFakeBrowser();
+  const app = await launch("desktop", {
+    home: browser.home,
+    env: { ...browser.env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
+  });
+  await waitForBoot(app.session);
+  return {
+    ...app,
+    opened: browser.opened,
+    stop: async () => {
+      await app.stop();
+      // A program left running would keep polling the simulator and hold it open.
+      for (const pid of programsOf(browser.home)) process.kill(pid, "SIGKILL");
+      rmSync(browser.home, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Lets images decode and two frames pass (software rendering lags the DOM), then captures. */
+async function screenshot(session, name) {
+  await session.execute(async () => {
+    const decoded = Promise.all([...document.images].map((image) => image.decode().catch(() => {})));
+    await Promise.race([decoded, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
+  mkdirSync(screenshotDir, { recursive: true });
+  writeFileSync(path.join(screenshotDir, name), await session.screenshot());
+}
+
+// Page-side helpers, run through WebDriver.
+const gateState = () => ({
+  shown: !document.getElementById("auth-gate").hidden,
+  status: document.getElementById("auth-status").textContent,
+  error: document.getElementById("auth-error").hidden ? null : document.getElementById("auth-error").textContent,
+});
+const stored = () => JSON.parse(window.localStorage.getItem("warderlyn.desktop.preferences.v2") ?? "{}");
+const ledger = () => [...document.querySelectorAll("#ledger-list .ledger-event")].map((item) => [
+  item.querySelector(".ledger-title")?.textContent,
+  item.querySelector(".ledger-detail")?.textContent,
+]);
+
+function signIn(session, email, password) {
+  return session.execute(
+    (typedEmail, typedPassword) => {
+      if (document.getElementById("auth-form").hidden) document.getElementById("auth-get-started-btn").click();
+      document.getElementById("auth-email").value = typedEmail;
+      document.getElementById("auth-password").value = typedPassword;
+      document.getElementById("auth-submit-btn").click();
+    },
+    email,
+    password,
+  );
+}
+
+const requestsTo = async (sim, method, route) =>
+  (await sim.control.log()).filter((entry) => entry.server === "agent" && entry.method === method && entry.path === route);
+
+describe("sign-in with e-mail and password", () => {
+  let sim;
+  let app;
+  before(async () => {
+    sim = await spawnSimulator();
+    app = await startProgram(sim);
+  });
+  after(async () => {
+    await app?.stop();
+    await sim?.stop();
+  });
+
+  test("the gate shows at the welcome stage on a fresh home", async () => {
+    assert.deepEqual(await app.session.execute(gateState), { shown: true, status: "Authenticate to unlock Warderlyn.", error: null });
+    await screenshot(app.session, "sign-in-gate.png");
+  });
+
+  test("a refused password shows the agent's envelope text as it came", async () => {
+    await sim.control.clearLog();
+    await signIn(app.session, "jane.doe@example.com", "wrong-password");
+    const shown = await app.session.waitFor(() => document.getElementById("auth-error").hidden === false && document.getElementById("auth-error").textContent);
+    const [attempt] = await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate");
+    assert.equal(shown, `invalid_credentials: Email or password is incorrect. (requestId req-${attempt.seq})`);
+    assert.deepEqual(await app.session.execute(gateState), {
+      shown: true,
+      status: "Authentication failed. Check credentials.",
+      error: shown,
+    });
+    assert.equal((await app.session.execute(stored)).authGatePassed, false);
+  });
+
+  test("the agent receives the trimmed, lower-cased e-mail and the gate opens", async () => {
+    await sim.control.clearLog();
+    await signIn(app.session, "  Jane.Doe@Example.COM ", "correct horse");
+    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { message: "gate passed" });
+    const [attempt] = await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate");
+    assert.equal(attempt.body.utf8, '{"email":"jane.doe@example.com","password":"correct horse"}');
+    assert.equal((await sim.control.state()).core.session.email, "jane.doe@example.com");
+    const record = await app.session.execute(stored);
+    assert.deepEqual([record.authGatePassed, record.authMethod, record.email], [true, "credentials", "jane.doe@example.com"]);
+    // The gate hides as soon as it is passed; the ledger line follows the status refresh.
+    await app.session.waitFor(() => document.querySelector("#ledger-list .ledger-title")?.textContent === "Auth success", {
+      message: "sign-in logged",
+    });
+    assert.deepEqual((await app.session.execute(ledger))[0], ["Auth success", "Session established for jane.doe@example.com."]);
+    assert.equal(await app.session.execute(() => document.getElementById("auth-password").value), "");
+  });
+});
+
+describe("browser hand-off", () => {
+  let sim;
+  let app;
+  before(async () => {
+    sim = await spawnSimulator();
+    app = await startProgram(sim);
+  });
+  after(async () => {
+    await app?.stop();
+    await sim?.stop();
+  });
+
+  test("a Google hand-off opens the provider page and completes after three polls", async () => {
+    assert.equal((await app.session.execute(gateState)).shown, true);
+    await sim.control.handoff({ polls: 3 });
+    await sim.control.clearLog();
+    await app.session.execute(() => document.getElementById("auth-welcome-google-btn").click());
+    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 15000, message: "hand-off completed" });
+
+    const returnUri = encodeURIComponent(`${sim.agentUrl}/v1/local-agent/session/handoff`);
+    assert.deepEqual(app.opened(), [`https://app.warderlyn.com/api/auth/social/mobile/start/google?return_uri=${returnUri}`]);
+    const polls = await requestsTo(sim, "GET", "/v1/local-agent/account/summary");
+    assert.equal(polls.length, 3, "the third poll found the account and polling stopped");
+
+    const record = await app.session.execute(stored);
+    assert.deepEqual([record.authGatePassed, record.authMethod], [true, "social"]);
+    assert.equal((await app.session.execute(gateState)).status, "Google sign-in complete. Session ready.");
+    assert.deepEqual((await app.session.execute(ledger)).find(([title]) => title === "Google success"), [
+      "Google success",
+      "Session established for desktop.user@warderlyn.test.",
+    ]);
+  });
+});

@@ -1,0 +1,275 @@
+// The Protection Center in the real window against the simulated agent: its general pages by
+// address and by click, the History after a few actions, the state across a restart, hostile
+// agent texts, and screenshots.
+import assert from "node:assert/strict";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { spawnSimulator } from "../agent-sim/control-client.mjs";
+import { launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
+
+const screenshotDir = path.join(repoRoot, "build", "screenshots");
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+async function startProgram(sim, { home } = {}) {
+  const app = await launch("desktop", { home, env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
+  await waitForBoot(app.session);
+  // Start-up looks at the address once more 120 ms after the suite starts; let that pass so the
+  // test's own addresses are not opened a second time.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  return app;
+}
+
+/** Signs in through the gate the way a user does; the page keeps the session in its preferences. */
+async function signIn(session) {
+  await session.execute(() => {
+    if (document.getElementById("auth-form").hidden) document.getElementById("auth-get-started-btn").click();
+    document.getElementById("auth-email").value = "suite@warderlyn.test";
+    document.getElementById("auth-password").value = "correct horse";
+    document.getElementById("auth-submit-btn").click();
+  });
+  await session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 15000, message: "gate passed" });
+}
+
+/** A real pointer click through the driver, on the first element the selector matches. */
+async function click(session, selector) {
+  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
+  await session.command("POST", `/element/${found[elementKey]}/click`, {});
+}
+
+const shownPage = () => ({
+  open: !document.getElementById("suite-stage").hidden,
+  title: document.querySelector("#suite-page-host h2")?.textContent ?? null,
+  crumb: [...document.querySelectorAll("#suite-breadcrumb > *")].map((node) => node.textContent).join(""),
+  hash: window.location.hash,
+});
+
+function waitForPage(session, title, message = title) {
+  return session.waitFor(
+    (wanted) => !document.getElementById("suite-stage").hidden && document.querySelector("#suite-page-host h2")?.textContent === wanted,
+    { timeout: 10000, message: `page ${message}` },
+    title,
+  );
+}
+
+async function screenshot(session, name) {
+  mkdirSync(screenshotDir, { recursive: true });
+  // The stage fades in; a capture before the fade ends shows the previous frame.
+  await session.waitFor(() => document.getAnimations().every((animation) => animation.playState !== "running"), {
+    message: "animations finished",
+  });
+  await session.execute(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+  const file = path.join(screenshotDir, name);
+  writeFileSync(file, await session.screenshot());
+  return file;
+}
+
+// path under "#/suite/", page title, breadcrumb text
+const generalPages = [
+  ["home", "Warderlyn Active", "Home"],
+  ["security", "Security", "Security"],
+  ["security/history", "Security History", "Security\u203aHistory"],
+  ["settings", "Settings", "Settings"],
+  ["settings/help-center", "Help Center", "Settings\u203aHelp Center"],
+  ["settings/community", "Community", "Settings\u203aCommunity"],
+  ["security/safe-call", "Safe Call", "Security\u203aSafe Call"],
+  ["security/scam-support", "Scam Support", "Security\u203aScam Support"],
+  ["security/scam-reimbursement", "Scam Reimbursement", "Security\u203aScam Reimbursement"],
+];
+
+describe("Protection Center in the window", () => {
+  let sim;
+  let app;
+  before(async () => {
+    sim = await spawnSimulator();
+    app = await startProgram(sim);
+    await signIn(app.session);
+  });
+  after(async () => {
+    await app?.stop();
+    await sim?.stop();
+  });
+
+  test("each general page opens by its address, with a trailing slash too", async () => {
+    for (const [address, title, crumb] of generalPages) {
+      await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}/`), address);
+      await waitForPage(app.session, title);
+      const shown = await app.session.execute(shownPage);
+      assert.deepEqual(shown, { open: true, title, crumb, hash: `#/suite/${address}/` }, address);
+    }
+    // An address of no page closes the suite and leaves the address as it is.
+    await app.session.execute(() => (window.location.hash = "#/suite/Settings"));
+    await app.session.waitFor(() => document.getElementById("suite-stage").hidden, { message: "suite closed" });
+    assert.equal(await app.session.execute(() => !document.getElementById("legacy-layout").hidden), true);
+    assert.equal(await app.session.execute(() => window.location.hash), "#/suite/Settings");
+  });
+
+  test("each general page opens by click, and the address follows", async () => {
+    await click(app.session, "#suite-view-toggle");
+    await app.session.waitFor(() => !document.getElementById("suite-stage").hidden, { message: "suite opened" });
+    const steps = [
+      ["[data-suite-nav='home']", "Warderlyn Active", "#/suite/home"],
+      ["[data-suite-nav='security']", "Security", "#/suite/security"],
+      ["#suite-page-host [data-page='security-history']", "Security History", "#/suite/security/history"],
+      ["#suite-breadcrumb [data-page='security']", "Security", "#/suite/security"],
+      ["[data-suite-nav='settings']", "Settings", "#/suite/settings"],
+      ["#suite-page-host [data-page='help-center']", "Help Center", "#/suite/settings/help-center"],
+      ["[data-suite-nav='settings']", "Settings", "#/suite/settings"],
+      ["#suite-page-host [data-page='community']", "Community", "#/suite/settings/community"],
+      ["#suite-page-host [data-page='security-history']", "Security History", "#/suite/security/history"],
+    ];
+    for (const [selector, title, hash] of steps) {
+      await click(app.session, selector);
+      await waitForPage(app.session, title, `${title} after ${selector}`);
+      assert.equal(await app.session.execute(() => window.location.hash), hash);
+    }
+    // Back walks the pages visited; the back-to-VPN button closes and clears the address.
+    await app.session.execute(() => window.history.back());
+    await waitForPage(app.session, "Community", "Community after going back");
+    await click(app.session, "#suite-back-to-vpn");
+    await app.session.waitFor(() => document.getElementById("suite-stage").hidden, { message: "suite closed" });
+    assert.equal(await app.session.execute(() => window.location.hash), "");
+  });
+
+  test("History lists the latest actions first", async () => {
+    await app.session.execute(() => (window.location.hash = "#/suite/security/safe-call"));
+    await waitForPage(app.session, "Safe Call");
+    await click(app.session, "#suite-page-host .suite-cta");
+    await click(app.session, "#suite-page-host .suite-cta");
+    await app.session.execute(() => (window.location.hash = "#/suite/settings"));
+    await waitForPage(app.session, "Settings");
+    await click(app.session, "#suite-page-host [data-suite-action='settings-tab'][data-tab='notifications']");
+    await click(app.session, "#suite-page-host [data-key='settings_vpn_public']");
+    await app.session.execute(() => (window.location.hash = "#/suite/security/history"));
+    await waitForPage(app.session, "Security History");
+    const rows = await app.session.execute(() =>
+      [...document.querySelectorAll("#suite-page-host .suite-list-row")].map((row) => [
+        row.querySelector("strong").textContent,
+        row.querySelector("p").textContent,
+      ]),
+    );
+    assert.deepEqual(rows.slice(0, 3), [
+      ["Setting updated", "settings vpn public enabled."],
+      ["Safe Call paused", "Safe Call workflow was paused and logged to security history."],
+      ["Safe Call enabled", "Safe Call workflow is now active and available from Protection Center."],
+    ]);
+    assert.equal(rows.at(-1)[0], "Protection Center ready");
+  });
+});
+
+describe("Protection Center across a restart", () => {
+  let sim;
+  before(async () => {
+    sim = await spawnSimulator();
+  });
+  after(() => sim?.stop());
+
+  test("stored settings, flags, tab and page come back; screenshots of the general pages", async () => {
+    const home = makeHome();
+    try {
+      const first = await startProgram(sim, { home });
+      await signIn(first.session);
+      await first.session.execute(() => (window.location.hash = "#/suite/home"));
+      await waitForPage(first.session, "Warderlyn Active");
+      await first.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
+      await screenshot(first.session, "suite-home-basic.png");
+
+      await first.session.execute(() => (window.location.hash = "#/suite/settings"));
+      await waitForPage(first.session, "Settings");
+      await click(first.session, "#suite-page-host [data-suite-action='settings-tab'][data-tab='general']");
+      await click(first.session, "#suite-page-host [data-key='expert_mode']");
+      await click(first.session, "#suite-page-host [data-key='settings_menu_bar']");
+      await screenshot(first.session, "suite-settings.png");
+      await first.session.execute(() => (window.location.hash = "#/suite/security/scam-reimbursement"));
+      await waitForPage(first.session, "Scam Reimbursement");
+      await click(first.session, "#suite-page-host .suite-cta");
+      await first.session.execute(() => (window.location.hash = "#/suite/settings"));
+      await waitForPage(first.session, "Settings");
+      await first.session.execute(() => window.__WARDERLYN__.closeWindow()).catch(() => {});
+      await first.stop();
+
+      const second = await startProgram(sim, { home });
+      try {
+        const restored = await second.session.execute(() => ({
+          expertBody: document.body.classList.contains("expert-mode-enabled"),
+          suiteHidden: document.getElementById("suite-stage").hidden,
+        }));
+        assert.deepEqual(restored, { expertBody: true, suiteHidden: true });
+        await click(second.session, "#suite-view-toggle");
+        await waitForPage(second.session, "Settings", "the stored page");
+        const settings = await second.session.execute(() => ({
+          tab: document.querySelector("#suite-page-host .suite-tab-row .active")?.textContent,
+          toggles: [...document.querySelectorAll("#suite-page-host .suite-toggle")].map((button) => [button.dataset.key, button.textContent]),
+          hash: window.location.hash,
+        }));
+        assert.deepEqual(settings, {
+          tab: "General",
+          toggles: [
+            ["expert_mode", "On"],
+            ["settings_menu_bar", "Off"],
+            ["settings_open_at_startup", "Off"],
+          ],
+          hash: "#/suite/settings",
+        });
+        await click(second.session, "[data-suite-nav='home']");
+        await waitForPage(second.session, "Protection Center", "expert Home");
+        await click(second.session, "#suite-page-host [data-suite-action='home-panel'][data-tab='control']");
+        await screenshot(second.session, "suite-home-expert.png");
+        await second.session.execute(() => (window.location.hash = "#/suite/security/scam-reimbursement"));
+        await waitForPage(second.session, "Scam Reimbursement");
+        assert.equal(await second.session.execute(() => document.querySelector("#suite-page-host .suite-cta").textContent), "Refresh coverage");
+        await second.session.execute(() => (window.location.hash = "#/suite/security"));
+        await waitForPage(second.session, "Security");
+        await screenshot(second.session, "suite-security.png");
+        await second.session.execute(() => (window.location.hash = "#/suite/security/history"));
+        await waitForPage(second.session, "Security History");
+        const titles = await second.session.execute(() =>
+          [...document.querySelectorAll("#suite-page-host .suite-list-row strong")].map((node) => node.textContent),
+        );
+        assert.deepEqual(titles.slice(0, 3), ["Scam Reimbursement enabled", "Setting updated", "Setting updated"]);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("Protection Center with a hostile agent", () => {
+  let sim;
+  let app;
+  before(async () => {
+    sim = await spawnSimulator({ hostile: true });
+    app = await startProgram(sim);
+  });
+  after(async () => {
+    await app?.stop();
+    await sim?.stop();
+  });
+
+  test("no text of the agent runs as script on a general page", async () => {
+    await app.session.waitFor(
+      () => document.getElementById("platform-services").textContent.includes("window.__warderlynHostile"),
+      { timeout: 15000, message: "hostile replies shown" },
+    );
+    for (const [address, title] of generalPages) {
+      await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}`), address);
+      await app.session.waitFor(
+        (wanted) => !document.getElementById("suite-stage").hidden && location.hash === `#/suite/${wanted}`,
+        { message: address },
+        address,
+      );
+      const bad = await app.session.execute(() => {
+        const found = [];
+        for (const element of document.querySelectorAll("#suite-page-host *, #suite-breadcrumb *")) {
+          if (element.tagName === "IMG" || element.tagName === "SCRIPT") found.push(element.outerHTML);
+          for (const attribute of element.attributes) if (attribute.name.startsWith("on")) found.push(attribute.name);
+        }
+        return found;
+      });
+      assert.deepEqual(bad, [], title);
+    }
+    assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
+  });
+});

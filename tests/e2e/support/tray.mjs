@@ -1,0 +1,103 @@
+// The menu-bar menu of a running program, reached the way a tray host reaches it: the indicator
+// exports the menu on the session bus (com.canonical.dbusmenu), so a test can list its items and
+// click them without any tray host running.
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+
+const busDaemon = ["--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus"];
+
+function gdbus(...args) {
+  return execFileSync("gdbus", args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 15000 }).trim();
+}
+
+function attempt(fn) {
+  try {
+    return fn();
+  } catch {
+    return null;
+  }
+}
+
+function connectionNames() {
+  const names = gdbus("call", ...busDaemon, "--method", "org.freedesktop.DBus.ListNames");
+  return [...names.matchAll(/'(:[0-9.]+)'/g)].map((match) => match[1]);
+}
+
+function processOf(name) {
+  const reply = attempt(() =>
+    gdbus("call", ...busDaemon, "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name),
+  );
+  const match = reply && /uint32 (\d+)/.exec(reply);
+  return match ? Number(match[1]) : null;
+}
+
+function homeOf(pid) {
+  const environ = attempt(() => readFileSync(`/proc/${pid}/environ`, "latin1"));
+  const entry = environ?.split("\0").find((line) => line.startsWith("HOME="));
+  return entry ? entry.slice("HOME=".length) : null;
+}
+
+function unquote(text) {
+  return text.replace(/\\(.)/g, "$1");
+}
+
+// One child of GetLayout's reply: <(id, {properties}, @av [])>.
+function parseLayout(reply) {
+  const items = [];
+  for (const match of reply.matchAll(/<\((\d+), \{([^{}]*)\}, @av \[\]\)>/g)) {
+    const [, id, properties] = match;
+    const label = /'label': <'((?:[^'\\]|\\.)*)'>/.exec(properties);
+    const shortcut = /'shortcut': <\[\[([^\]]*)\]\]>/.exec(properties);
+    items.push({
+      id: Number(id),
+      separator: /'type': <'separator'>/.test(properties),
+      label: label ? unquote(label[1]) : null,
+      shortcut: shortcut ? [...shortcut[1].matchAll(/'([^']*)'/g)].map((part) => part[1]).join("+") : null,
+    });
+  }
+  return items;
+}
+
+export class TrayMenu {
+  constructor(busName, path) {
+    this.busName = busName;
+    this.path = path;
+  }
+
+  /**
+   * Waits for the menu of the program identified by `pid` or by its HOME folder, whichever is
+   * given (programs started by the driver are found by their home).
+   */
+  static async find({ pid, home, identifier = "com.warderlyn.desktop", timeout = 15000 }) {
+    const path = `/org/ayatana/NotificationItem/${identifier.replace(/[^A-Za-z0-9]/g, "_")}/Menu`;
+    const deadline = Date.now() + timeout;
+    while (Date.now() < deadline) {
+      for (const name of connectionNames()) {
+        const owner = processOf(name);
+        if (owner === null || (pid !== undefined && owner !== pid)) continue;
+        if (home !== undefined && homeOf(owner) !== home) continue;
+        const menu = new TrayMenu(name, path);
+        if (attempt(() => menu.items())) return menu;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    throw new Error(`no menu-bar menu appeared on the session bus within ${timeout} ms`);
+  }
+
+  #call(method, ...args) {
+    return gdbus("call", "--session", "--timeout", "10", "--dest", this.busName, "--object-path", this.path, "--method",
+      `com.canonical.dbusmenu.${method}`, ...args);
+  }
+
+  /** The top-level entries in order: { id, label, shortcut, separator }. */
+  items() {
+    return parseLayout(this.#call("GetLayout", "0", "--", "-1", "@as []"));
+  }
+
+  /** Clicks the item with this label, as a tray host does. */
+  click(label) {
+    const item = this.items().find((entry) => entry.label === label);
+    if (!item) throw new Error(`no menu item labelled ${JSON.stringify(label)}`);
+    this.#call("Event", String(item.id), "clicked", '<"">', "0");
+  }
+}

@@ -1,0 +1,294 @@
+// The route itself: the status strip, the connection card and its buttons, the status refresh
+// with its 5-second countdown, and connect, disconnect and reroute against the local agent.
+import { invokeCommand } from "../frame/command-client";
+import { requireElement } from "../frame/elements";
+import { hooks, onWire, provide } from "../frame/hooks";
+import { hideToast, showToast } from "../frame/notice";
+import { desktopPreferences as prefs, type DesktopPreferences } from "../frame/preferences";
+import { findRegion, hopCount, randomOtherRegion, routeIpAddress, routeModeLabel, type RouteStatus } from "../frame/regions";
+import { refreshGatewayHealth, refreshPlatformStatus } from "../frame/refreshes";
+import { frameState, isConnected, offlineIpPlaceholder, routeState } from "../frame/state";
+import { errorText, formatDateTime } from "../frame/text";
+import { pushTrayTooltip } from "../frame/tray-tooltip";
+import { isAuthGateOpen } from "./account";
+import { renderRegionList, selectRegion } from "./region-deck";
+import { deckState } from "./route-deck-state";
+import { logRouteEvent, setSessionLogLine } from "./route-ledger";
+import { openAuthGate } from "./sign-in-gate";
+
+const regionName = () => routeState.selectedRegion.name;
+const modeLabel = () => routeModeLabel(prefs.routeMode);
+
+function setText(id: string, text: string): void {
+  requireElement(id).textContent = text;
+}
+
+export function renderTopStatus(connected: boolean): void {
+  const strip = requireElement("top-status");
+  const routing = routeState.routingInProgress;
+  strip.classList.toggle("connected", connected);
+  strip.classList.toggle("disconnected", !connected);
+  strip.classList.toggle("routing", routing);
+  setText("top-status-label", routing ? "ROUTING" : connected ? "ONLINE" : "OFFLINE");
+  if (routing) {
+    setText("top-status-meta", `Negotiating ${modeLabel()} route`);
+    setText("top-status-text", "Handshake active");
+  } else if (connected) {
+    setText("top-status-meta", `${regionName()} • ${hopCount(true)} hops`);
+    setText("top-status-text", "Protected route live");
+  } else {
+    setText("top-status-meta", `Selected region: ${regionName()}`);
+    setText("top-status-text", "Protection idle");
+  }
+  hooks.renderShortcutStatus?.();
+  hooks.renderWidgetPanel?.();
+}
+
+export function renderRouteButtons(): void {
+  const connected = isConnected();
+  const routing = routeState.routingInProgress;
+  const connect = requireElement<HTMLButtonElement>("connect-btn");
+  const disconnect = requireElement<HTMLButtonElement>("disconnect-btn");
+  const reroute = requireElement<HTMLButtonElement>("change-server-btn");
+  connect.hidden = connected;
+  disconnect.hidden = !connected;
+  reroute.hidden = !connected;
+  connect.disabled = routing || connected;
+  disconnect.disabled = routing || !connected;
+  reroute.disabled = routing || !connected;
+  hooks.renderWidgetPanel?.();
+}
+
+export function renderConnectionCard(): void {
+  const connected = isConnected();
+  const region = routeState.selectedRegion;
+  renderTopStatus(connected);
+  const card = requireElement("connection-card");
+  card.classList.toggle("connected", connected);
+  card.classList.toggle("disconnected", !connected);
+  const snapshot = routeState.agentStatusSnapshot;
+  if (connected && snapshot) {
+    const syncedAt = typeof snapshot.last_connected_at === "string" ? snapshot.last_connected_at : "";
+    setText("summary-state", `Protected in ${region.name}`);
+    setText("summary-meta", `Secure route active • synced ${formatDateTime(syncedAt)}`);
+    setText("summary-ip", routeIpAddress(snapshot));
+    setText("summary-load", `${region.load}% Load`);
+  } else {
+    setText("summary-state", "Protection is offline");
+    setText("summary-meta", `Selected region: ${region.name}`);
+    setText("summary-ip", offlineIpPlaceholder);
+    setText("summary-load", "--");
+  }
+  setText("summary-protocol", `${region.protocol} • ${modeLabel()} profile`);
+  requireElement("load-row").hidden = !connected;
+
+  renderRouteButtons();
+  hooks.renderRoutePath?.();
+  hooks.updateLinkMetrics?.(connected);
+  hooks.renderRouteIntel?.();
+  hooks.renderMapCallout?.();
+  hooks.renderWidgetPanel?.();
+  hooks.renderOpsDeck?.();
+  frameState.suiteController?.refresh();
+  pushTrayTooltip();
+}
+
+/** The catalogue code a node id names ("nl-ams-3" names nl), or null. */
+export function regionCodeFromNodeId(nodeId: unknown): string | null {
+  if (typeof nodeId !== "string") return null;
+  const match = /^([A-Za-z]{2})[-_]/.exec(nodeId);
+  const code = match?.[1]?.toLowerCase();
+  return code && findRegion(code) ? code : null;
+}
+
+// Status countdown: 5, 4, 3, 2, 1, then 5 again with a refresh.
+
+const countdownStepMs = 1000;
+let countdownTimer: ReturnType<typeof setInterval> | null = null;
+
+function countdownStep(): void {
+  deckState.statusCountdown = deckState.statusCountdown <= 1 ? 5 : deckState.statusCountdown - 1;
+  hooks.renderFlightDeck?.();
+  if (deckState.statusCountdown === 5) void refreshAgentStatus();
+}
+
+export function startStatusCountdown(): void {
+  if (countdownTimer !== null) return;
+  countdownTimer = setInterval(countdownStep, countdownStepMs);
+}
+
+/** Back to 5 with a fresh 5-second cycle (once the countdown runs). */
+function resetStatusCountdown(): void {
+  deckState.statusCountdown = 5;
+  if (countdownTimer === null) return;
+  clearInterval(countdownTimer);
+  countdownTimer = setInterval(countdownStep, countdownStepMs);
+}
+
+function mirrorRouteOptions(status: RouteStatus): void {
+  if (typeof status.killswitch_enabled === "boolean") {
+    prefs.enableKillswitch = status.killswitch_enabled;
+    requireElement<HTMLInputElement>("killswitch").checked = status.killswitch_enabled;
+  }
+  if (typeof status.dns_enabled === "boolean") {
+    prefs.enableDns = status.dns_enabled;
+    requireElement<HTMLInputElement>("dns").checked = status.dns_enabled;
+  }
+}
+
+export async function refreshAgentStatus(): Promise<void> {
+  const wasConnected = isConnected();
+  try {
+    const status = await invokeCommand<RouteStatus>("agent_status");
+    routeState.agentStatusSnapshot = status;
+    if (!deckState.bridgeOnline) {
+      logRouteEvent("Desktop bridge restored", "Local protection services are responding again.", "success");
+    }
+    deckState.bridgeOnline = true;
+    const adopted = regionCodeFromNodeId(status.node_id);
+    if (adopted) selectRegion(adopted);
+    mirrorRouteOptions(status);
+    const lastError = status.last_error;
+    setText("status-error", typeof lastError === "string" && lastError ? lastError : "None reported");
+    renderConnectionCard();
+    hooks.renderMapPins?.();
+    renderRegionList();
+    hideToast();
+    const connected = isConnected();
+    if (!wasConnected && connected) logRouteEvent("Route active", `${regionName()} edge online in ${modeLabel()} mode.`, "success");
+    if (wasConnected && !connected) logRouteEvent("Route offline", "Tunnel ended and traffic is no longer encrypted.", "warn");
+    setSessionLogLine(
+      connected ? `Protection active in ${regionName()} • ${modeLabel()} profile` : `Ready to protect in ${regionName()}`,
+    );
+  } catch {
+    routeState.agentStatusSnapshot = null;
+    if (deckState.bridgeOnline) logRouteEvent("Desktop bridge offline", "Local protection services are not responding.", "warn");
+    deckState.bridgeOnline = false;
+    setText("status-error", "Protection service unavailable");
+    renderConnectionCard();
+    hooks.renderMapPins?.();
+    showToast("Desktop protection service is unavailable. Open Desktop health for details.", "error");
+    setSessionLogLine("Desktop protection service unavailable");
+  }
+  resetStatusCountdown();
+  hooks.renderFlightDeck?.();
+  await refreshGatewayHealth();
+  await refreshPlatformStatus();
+  await hooks.runBackendSync?.();
+}
+
+export interface ConnectRequest {
+  region: string;
+  planTier: DesktopPreferences["planTier"] | null;
+  routeMode: DesktopPreferences["routeMode"];
+  enable_killswitch: boolean;
+  enable_dns: boolean;
+}
+
+/** Exactly what the agent needs for a route; no credentials travel with it. */
+export function buildConnectRequest(): ConnectRequest {
+  return {
+    region: routeState.selectedRegion.region,
+    planTier: prefs.planTier || null,
+    routeMode: prefs.routeMode,
+    enable_killswitch: requireElement<HTMLInputElement>("killswitch").checked,
+    enable_dns: requireElement<HTMLInputElement>("dns").checked,
+  };
+}
+
+function beginRouteOperation(): void {
+  routeState.routingInProgress = true;
+  resetStatusCountdown();
+}
+
+function endRouteOperation(): void {
+  routeState.routingInProgress = false;
+  renderTopStatus(isConnected());
+  renderRouteButtons();
+}
+
+export async function connectRoute(): Promise<void> {
+  if (routeState.routingInProgress) return;
+  if (!isAuthGateOpen()) {
+    openAuthGate("welcome", "Authenticate to launch a tunnel.", null);
+    showToast("Authenticate before launching route controls.", "info");
+    return;
+  }
+  hideToast();
+  const request = buildConnectRequest();
+  beginRouteOperation();
+  try {
+    renderRouteButtons();
+    renderTopStatus(isConnected());
+    setSessionLogLine(`Starting protection in ${regionName()}...`);
+    logRouteEvent("Route requested", `Launching ${modeLabel()} tunnel toward ${regionName()}.`, "info");
+    hooks.showOverlay?.("connecting");
+    try {
+      await invokeCommand("agent_connect", { request });
+    } catch (error) {
+      hooks.showOverlay?.("none");
+      logRouteEvent("Route launch failed", errorText(error, "Handshake failed."), "warn");
+      showToast(errorText(error, "Connect failed. Check Desktop health and try again."), "error");
+      setSessionLogLine("Route launch failed • review Desktop health");
+      return;
+    }
+    await refreshAgentStatus();
+    hooks.showOverlay?.(
+      "connected",
+      "Connection established",
+      `Protected connection established in ${regionName()}.`,
+      "Done",
+      "Protected",
+    );
+    logRouteEvent("Handshake complete", `${regionName()} is now protecting this device.`, "success");
+    setSessionLogLine(`Protection active in ${regionName()} • ${modeLabel()} profile`);
+  } finally {
+    endRouteOperation();
+  }
+}
+
+export async function disconnectRoute(): Promise<void> {
+  if (routeState.routingInProgress) return;
+  beginRouteOperation();
+  try {
+    hideToast();
+    renderRouteButtons();
+    renderTopStatus(isConnected());
+    setSessionLogLine("Stopping protection...");
+    try {
+      await invokeCommand("agent_disconnect");
+    } catch (error) {
+      logRouteEvent("Stop request failed", errorText(error, "Unable to stop tunnel."), "warn");
+      showToast(errorText(error, "Disconnect failed. Check Desktop health."), "error");
+      setSessionLogLine("Unable to stop protection • desktop service still reports an active route");
+      return;
+    }
+    await refreshAgentStatus();
+    hooks.showOverlay?.("disconnected", "Protection stopped", "Your protected connection has been closed.", "Done", "Offline");
+    logRouteEvent("Route stopped", "Protected connection ended.", "warn");
+    setSessionLogLine("Protection stopped • direct connection restored");
+  } finally {
+    endRouteOperation();
+  }
+}
+
+export async function rerouteToRandomRegion(): Promise<void> {
+  const next = randomOtherRegion(routeState.selectedRegion.code);
+  logRouteEvent("Reroute queued", `Switching tunnel target to ${next.name}.`, "info");
+  selectRegion(next.code);
+  await connectRoute();
+}
+
+provide({
+  connectRoute,
+  disconnectRoute,
+  refreshAgentStatus,
+  renderConnectionCard,
+  startStatusCountdown,
+});
+
+onWire(() => {
+  requireElement("connect-btn").addEventListener("click", () => void connectRoute());
+  requireElement("disconnect-btn").addEventListener("click", () => void disconnectRoute());
+  requireElement("change-server-btn").addEventListener("click", () => void rerouteToRandomRegion());
+});

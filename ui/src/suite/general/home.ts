@@ -1,0 +1,246 @@
+// Home: a calm basic form for ordinary users, and the expert workspace with summary cards, the
+// assistant lane, the ML inbox and a right rail with the control panel and the inbox.
+import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
+import { currentAccountProfile, suiteApi } from "../frame";
+import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
+import { operations, type FeedHealth } from "../registry";
+import { suiteState, type Json } from "../state";
+
+const field = (value: unknown, key: string): unknown =>
+  typeof value === "object" && value !== null ? (value as Json)[key] : undefined;
+
+export function isExpertHome(): boolean {
+  return suiteState.toggles.expert_mode === true;
+}
+
+function basicHomeHtml(): string {
+  return `<section class="suite-home-layout suite-basic-home">
+    <div class="suite-basic-center">
+      <div class="suite-hero-icon">\u{1F6E1}\u{FE0F}</div>
+      <h2>Warderlyn Active</h2>
+      <p>Warderlyn is autonomously securing your local traffic and blocking threats. No manual intervention required.</p>
+    </div>
+  </section>`;
+}
+
+function feedHealth(): FeedHealth {
+  return (
+    operations.feedHealth?.(suiteState.threatIntelFeed) ?? {
+      label: "Unavailable",
+      detail: "Feed telemetry has not been loaded yet.",
+      tone: "muted",
+    }
+  );
+}
+
+function summaryCardHtml(title: string, text: string, row: string, tone: string): string {
+  return `<article class="suite-card">
+    <h3>${escapeHtml(title)}</h3>
+    <p>${escapeHtml(text)}</p>
+    <div class="suite-muted-row${tone ? ` ${escapeHtml(tone)}` : ""}">${escapeHtml(row)}</div>
+  </article>`;
+}
+
+function summaryCardsHtml(): string {
+  const defenses = activeScamDefensesCount();
+  const scam = summaryCardHtml(
+    "Scam coverage",
+    `${defenses} of 4 scam defenses active.`,
+    `Last review: ${suiteState.lastScamInvestigation}`,
+    defenses >= 3 ? "ok" : "warn",
+  );
+  const liveUpdate = suiteState.threatIntelLoading
+    ? summaryCardHtml("LiveUpdate", "Syncing protection updates for this Mac.", "Checking desktop update readiness...", "")
+    : summaryCardHtml(
+        "LiveUpdate",
+        suiteState.liveUpdateMessage,
+        `Checked ${suiteState.liveUpdateLabel} \u2022 v${suiteState.liveUpdateVersion}`,
+        feedHealth().tone,
+      );
+  const reclaim = Number(field(suiteState.cleanupRecommendationSummary, "projectedReclaimedBytes"));
+  const cleanup = suiteState.cleanupLoading
+    ? summaryCardHtml("Cleanup queue", "Syncing cleanup workspace for this Mac.", "Refreshing reclaim recommendations", "")
+    : summaryCardHtml("Cleanup queue", `${formatByteSize(reclaim)} ready to reclaim.`, currentCleanupScheduleLabel(), "warn");
+  return `<div class="suite-three-col">${scam}${liveUpdate}${cleanup}</div>`;
+}
+
+function assistantLaneHtml(): string {
+  if (operations.assistantLanePanelHtml) return operations.assistantLanePanelHtml();
+  return `<article class="suite-card">
+    <h3>Assistant lane</h3>
+    <p class="suite-muted">${escapeHtml(suiteState.assistantMessage)}</p>
+  </article>`;
+}
+
+const mlEmpty = {
+  emptyTitle: "No ML verdicts queued",
+  emptyDetail: "Recent model explanations and operator-safe actions will appear here.",
+};
+
+function mlVerdictsHtml(): string {
+  if (operations.mlVerdictCardsHtml) return operations.mlVerdictCardsHtml(suiteState.mlInbox, { ...mlEmpty, limit: 3 });
+  return `<div class="suite-empty-state">
+    <span class="suite-feature-icon">ML</span>
+    <h4>${escapeHtml(mlEmpty.emptyTitle)}</h4>
+    <p class="suite-muted">${escapeHtml(mlEmpty.emptyDetail)}</p>
+  </div>`;
+}
+
+function mlInboxCardHtml(): string {
+  const verdicts = Array.isArray(suiteState.mlInbox) ? suiteState.mlInbox : [];
+  const critical = verdicts.filter((verdict) => Number(field(verdict, "final_score")) >= 90).length;
+  const fallback = verdicts.filter((verdict) => field(verdict, "external_model_score") == null).length;
+  const loading = suiteState.mlInboxLoading;
+  return `<article class="suite-card">
+    <div class="suite-inline-head">
+      <h3>ML Inbox</h3>
+      <span class="suite-muted">${escapeHtml(loading ? "Syncing" : `${critical} critical \u2022 ${fallback} fallback`)}</span>
+    </div>
+    <p>${escapeHtml(suiteState.mlInboxMessage)}</p>
+    <div class="suite-inline-actions">
+      ${actionButtonHtml("ml-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
+      ${gotoButtonHtml("security", "Open Security")}
+    </div>
+    ${mlVerdictsHtml()}
+  </article>`;
+}
+
+export interface ControlPanelCard {
+  title: string;
+  detail: string;
+  page: string;
+  label: string;
+  tone: "alert" | "warn" | "ok" | "";
+}
+
+export function controlPanelCards(): ControlPanelCard[] {
+  const s = suiteState;
+  const pendingApprovals = operations.pendingAssistantApprovals?.() ?? [];
+  const unread = s.assistantNotifications.some((notification) => field(notification, "status") === "unread");
+  const blocks = operations.scamBlockCount?.() ?? 0;
+  const defenses = activeScamDefensesCount();
+  const dlpAlert = s.dlpIncidents.some(
+    (incident) =>
+      field(incident, "status") !== "resolved" && ["critical", "high"].includes(String(field(incident, "severity"))),
+  );
+  const dlpEnforced = field(field(s.dlpPolicy, "policy"), "mode") === "enforce";
+  const extensions = browserExtensionsInstalledCount();
+  return [
+    {
+      title: "Assistant lane",
+      detail: s.assistantLoading ? "Syncing specialist runs" : s.assistantMessage,
+      page: "home",
+      label: "Review lane",
+      tone: pendingApprovals.length > 0 ? "alert" : unread ? "warn" : "ok",
+    },
+    {
+      title: "Scans",
+      detail: s.antivirusSyncing ? "Refreshing scan history" : `Last scan ${s.lastSmartScanLabel}`,
+      page: "security-scans",
+      label: "Run scan",
+      tone: "",
+    },
+    {
+      title: "Scam Protection",
+      detail: s.scamProtectionLoading ? "Refreshing scam protection state" : s.scamProtectionMessage,
+      page: "scam-protection",
+      label: "Review",
+      tone: blocks > 0 ? "alert" : defenses >= 3 ? "ok" : "",
+    },
+    {
+      title: "Cloud Backup",
+      detail: s.cloudBackupLoading
+        ? "Syncing backup protection"
+        : s.backupEnabled
+          ? `Last recovery point ${s.backupLastRunLabel}`
+          : s.cloudBackupMessage,
+      page: "cloud-backup",
+      label: s.backupEnabled ? "Open" : "Configure",
+      tone: s.backupEnabled ? "ok" : "",
+    },
+    {
+      title: "Data Loss Prevention",
+      detail: s.dlpLoading ? "Refreshing transfer controls" : s.dlpMessage,
+      page: "data-loss-prevention",
+      label: "Review",
+      tone: dlpAlert ? "alert" : dlpEnforced ? "ok" : "",
+    },
+    {
+      title: "Browser Extensions",
+      detail: `${extensions} of 3 browser protections installed`,
+      page: "browser-extensions",
+      label: "Manage",
+      tone: extensions === 3 ? "ok" : "alert",
+    },
+  ];
+}
+
+function controlPanelHtml(): string {
+  return controlPanelCards()
+    .map(
+      (card) => `<article class="suite-side-card${card.tone ? ` ${card.tone}` : ""}">
+        <span class="suite-side-dot" aria-hidden="true"></span>
+        <div><h4>${escapeHtml(card.title)}</h4><p class="suite-muted">${escapeHtml(card.detail)}</p></div>
+        ${gotoButtonHtml(card.page, card.label)}
+      </article>`,
+    )
+    .join("");
+}
+
+export function inboxListHtml(): string {
+  if (suiteState.inbox.length === 0) {
+    return `<div class="suite-empty-state">
+      <h4>All caught up</h4>
+      <p class="suite-muted">Actionable alerts and workflow handoffs will appear here.</p>
+    </div>`;
+  }
+  return suiteState.inbox
+    .map((entry) => {
+      const open =
+        entry.ctaLabel && entry.ctaPage ? gotoButtonHtml(entry.ctaPage, entry.ctaLabel) : `<span class="suite-muted">Logged</span>`;
+      return `<article class="suite-side-card ${escapeHtml(entry.tone)}">
+        <span class="suite-side-dot" aria-hidden="true"></span>
+        <div><h4>${escapeHtml(entry.title)}</h4><p class="suite-muted">${escapeHtml(entry.detail)}</p></div>
+        <div class="suite-inline-actions">${open}${actionButtonHtml("dismiss-inbox-item", "Dismiss", "suite-mini-btn", { id: entry.id })}</div>
+      </article>`;
+    })
+    .join("");
+}
+
+function rightRailHtml(): string {
+  const tab = suiteState.homePanelTab;
+  const segment = (value: "control" | "inbox", label: string) =>
+    actionButtonHtml("home-panel", label, tab === value ? "active" : "", { tab: value });
+  return `<aside class="suite-right-rail">
+    <div class="suite-segmented">${segment("control", "Control Panel")}${segment("inbox", "Inbox")}</div>
+    <div class="suite-side-scroll">${tab === "inbox" ? inboxListHtml() : controlPanelHtml()}</div>
+  </aside>`;
+}
+
+function expertHomeHtml(): string {
+  const connected = suiteApi.getVpnConnected?.() === true;
+  const region = suiteApi.getSelectedRegion?.() ?? "";
+  return `<section class="suite-home-layout">
+    <div class="suite-main-panel">
+      <div class="suite-hero-icon">${connected ? "VPN" : "CTL"}</div>
+      <h2>Protection Center</h2>
+      <p>Manage routing, protection modules, recovery steps, and support flows from one workspace.</p>
+      <div class="suite-device-row">
+        <span>${escapeHtml(currentAccountProfile().seatsLabel)}</span>
+        <span>Region: ${escapeHtml(region)}</span>
+      </div>
+      <div class="suite-pill-row">
+        <span class="suite-pill ${connected ? "on" : "off"}">${connected ? "VPN route active" : "VPN route idle"}</span>
+        ${gotoButtonHtml("privacy", "Open Secure VPN", "suite-text-link")}
+      </div>
+      ${summaryCardsHtml()}
+      ${assistantLaneHtml()}
+      ${mlInboxCardHtml()}
+    </div>
+    ${rightRailHtml()}
+  </section>`;
+}
+
+export function homePageHtml(): string {
+  return isExpertHome() ? expertHomeHtml() : basicHomeHtml();
+}

@@ -1,0 +1,106 @@
+// Markup and text helpers shared by every suite page. Markup is built as text, so every value
+// that did not come from this file goes through escapeHtml.
+
+export function escapeHtml(value: unknown): string {
+  const text = value === null || value === undefined ? "" : String(value);
+  return text
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;")
+    .replace(/'/g, "&#39;");
+}
+
+const dataNamePattern = /^[A-Za-z0-9_-]+$/;
+
+export type DataArguments = Record<string, string | number | boolean | null | undefined>;
+
+/**
+ * A button of the delegated dispatcher. Data names are written as given; the browser lower-cases
+ * attribute names, so `dryRun` arrives as `dataset.dryrun`.
+ */
+export function actionButtonHtml(
+  action: string,
+  label: string,
+  className = "suite-mini-btn",
+  data: DataArguments = {},
+  disabled = false,
+): string {
+  // A name is markup too and escaping cannot make one safe, so only plain names are written.
+  const attributes = Object.entries(data)
+    .filter(([name]) => dataNamePattern.test(name))
+    .map(([name, value]) => ` data-${name}="${escapeHtml(value)}"`)
+    .join("");
+  return (
+    `<button type="button" class="${escapeHtml(className)}" data-suite-action="${escapeHtml(action)}"` +
+    `${attributes}${disabled ? " disabled" : ""}>${escapeHtml(label)}</button>`
+  );
+}
+
+export function gotoButtonHtml(page: string, label: string, className = "suite-mini-btn"): string {
+  return actionButtonHtml("goto", label, className, { page });
+}
+
+export function toggleButtonHtml(key: string, on: boolean): string {
+  const state = on ? "on" : "off";
+  return (
+    `<button type="button" class="suite-toggle ${state}" data-suite-action="toggle" data-key="${escapeHtml(key)}"` +
+    ` aria-pressed="${on ? "true" : "false"}">${on ? "On" : "Off"}</button>`
+  );
+}
+
+export function shortDateLabel(date: Date = new Date()): string {
+  return date.toLocaleString(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+}
+
+export function dateLabel(text: unknown): string {
+  if (typeof text !== "string" || text === "") return "Unavailable";
+  const date = new Date(text);
+  return Number.isNaN(date.getTime()) ? "Unavailable" : shortDateLabel(date);
+}
+
+export function randomId(prefix: string): string {
+  return `${prefix}-${Math.random().toString(36).slice(2, 8)}`;
+}
+
+export function versionOrUnknown(text: unknown): string {
+  const trimmed = typeof text === "string" ? text.trim() : "";
+  return trimmed || "unknown";
+}
+
+const localDeviceIds = new Set(["desktop", "desktopprimary", "thismac", "localdesktop"]);
+
+export function deviceDisplayName(deviceId: unknown): string {
+  const trimmed = typeof deviceId === "string" ? deviceId.trim() : "";
+  const compact = trimmed.toLowerCase().replace(/[^a-z0-9]/g, "");
+  if (trimmed === "" || localDeviceIds.has(compact)) return "This Mac";
+  return trimmed.replace(/[_-]+/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
+}
+
+export function reconnectPendingMessage(moduleName: string): string {
+  return `${moduleName} will finish loading after Desktop Protection reconnects.`;
+}
+
+export function unavailableMessage(moduleName: string): string {
+  return `${moduleName} is temporarily unavailable. Refresh Desktop health and try again.`;
+}
+
+export function isPlaceholderMessage(value: unknown): boolean {
+  if (typeof value !== "string") return true;
+  return value.trim() === "" || value.startsWith("Ready to refresh ");
+}
+
+const byteUnits = ["B", "KB", "MB", "GB", "TB"] as const;
+const gibibyte = 1024 ** 3;
+
+export function formatByteSize(bytes: unknown): string {
+  if (typeof bytes !== "number" || !Number.isFinite(bytes) || bytes <= 0) return "0 B";
+  let amount = bytes;
+  let unit = 0;
+  while (amount >= 1024 && unit < byteUnits.length - 1) {
+    amount /= 1024;
+    unit += 1;
+  }
+  const digits = bytes >= gibibyte ? 2 : 1;
+  return `${new Intl.NumberFormat(undefined, { maximumFractionDigits: digits }).format(amount)} ${byteUnits[unit]}`;
+}

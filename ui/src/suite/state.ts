@@ -1,0 +1,501 @@
+// The suite state: one plain object that every suite page reads and writes, built once from the
+// initial values merged with what the previous run stored.
+import { defaultAccountProfile, diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
+import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
+
+export type Json = Record<string, unknown>;
+export type ActivityTone = "info" | "success" | "warn";
+
+export interface ActivityEntry {
+  id: string;
+  title: string;
+  detail: string;
+  tone: ActivityTone;
+  timestamp: string;
+  ctaLabel?: string;
+  ctaPage?: string;
+}
+
+export interface BackupFolder {
+  id: string;
+  name: string;
+  status: "protected" | "queued";
+}
+
+export interface SupportReport {
+  status: "idle" | "draft" | "sent";
+  reference: string | null;
+}
+
+export interface BrowserExtensionFlags {
+  safari: boolean;
+  chrome: boolean;
+  firefox: boolean;
+}
+
+export interface CleanupRecommendationSummary {
+  totalCandidates: number;
+  projectedReclaimedBytes: number;
+  categories: Json[];
+  bytesIdentified: number;
+  safetyBlockCount: number;
+  reasonCounts: Record<string, number>;
+}
+
+export interface DarkWebWatchlist {
+  watchTargets: Json[];
+  alerts: Json[];
+  message: string;
+}
+
+export function emptyCleanupSummary(): CleanupRecommendationSummary {
+  return {
+    totalCandidates: 0,
+    projectedReclaimedBytes: 0,
+    categories: [],
+    bytesIdentified: 0,
+    safetyBlockCount: 0,
+    reasonCounts: {},
+  };
+}
+
+export function emptyDarkWebWatchlist(_email: string, _timestampLabel: string): DarkWebWatchlist {
+  return { watchTargets: [], alerts: [], message: "Add a watch target to start dark web monitoring." };
+}
+
+export function initialToggles(): Record<string, boolean> {
+  return {
+    scam_protection_sms: false,
+    antivirus_auto_protect: true,
+    antivirus_pua: true,
+    antivirus_tools: false,
+    antivirus_external_drive: false,
+    file_cleanup_auto: true,
+    startup_notion: true,
+    settings_menu_bar: true,
+    settings_open_at_startup: false,
+    settings_notifications_focus: false,
+    settings_notifications_fullscreen: true,
+    settings_vpn_toggle: true,
+    settings_vpn_public: false,
+    settings_community_watch: true,
+    settings_usage_data: true,
+    settings_discounts: true,
+  };
+}
+
+function inboxSeed(timestamp: string): ActivityEntry[] {
+  const entry = (title: string, detail: string, tone: ActivityTone, ctaLabel: string, ctaPage: string): ActivityEntry => ({
+    id: randomId("inbox"),
+    title,
+    detail,
+    tone,
+    timestamp,
+    ctaLabel,
+    ctaPage,
+  });
+  return [
+    entry(
+      "Browser extension rollout incomplete",
+      "Chrome protection is still pending. Finish installation to cover risky sites.",
+      "warn",
+      "Finish setup",
+      "browser-extensions",
+    ),
+    entry("LiveUpdate ready", "A definitions sync is due. Run LiveUpdate to keep protection current.", "info", "Open", "security-liveupdate"),
+    entry("Cloud backup not configured", "Protect your Desktop and Documents before the next cleanup cycle.", "warn", "Configure", "cloud-backup"),
+  ];
+}
+
+function activitySeed(timestamp: string): ActivityEntry[] {
+  return [
+    {
+      id: randomId("activity"),
+      title: "Protection Center ready",
+      detail: "Routes, scans, and support workflows are available from one workspace.",
+      tone: "success",
+      timestamp,
+      ctaLabel: "Review security",
+      ctaPage: "security",
+    },
+  ];
+}
+
+export interface SuiteStateSource {
+  getAppVersion?: () => unknown;
+}
+
+const nothing = null as Json | null;
+const noText = null as string | null;
+const records = (): Json[] => [];
+
+/** Every key of the suite state at its initial value; lists and maps are new on each call. */
+export function initialSuiteState(api: SuiteStateSource = {}) {
+  const seededAt = shortDateLabel();
+  const watchlist = emptyDarkWebWatchlist(defaultAccountProfile.email, seededAt);
+  return {
+    // Frame, Home, Settings (stored)
+    page: "home",
+    homePanelTab: "control" as "control" | "inbox",
+    settingsTab: "features" as "features" | "general" | "notifications" | "troubleshooting" | "privacy",
+    toggles: initialToggles(),
+    cleanupScheduleIndex: 0,
+    inbox: inboxSeed(seededAt),
+    activity: activitySeed(seededAt),
+    // Frame, Settings (not stored)
+    isOpen: false,
+    feedbackModalOpen: false,
+
+    // Scans, antivirus, quarantine
+    scansTab: "preset" as "preset" | "custom" | "exclusions",
+    antivirusTab: "realtime" as "realtime" | "exclusions",
+    activeScanPreset: null as "smart" | "quick" | "full" | "targeted" | null,
+    smartScanPhase: "idle" as
+      | "idle"
+      | "stage1"
+      | "quick-clean-offer"
+      | "quick-clean-running"
+      | "quick-clean-done"
+      | "stage3"
+      | "complete",
+    smartScanProgress: 0,
+    smartScanStep3Progress: 0,
+    lastSmartScanLabel: "No desktop scan recorded yet",
+    antivirusExclusions: records(),
+    quarantineItems: records(),
+    antiMalwareLoading: false,
+    antiMalwareEvaluating: false,
+    antivirusSyncing: false,
+    antiMalwarePolicy: nothing,
+    antiMalwareLatestEvaluation: nothing,
+    antivirusActiveJob: nothing,
+    antiMalwareScans: records(),
+    antiMalwareMessage: "Ready to refresh malware protection activity.",
+    antivirusStatusMessage: "Desktop antivirus state has not been refreshed on this Mac yet.",
+
+    // LiveUpdate and threat intelligence
+    liveUpdateLabel: "Awaiting first check",
+    liveUpdateVersion: versionOrUnknown(api.getAppVersion?.()),
+    liveUpdateMessage: "Refresh status to confirm protection definitions and desktop update readiness.",
+    liveUpdateRunning: false,
+    threatIntelLoading: false,
+    threatIntelStats: nothing,
+    threatIntelFeed: nothing,
+    threatIntelIndicators: records(),
+    threatIntelMessage: "Ready to refresh protection updates and threat signals.",
+
+    // Ransomware and incident response
+    ransomwareSyncing: false,
+    incidentResponseLoading: false,
+    ransomwareSelectedIncidentId: noText,
+    ransomwarePolicy: nothing,
+    incidentResponseBusyToken: noText,
+    incidentResponseSelectedDetail: nothing,
+    ransomwareIncidents: records(),
+    incidentResponseIncidents: records(),
+    incidentResponseExecutions: records(),
+    ransomwareMessage: "Ready to refresh ransomware monitoring for this account.",
+    incidentResponseMessage: "Ready to refresh response workflows and pending actions.",
+
+    // Machine-learning verdicts
+    mlInboxLoading: false,
+    mlFeedbackBusyToken: noText,
+    mlInbox: records(),
+    mlInboxMessage: "Ready to refresh recent ML verdicts for this Mac.",
+
+    // Smart firewall and intrusion prevention
+    smartFirewallEnabled: false,
+    smartFirewallMode: "balanced" as "lockdown" | "monitor" | "balanced",
+    smartFirewallAutoBlockUnknownApps: true,
+    smartFirewallNotifyOnNewApp: true,
+    smartFirewallRules: records(),
+    smartFirewallEvents: records(),
+    smartFirewallBlockedCount: 0,
+    smartFirewallEventCount: 0,
+    smartFirewallPolicyVersions: records(),
+    smartFirewallCurrentVersion: 0,
+    smartFirewallLastSyncLabel: "Not synced",
+    smartFirewallSyncing: false,
+    smartFirewallMessage: "Smart Firewall has not synced on this Mac yet.",
+    idsIpsEnabled: false,
+    idsIpsMode: "prevent" as "detect" | "prevent",
+    idsIpsCreateIncidents: true,
+    idsIpsThreshold: 16,
+    idsIpsBlockSeverities: ["high", "critical"] as unknown[],
+    idsIpsAlerts: records(),
+    idsIpsRecentEvents: records(),
+    idsIpsBlockedCount: 0,
+    idsIpsOpenAlertCount: 0,
+    idsIpsPolicyVersions: records(),
+    idsIpsCurrentVersion: 0,
+    idsIpsLastSyncLabel: "Not synced",
+    idsIpsSyncing: false,
+    idsIpsMessage: "Intrusion Prevention has not synced on this Mac yet.",
+
+    // Wi-Fi security and vulnerability management
+    wifiSecurityLoading: false,
+    vulnerabilityLoading: false,
+    vulnerabilityHistoryLoading: false,
+    wifiSecurityControlPlane: nothing,
+    wifiSecurityPolicy: nothing,
+    wifiSecurityPosture: nothing,
+    vulnerabilitySummary: nothing,
+    vulnerabilitySelectedFindingId: noText,
+    wifiSecurityNetworks: records(),
+    vulnerabilityFindings: records(),
+    vulnerabilityQueue: records(),
+    vulnerabilityHistory: {} as Json,
+    wifiSecurityMessage: "Wi-Fi Security is available for network hardening on this Mac.",
+    vulnerabilityMessage: "Vulnerability backlog has not been refreshed from Rampart yet.",
+
+    // Store
+    storeSlide: 0,
+
+    // Web, identity and data protection (stored)
+    scamDeviceTab: "overview" as "overview" | "settings" | "exclusions",
+    selectedScamDevice: demoDeviceNames[0] as string,
+    privateBrowserInstalled: false,
+    darkWebMessage: watchlist.message,
+    darkWebWatchTargets: watchlist.watchTargets,
+    darkWebAlerts: watchlist.alerts,
+    browserExtensions: { safari: true, chrome: false, firefox: false } as BrowserExtensionFlags,
+    safeCallEnabled: false,
+    safeEmailEnabled: false,
+    safeEmailPolicy: nothing,
+    safeEmailAssessments: records(),
+    safeEmailLatestAnalysis: nothing,
+    safeEmailMessage: "Ready to refresh mailbox protection activity.",
+    safeEmailLoading: false,
+    phishingProtectionPolicy: nothing,
+    phishingProtectionAssessments: records(),
+    phishingProtectionLatestEvaluation: nothing,
+    phishingProtectionMessage: "Ready to refresh phishing protection activity.",
+    phishingProtectionLoading: false,
+    scamSupportEnabled: false,
+    scamReimbursementEnabled: false,
+    backupEnabled: false,
+    backupFiles: [] as BackupFolder[],
+    backupLastRunLabel: "Not yet configured",
+    antitrackEnabled: false,
+    passwordVaultEnabled: false,
+    lastScamInvestigation: "No image or link checks submitted yet.",
+
+    // Web, identity and data protection (not stored)
+    privateBrowserModalOpen: false,
+    privateBrowserInstalling: false,
+    breachLoading: false,
+    passwordVaultLoading: false,
+    scamProtectionLoading: false,
+    scamProtectionEvaluating: false,
+    cloudBackupLoading: false,
+    dlpLoading: false,
+    secureFileEraserLoading: false,
+    secureFileEraserRunning: false,
+    safeWebLoading: false,
+    safeWebEvaluating: false,
+    safeSmsLoading: false,
+    secureCalendarLoading: false,
+    secureCalendarEvaluating: false,
+    privateBrowserDeviceId: "",
+    privateBrowserBrowserFamily: "",
+    cloudBackupDeviceId: "",
+    privateBrowserControlPlane: nothing,
+    privateBrowserPolicy: nothing,
+    passwordVaultSelectedEntryId: noText,
+    passwordVaultRevealedEntry: nothing,
+    passwordVaultStepUpSession: nothing,
+    passwordVaultAutofillResponse: nothing,
+    passwordVaultSyncResponse: nothing,
+    passwordVaultRotateResponse: nothing,
+    scamProtectionPolicy: nothing,
+    scamProtectionLatestEvaluation: nothing,
+    cloudBackupControlPlane: nothing,
+    cloudBackupPolicy: nothing,
+    dlpPolicy: nothing,
+    dlpLatestEvaluation: nothing,
+    secureFileEraserPolicy: nothing,
+    secureFileEraserLatestRun: nothing,
+    secureFileEraserLatestReport: nothing,
+    safeWebPolicy: nothing,
+    safeWebLastEvaluation: nothing,
+    safeSmsPolicy: nothing,
+    safeSmsLastEvaluation: nothing,
+    secureCalendarPolicy: nothing,
+    secureCalendarLatestEvaluation: nothing,
+    privateBrowserInstallations: records(),
+    privateBrowserSessions: records(),
+    privateBrowserEvents: records(),
+    breachFindings: records(),
+    breachRotationPrompts: records(),
+    passwordVaultEntries: records(),
+    scamProtectionAssessments: records(),
+    cloudBackupSnapshots: records(),
+    cloudBackupJobs: records(),
+    dlpVersions: records(),
+    dlpIncidents: records(),
+    secureFileEraserRuns: records(),
+    safeWebExclusions: records(),
+    safeWebRules: records(),
+    safeWebDecisions: records(),
+    safeSmsEvents: records(),
+    secureCalendarAssessments: records(),
+    privateBrowserMessage: "Private Browser is available for managed risky browsing on this Mac.",
+    breachMessage: "Ready to refresh identity exposure findings for this account.",
+    passwordVaultMessage: "Ready to refresh vault items and recent changes.",
+    scamProtectionMessage: "Ready to refresh scam review activity.",
+    cloudBackupMessage: "Ready to refresh backup health for this Mac.",
+    dlpMessage: "Ready to refresh file protection activity.",
+    secureFileEraserMessage:
+      "Secure File Eraser is ready to inspect targets and dispatch protected erase workflows from this Mac.",
+    safeWebMessage: "Ready to refresh web protection activity.",
+    safeSmsMessage: "Ready to refresh message protection activity.",
+    secureCalendarMessage: "Ready to refresh calendar protection activity.",
+
+    // Device care and assistant (stored)
+    fileCleanupTab: "files" as "files" | "settings",
+    startupReady: false,
+    supportReport: { status: "idle", reference: null } as SupportReport,
+    diagnosticsReference: noText,
+    diagnosticsLabel: "Not run yet",
+    diagnosticsSummary: diagnosticsPlaceholderSummary as string,
+    diagnosticsDetails: [] as string[],
+
+    // Device care and assistant (not stored)
+    startupAnalyzing: false,
+    batteryOptimizerLoading: false,
+    batteryOptimizerRunning: false,
+    assistantLoading: false,
+    assistantSending: false,
+    cleanupLoading: false,
+    cleanupRunning: false,
+    memoryCleanerLoading: false,
+    appCacheLoading: false,
+    appCacheRunning: false,
+    diagnosticsRunning: false,
+    batteryOptimizerDeviceId: "",
+    cleanupDeviceId: "",
+    batteryOptimizerPolicy: nothing,
+    batteryOptimizerTelemetry: nothing,
+    batteryOptimizerLatestJob: nothing,
+    assistantDecisionBusyId: noText,
+    assistantNotificationBusyId: noText,
+    assistantCurrentSessionId: noText,
+    assistantDetail: nothing,
+    assistantControlRoom: nothing,
+    cleanupPolicy: nothing,
+    cleanupLatestRun: nothing,
+    memoryCleanerSnapshot: nothing,
+    memoryCleanerJob: nothing,
+    appCachePolicy: nothing,
+    appCacheInventory: nothing,
+    appCachePlan: nothing,
+    appCacheLastJob: nothing,
+    batteryOptimizerExecutions: records(),
+    assistantSessions: records(),
+    assistantNotifications: records(),
+    cleanupRecommendations: records(),
+    cleanupRuns: records(),
+    appCacheExecutions: records(),
+    cleanupPendingGb: 0,
+    cleanupRecommendationSummary: emptyCleanupSummary(),
+    batteryOptimizerMessage: "Battery Optimizer is ready to evaluate this Mac.",
+    assistantMessage: "Warderlyn Assistant can brief this Mac, stage approvals, and coordinate remediation from one lane.",
+    cleanupLastRunLabel: "No cleanup history yet",
+    cleanupMessage: "File Cleanup has not synced from this Mac yet.",
+    memoryCleanerMessage: "Memory Cleaner is waiting for device health data.",
+    appCacheMessage: "App Cache Cleaner has not synced from this Mac yet.",
+  };
+}
+
+export type SuiteState = ReturnType<typeof initialSuiteState>;
+export type SuiteStateKey = keyof SuiteState;
+
+/** The stored subset, in the order it is written. */
+export const persistedSuiteKeys = [
+  "page",
+  "homePanelTab",
+  "scansTab",
+  "fileCleanupTab",
+  "scamDeviceTab",
+  "settingsTab",
+  "antivirusTab",
+  "selectedScamDevice",
+  "storeSlide",
+  "activeScanPreset",
+  "smartScanPhase",
+  "smartScanProgress",
+  "smartScanStep3Progress",
+  "lastSmartScanLabel",
+  "startupReady",
+  "privateBrowserInstalled",
+  "darkWebMessage",
+  "darkWebWatchTargets",
+  "darkWebAlerts",
+  "toggles",
+  "browserExtensions",
+  "safeCallEnabled",
+  "safeEmailEnabled",
+  "safeEmailPolicy",
+  "safeEmailAssessments",
+  "safeEmailLatestAnalysis",
+  "safeEmailMessage",
+  "safeEmailLoading",
+  "phishingProtectionPolicy",
+  "phishingProtectionAssessments",
+  "phishingProtectionLatestEvaluation",
+  "phishingProtectionMessage",
+  "phishingProtectionLoading",
+  "scamSupportEnabled",
+  "scamReimbursementEnabled",
+  "backupEnabled",
+  "backupFiles",
+  "backupLastRunLabel",
+  "antivirusExclusions",
+  "quarantineItems",
+  "liveUpdateLabel",
+  "liveUpdateVersion",
+  "liveUpdateMessage",
+  "cleanupScheduleIndex",
+  "antitrackEnabled",
+  "passwordVaultEnabled",
+  "smartFirewallEnabled",
+  "smartFirewallMode",
+  "smartFirewallAutoBlockUnknownApps",
+  "smartFirewallNotifyOnNewApp",
+  "smartFirewallRules",
+  "smartFirewallEvents",
+  "smartFirewallBlockedCount",
+  "smartFirewallEventCount",
+  "smartFirewallPolicyVersions",
+  "smartFirewallCurrentVersion",
+  "smartFirewallLastSyncLabel",
+  "idsIpsEnabled",
+  "idsIpsMode",
+  "idsIpsCreateIncidents",
+  "idsIpsThreshold",
+  "idsIpsBlockSeverities",
+  "idsIpsAlerts",
+  "idsIpsRecentEvents",
+  "idsIpsBlockedCount",
+  "idsIpsOpenAlertCount",
+  "idsIpsPolicyVersions",
+  "idsIpsCurrentVersion",
+  "idsIpsLastSyncLabel",
+  "lastScamInvestigation",
+  "supportReport",
+  "diagnosticsReference",
+  "diagnosticsLabel",
+  "diagnosticsSummary",
+  "diagnosticsDetails",
+  "inbox",
+  "activity",
+] as const satisfies readonly SuiteStateKey[];
+
+/** The one state object of the suite module; filled by the entry, then only mutated. */
+export const suiteState = {} as SuiteState;
+
+export function persistedSuiteState(state: SuiteState): Partial<SuiteState> {
+  const stored: Record<string, unknown> = {};
+  for (const key of persistedSuiteKeys) stored[key] = state[key];
+  return stored as Partial<SuiteState>;
+}
