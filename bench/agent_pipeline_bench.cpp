@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <thread>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -36,12 +38,31 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Waits the way a latency-minded caller does: a short spin (the reply of a loopback agent is
+// usually there within tens of microseconds), then a blocking wait.
 template <class T>
 T wait_for(Async<T> async) {
-  std::promise<T> promise;
-  auto future = promise.get_future();
-  std::move(async).on_ready([&promise](T value) { promise.set_value(std::move(value)); });
-  return future.get();
+  struct Slot {
+    std::atomic<bool> ready{false};
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::optional<T> value;
+  };
+  auto slot = std::make_shared<Slot>();
+  std::move(async).on_ready([slot](T value) {
+    {
+      std::lock_guard lock(slot->mutex);
+      slot->value.emplace(std::move(value));
+    }
+    slot->ready.store(true, std::memory_order_release);
+    slot->signal.notify_one();
+  });
+  const auto spin_until = Clock::now() + std::chrono::microseconds(200);
+  while (!slot->ready.load(std::memory_order_acquire) && Clock::now() < spin_until) {
+  }
+  std::unique_lock lock(slot->mutex);
+  slot->signal.wait(lock, [&] { return slot->value.has_value(); });
+  return std::move(*slot->value);
 }
 
 std::shared_ptr<AppState> state_for(const std::string& agent, const std::string& gateway) {
@@ -143,14 +164,18 @@ int main() {
     }
     double pipeline_cpu = 0;
     double bare_cpu = 0;
+    // Two separate phases, so neither side's threads are still busy while the other is timed.
     for (int i = 0; i < kRounds; ++i) {
-      double cpu = cpu_ms();
-      auto start = Clock::now();
+      const double cpu = cpu_ms();
+      const auto start = Clock::now();
       (void)wait_for(agent::agent_status(*state));
       pipeline.push_back(ms_since(start));
       pipeline_cpu += cpu_ms() - cpu;
-      cpu = cpu_ms();
-      start = Clock::now();
+    }
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < kRounds; ++i) {
+      const double cpu = cpu_ms();
+      const auto start = Clock::now();
       curl_easy_perform(easy);
       bare.push_back(ms_since(start));
       bare_cpu += cpu_ms() - cpu;
