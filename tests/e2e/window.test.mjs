@@ -112,6 +112,30 @@ describe("page and bridge", () => {
     assert.deepEqual(secure, [true, "string"]);
   });
 
+  test("only the bridge in the top frame can invoke commands", async () => {
+    const outcomes = await app.session.execute(async () => {
+      const attempt = (handler, text) =>
+        handler.postMessage(text).then((reply) => JSON.parse(reply), (error) => ({ thrown: String(error) }));
+      const top = await attempt(window.webkit.messageHandlers.warderlyn, 'invoke\nforged\n{"cmd":"get_config"}');
+      const frame = document.createElement("iframe");
+      frame.src = "/index.html";
+      const loaded = new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
+      document.body.append(frame);
+      await loaded;
+      const child = frame.contentWindow;
+      const framed = {
+        bridge: typeof child.__WARDERLYN__,
+        forged: await attempt(child.webkit.messageHandlers.warderlyn, 'invoke\nforged\n{"cmd":"get_config"}'),
+      };
+      frame.remove();
+      return { top, framed };
+    });
+    const refused = { error: "invoke refused: message from outside the application" };
+    assert.deepEqual(outcomes.top, refused);
+    assert.equal(outcomes.framed.bridge, "undefined");
+    assert.deepEqual(outcomes.framed.forged, refused);
+  });
+
   test("an unknown command rejects with the plain error text", async () => {
     const outcome = await app.session.execute(() =>
       window.__WARDERLYN__.invoke("get_Config").then(
