@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "agent/text_encoding.h"
+#include "common/utf8.h"
 
 namespace warderlyn::agent {
 namespace {
@@ -29,48 +30,6 @@ void append_code_point(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// Well-formed sequences are copied; each maximal ill-formed prefix becomes one U+FFFD.
-std::string decode_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length == 0 ? 0 : 1;
-    while (good > 0 && good < length && i + good < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[i + good]);
-      if (next < (good == 1 ? low : 0x80) || next > (good == 1 ? high : 0xBF)) break;
-      ++good;
-    }
-    if (length != 0 && good == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += kReplacement;
-      i += std::max<std::size_t>(good, 1);
-    }
-  }
-  return out;
 }
 
 std::string decode_utf16(std::string_view bytes, bool little_endian) {
@@ -156,7 +115,7 @@ std::optional<std::string_view> charset_parameter(std::string_view content_type)
 }  // namespace
 
 std::string decode_reply_text(std::string_view body, std::optional<std::string_view> content_type) {
-  if (body.starts_with("\xEF\xBB\xBF")) return decode_utf8(body.substr(3));
+  if (body.starts_with("\xEF\xBB\xBF")) return to_valid_utf8(body.substr(3));
   if (body.starts_with("\xFE\xFF")) return decode_utf16(body.substr(2), false);
   if (body.starts_with("\xFF\xFE")) return decode_utf16(body.substr(2), true);
   Charset charset = Charset::Utf8;
@@ -171,7 +130,7 @@ std::string decode_reply_text(std::string_view body, std::optional<std::string_v
     case Charset::Windows1252: return decode_windows_1252(body);
     case Charset::Utf8: break;
   }
-  return decode_utf8(body);
+  return to_valid_utf8(body);
 }
 
 }  // namespace warderlyn::agent

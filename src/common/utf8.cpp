@@ -2,50 +2,44 @@
 
 namespace warderlyn {
 
-namespace {
-
-// Bytes of the well-formed sequence at `p`, or 0 with `consumed` set to the length of the
-// maximal ill-formed prefix there.
-std::size_t sequence_at(const unsigned char* p, const unsigned char* end, std::size_t& consumed) {
-  unsigned char c = *p;
-  if (c < 0x80) return 1;
+std::size_t utf8_sequence_at(std::string_view text, std::size_t at, std::size_t& consumed) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
   std::size_t length;
   unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;  // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
     consumed = 1;
     return 0;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char min = i == 1 ? low : 0x80;
-    const unsigned char max = i == 1 ? high : 0xBF;
-    if (p + i >= end || p[i] < min || p[i] > max) {
-      consumed = i;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char min = k == 1 ? low : 0x80;
+    const unsigned char max = k == 1 ? high : 0xBF;
+    if (at + k >= text.size() || byte(at + k) < min || byte(at + k) > max) {
+      consumed = k;
       return 0;
     }
   }
   return length;
 }
 
-}  // namespace
-
 bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
     std::size_t consumed = 0;
-    std::size_t length = sequence_at(p, end, consumed);
+    std::size_t length = utf8_sequence_at(bytes, i, consumed);
     if (length == 0) return false;
-    p += length;
+    i += length;
   }
   return true;
 }
@@ -53,18 +47,16 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string to_valid_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* p = begin;
-  const auto* end = p + bytes.size();
-  while (p < end) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
     std::size_t consumed = 0;
-    std::size_t length = sequence_at(p, end, consumed);
+    std::size_t length = utf8_sequence_at(bytes, i, consumed);
     if (length == 0) {
       text += "\xEF\xBF\xBD";
-      p += consumed;
+      i += consumed;
     } else {
-      text.append(bytes.substr(static_cast<std::size_t>(p - begin), length));
-      p += length;
+      text.append(bytes.substr(i, length));
+      i += length;
     }
   }
   return text;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/utf8.h"
+
 namespace warderlyn::json {
 
 namespace {
@@ -15,43 +17,6 @@ void append_integer(std::string& out, Integer value) {
   char buffer[24];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, end);
-}
-
-// Length of the well-formed UTF-8 sequence starting at `i`, or 0 with `consumed` set to the
-// length of the maximal ill-formed prefix to replace.
-std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t& consumed) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    consumed = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text.size()) {
-      consumed = k;
-      return 0;
-    }
-    const unsigned char next = byte(i + k);
-    const unsigned char min = k == 1 ? low : 0x80;
-    const unsigned char max = k == 1 ? high : 0xBF;
-    if (next < min || next > max) {
-      consumed = k;
-      return 0;
-    }
-  }
-  return length;
 }
 
 // Written as it is: printable ASCII other than the two that need a backslash.
@@ -147,7 +112,7 @@ void append_string(std::string& out, std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       std::size_t consumed = 0;
-      if (std::size_t length = utf8_sequence(text, i, consumed)) {
+      if (std::size_t length = utf8_sequence_at(text, i, consumed)) {
         out.append(text.substr(i, length));
         i += length;
       } else {

@@ -1,17 +1,9 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import { httpCall } from './lib/http-call.mjs';
-import { ControlClient } from './control-client.mjs';
-import { startSimulator } from './server.mjs';
+import { useSharedSimulator } from './lib/shared-simulator.mjs';
 
-let sim;
-let control;
-before(async () => {
-  sim = await startSimulator();
-  control = new ControlClient(sim.controlUrl);
-});
-after(() => sim.close());
-beforeEach(() => control.reset());
+const sim = useSharedSimulator();
 
 const agent = (method, path, body) => httpCall(sim.agentUrl, method, path, body);
 const summary = () => agent('GET', '/v1/local-agent/account/summary');
@@ -60,10 +52,10 @@ test('browser hand-off: a passkey start carries its e-mail; the browser returnin
 });
 
 test('browser hand-off armed from the control port, finishing after one poll or never', async () => {
-  await control.handoff({ polls: 1, email: 'ctl@example.test' });
+  await sim.control.handoff({ polls: 1, email: 'ctl@example.test' });
   assert.equal((await summary()).json.contact_email, 'ctl@example.test');
-  await control.reset();
-  await control.handoff({ polls: null });
+  await sim.control.reset();
+  await sim.control.handoff({ polls: null });
   for (let i = 0; i < 6; i += 1) assert.equal((await summary()).status, 401);
 });
 
@@ -90,7 +82,7 @@ test('connect needs a session; then status, metrics and disconnect follow the ro
 });
 
 test('replies carry the members the program reads, in order', async () => {
-  await control.signIn('r@example.test');
+  await sim.control.signIn('r@example.test');
   const cases = [
     ['/v1/local-agent/account/summary', ['subscription', 'plan', 'entitlements', 'credit_balance_cents', 'contact_email', 'extension_profile', 'sync_provider']],
     ['/v1/local-agent/network-security/secure-dns/summary', ['version', 'updated_at', 'policy', 'active_rule_count', 'active_allow_rule_count', 'active_block_rule_count', 'doh_endpoint_count']],
@@ -154,7 +146,7 @@ test('settings events are counted and kept; events that are not a list are refus
   const events = [{ type: 'health_ping', payload: { ok: true } }, { type: 'route_mode_changed', payload: null }];
   assert.deepEqual((await agent('POST', '/v1/local-agent/settings/events', { events })).json, { ok: true, accepted: 2 });
   assert.deepEqual((await agent('POST', '/v1/local-agent/settings/events', { events: [] })).json, { ok: true, accepted: 0 });
-  assert.deepEqual((await control.state()).core.settingsEvents.map((e) => e.type), ['health_ping', 'route_mode_changed']);
+  assert.deepEqual((await sim.control.state()).core.settingsEvents.map((e) => e.type), ['health_ping', 'route_mode_changed']);
   assertEnvelope(await agent('POST', '/v1/local-agent/settings/events', { events: {} }), 400, 'invalid_request');
   assertEnvelope(await agent('POST', '/v1/local-agent/settings/events', { events: [{ payload: 1 }] }), 400, 'invalid_request');
 });

@@ -1,18 +1,10 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import { HOSTILE_MARKUP, HOSTILE_URL_PREFIX } from './lib/hostile.mjs';
 import { httpCall } from './lib/http-call.mjs';
-import { ControlClient } from './control-client.mjs';
-import { startSimulator } from './server.mjs';
+import { useSharedSimulator } from './lib/shared-simulator.mjs';
 
-let sim;
-let control;
-before(async () => {
-  sim = await startSimulator();
-  control = new ControlClient(sim.controlUrl);
-});
-after(() => sim.close());
-beforeEach(() => control.reset());
+const sim = useSharedSimulator();
 
 // Every string anywhere in the value, with its path.
 function strings(value, path = '$') {
@@ -27,8 +19,8 @@ test('hostile mode puts markup and script into every text of every reply, envelo
     status: (await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status')).json,
     platform: (await httpCall(sim.gatewayUrl, 'GET', '/v1/platform/status')).json,
   };
-  await control.signIn('h@example.test');
-  await control.hostile(true);
+  await sim.control.signIn('h@example.test');
+  await sim.control.hostile(true);
   const replies = [
     await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/account/summary'),
     await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/expertise'),
@@ -55,9 +47,9 @@ test('hostile mode puts markup and script into every text of every reply, envelo
 });
 
 test('hostile mode leaves scripted replies as scripted, and switches off again', async () => {
-  await control.hostile(true);
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/scripted', json: { text: 'plain' } });
+  await sim.control.hostile(true);
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/scripted', json: { text: 'plain' } });
   assert.deepEqual((await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/scripted')).json, { text: 'plain' });
-  await control.hostile(false);
+  await sim.control.hostile(false);
   assert.equal((await httpCall(sim.gatewayUrl, 'GET', '/v1/platform/status')).json.status, 'ok');
 });

@@ -1,9 +1,9 @@
 // Jobs as a family uses them: a family registered by the test creates a job and polls it.
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import { notFound, ok } from './lib/envelope.mjs';
 import { httpCall } from './lib/http-call.mjs';
-import { ControlClient } from './control-client.mjs';
+import { useSharedSimulator } from './lib/shared-simulator.mjs';
 import { startSimulator } from './server.mjs';
 
 const scanFamily = {
@@ -23,14 +23,7 @@ const scanFamily = {
   },
 };
 
-let sim;
-let control;
-before(async () => {
-  sim = await startSimulator({ families: [scanFamily] });
-  control = new ControlClient(sim.controlUrl);
-});
-after(() => sim.close());
-beforeEach(() => control.reset());
+const sim = useSharedSimulator({ families: [scanFamily] });
 
 async function pollStatuses(times) {
   const { json } = await httpCall(sim.agentUrl, 'POST', '/v1/local-agent/scans', {});
@@ -46,22 +39,22 @@ test('a job finishes after the default three polls and then stays finished', asy
 });
 
 test('the default for new jobs can be set: after one poll, or never', async () => {
-  await control.jobDefault(1);
+  await sim.control.jobDefault(1);
   assert.deepEqual(await pollStatuses(2), ['completed', 'completed']);
-  await control.jobDefault(null);
+  await sim.control.jobDefault(null);
   assert.ok((await pollStatuses(12)).every((s) => s === 'running'));
 });
 
 test('a scenario job option scripts the jobs its route creates, and still lets the route answer', async () => {
-  await control.scenario({ server: 'agent', method: 'POST', path: '/v1/local-agent/scans', job: { finishAfterPolls: 5 }, times: 1 });
+  await sim.control.scenario({ server: 'agent', method: 'POST', path: '/v1/local-agent/scans', job: { finishAfterPolls: 5 }, times: 1 });
   assert.deepEqual(await pollStatuses(5), ['running', 'running', 'running', 'running', 'completed']);
   assert.deepEqual(await pollStatuses(3), ['running', 'running', 'completed']);
-  assert.equal((await control.state())['scan-test'].started, 2);
+  assert.equal((await sim.control.state())['scan-test'].started, 2);
 });
 
 test('a scenario job option on the poll route re-scripts a job that already runs', async () => {
   const { json } = await httpCall(sim.agentUrl, 'POST', '/v1/local-agent/scans', {});
-  await control.scenario({ server: 'agent', path: `/v1/local-agent/scans/${json.job_id}`, job: { finishAfterPolls: null } });
+  await sim.control.scenario({ server: 'agent', path: `/v1/local-agent/scans/${json.job_id}`, job: { finishAfterPolls: null } });
   for (let i = 0; i < 5; i += 1) {
     const poll = await httpCall(sim.agentUrl, 'GET', `/v1/local-agent/scans/${json.job_id}`);
     assert.equal(poll.json.status, 'running');

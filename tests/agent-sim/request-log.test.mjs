@@ -1,24 +1,16 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import { rawExchange } from './lib/raw-client.mjs';
-import { ControlClient } from './control-client.mjs';
-import { startSimulator } from './server.mjs';
+import { useSharedSimulator } from './lib/shared-simulator.mjs';
 
-let sim;
-let control;
-before(async () => {
-  sim = await startSimulator();
-  control = new ControlClient(sim.controlUrl);
-});
-after(() => sim.close());
-beforeEach(() => control.reset());
+const sim = useSharedSimulator();
 
 const host = () => `Host: ${new URL(sim.agentUrl).host}`;
 
 test('the log keeps the request line, a leading "//" and the raw query exactly as sent', async () => {
   const reply = await rawExchange(sim.agentUrl,
     `GET //v1/local-agent/status?x=a%20b&y=%2F+ HTTP/1.1\r\n${host()}\r\nX-Mixed-Case: Kept\r\naccept: */*\r\nConnection: close\r\n\r\n`);
-  const [entry] = await control.log();
+  const [entry] = await sim.control.log();
   assert.equal(entry.requestLine, 'GET //v1/local-agent/status?x=a%20b&y=%2F+ HTTP/1.1');
   assert.equal(entry.target, '//v1/local-agent/status?x=a%20b&y=%2F+');
   assert.equal(entry.path, '//v1/local-agent/status');
@@ -34,7 +26,7 @@ test('the log keeps the request line, a leading "//" and the raw query exactly a
 
 test('percent-encoded path segments and a query-less target are logged untouched', async () => {
   await rawExchange(sim.agentUrl, `DELETE /v1/local-agent/items/a%20b%2Fc HTTP/1.1\r\n${host()}\r\nConnection: close\r\n\r\n`);
-  const [entry] = await control.log();
+  const [entry] = await sim.control.log();
   assert.equal(entry.requestLine, 'DELETE /v1/local-agent/items/a%20b%2Fc HTTP/1.1');
   assert.equal(entry.query, null);
 });
@@ -43,7 +35,7 @@ test('body bytes are kept exactly, also when they are not UTF-8', async () => {
   const body = Buffer.concat([Buffer.from('{"a":"\u00e9"}'), Buffer.from([0xff, 0x00, 0x80])]);
   const head = `POST /v1/local-agent/settings/events HTTP/1.1\r\n${host()}\r\nContent-Type: application/json\r\nContent-Length: ${body.length}\r\nConnection: close\r\n\r\n`;
   await rawExchange(sim.agentUrl, Buffer.concat([Buffer.from(head), body]));
-  const [entry] = await control.log();
+  const [entry] = await sim.control.log();
   assert.equal(entry.body.length, body.length);
   assert.deepEqual(Buffer.from(entry.body.base64, 'base64'), body);
   assert.ok(entry.body.utf8.startsWith('{"a":"\u00e9"}'));
@@ -53,7 +45,7 @@ test('requests on one connection share a connection id; another connection gets 
   const get = (close) => `GET /v1/local-agent/status HTTP/1.1\r\n${host()}\r\n${close ? 'Connection: close\r\n' : ''}\r\n`;
   await rawExchange(sim.agentUrl, get(false) + get(true));
   await rawExchange(sim.gatewayUrl, `GET /healthz HTTP/1.1\r\n${host()}\r\nConnection: close\r\n\r\n`);
-  const entries = await control.log();
+  const entries = await sim.control.log();
   assert.deepEqual(entries.map((e) => e.server), ['agent', 'agent', 'gateway']);
   assert.equal(entries[0].connection, entries[1].connection);
   assert.notEqual(entries[1].connection, entries[2].connection);
@@ -61,13 +53,13 @@ test('requests on one connection share a connection id; another connection gets 
 });
 
 test('clearing the log keeps scenarios; a reset drops both', async () => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 503 });
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 503 });
   await fetch(`${sim.agentUrl}/v1/local-agent/status`);
-  await control.clearLog();
-  assert.deepEqual(await control.log(), []);
+  await sim.control.clearLog();
+  assert.deepEqual(await sim.control.log(), []);
   assert.equal((await fetch(`${sim.agentUrl}/v1/local-agent/status`)).status, 503);
-  await control.reset();
-  assert.deepEqual(await control.scenarios(), []);
-  assert.deepEqual(await control.log(), []);
+  await sim.control.reset();
+  assert.deepEqual(await sim.control.scenarios(), []);
+  assert.deepEqual(await sim.control.log(), []);
   assert.equal((await fetch(`${sim.agentUrl}/v1/local-agent/status`)).status, 200);
 });

@@ -1,18 +1,10 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 import { header, rawExchange } from './lib/raw-client.mjs';
 import { httpCall } from './lib/http-call.mjs';
-import { ControlClient } from './control-client.mjs';
-import { startSimulator } from './server.mjs';
+import { useSharedSimulator } from './lib/shared-simulator.mjs';
 
-let sim;
-let control;
-before(async () => {
-  sim = await startSimulator();
-  control = new ControlClient(sim.controlUrl);
-});
-after(() => sim.close());
-beforeEach(() => control.reset());
+const sim = useSharedSimulator();
 
 const raw = (path, server = sim.agentUrl) => rawExchange(server, `GET ${path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
 
@@ -68,30 +60,30 @@ test('scripted replies are sent exactly as scripted', async (t) => {
   ];
   for (const { name, script, check } of cases) {
     await t.test(name, async () => {
-      await control.reset();
-      await control.scenario({ server: 'agent', path: '/v1/local-agent/jobs/j-1', ...script });
+      await sim.control.reset();
+      await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/jobs/j-1', ...script });
       const reply = await raw('/v1/local-agent/jobs/j-1');
-      const [entry] = await control.log();
+      const [entry] = await sim.control.log();
       check(reply, entry);
     });
   }
 });
 
 test('times limits a scenario to the next N answers; without it a scenario stays', async () => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 502, times: 2 });
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 502, times: 2 });
   const statuses = [];
   for (let i = 0; i < 3; i += 1) statuses.push((await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status')).status);
   assert.deepEqual(statuses, [502, 502, 200]);
-  assert.deepEqual(await control.scenarios(), []);
+  assert.deepEqual(await sim.control.scenarios(), []);
 
-  await control.scenario({ server: 'gateway', path: '/healthz', status: 503 });
+  await sim.control.scenario({ server: 'gateway', path: '/healthz', status: 503 });
   for (let i = 0; i < 3; i += 1) assert.equal((await httpCall(sim.gatewayUrl, 'GET', '/healthz')).status, 503);
 });
 
 test('matching: a path without "?" takes any query, one with "?" only that exact target; method and server filter', async () => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/list', json: { any: true } });
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/list?limit=5', json: { exact: true } });
-  await control.scenario({ server: 'agent', method: 'post', path: '/v1/local-agent/list', json: { post: true } });
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/list', json: { any: true } });
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/list?limit=5', json: { exact: true } });
+  await sim.control.scenario({ server: 'agent', method: 'post', path: '/v1/local-agent/list', json: { post: true } });
   const cases = [
     ['GET', '/v1/local-agent/list', { any: true }],
     ['GET', '/v1/local-agent/list?limit=5', { exact: true }],
@@ -105,10 +97,10 @@ test('matching: a path without "?" takes any query, one with "?" only that exact
 });
 
 test('the newest matching scenario wins, and removing it brings back the older one', async () => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 500 });
-  const newer = await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 418 });
+  await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 500 });
+  const newer = await sim.control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 418 });
   assert.equal((await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status')).status, 418);
-  await control.removeScenario(newer.id);
+  await sim.control.removeScenario(newer.id);
   assert.equal((await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status')).status, 500);
 });
 
@@ -123,6 +115,6 @@ test('a malformed scenario is refused with the reason', async () => {
     [{ server: 'agent', path: '/x', delayMs: 5 }, /unknown scenario member delayMs/],
   ];
   for (const [script, message] of cases) {
-    await assert.rejects(control.scenario(script), message, JSON.stringify(script));
+    await assert.rejects(sim.control.scenario(script), message, JSON.stringify(script));
   }
 });

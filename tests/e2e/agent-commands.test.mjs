@@ -5,8 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { launch, waitForBoot } from "./support/program.mjs";
+import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 // Page side: the settled call, its value written by the page itself so that member order shows.
 const invokeInPage = (command, args) =>
@@ -75,21 +74,15 @@ const calls = [
 ];
 
 describe("agent commands through the page", () => {
-  let sim;
-  let app;
+  const { sim, app } = useProgramWithAgent();
   let folder;
   // The page's own requests (status polls and the like) share the log; only a command's path counts.
   const sentTo = async (pathPart) => (await sim.control.log()).filter((entry) => entry.path === pathPart);
 
-  before(async () => {
-    sim = await spawnSimulator();
-    app = await launch("desktop", { env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
-    await waitForBoot(app.session);
+  before(() => {
     folder = mkdtempSync(path.join(tmpdir(), "warderlyn-e2e-eraser-"));
   });
-  after(async () => {
-    await app?.stop();
-    await sim?.stop();
+  after(() => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 

@@ -1,13 +1,12 @@
 // Signing in through the real window against the simulated agent: e-mail and password, a refused
 // password, and a browser hand-off that the agent completes at its third poll.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
-
-const screenshotDir = path.join(repoRoot, "build", "screenshots");
+import { describe, test } from "node:test";
+import { launchAgainst, makeHome, programsOf } from "./support/program.mjs";
+import { screenshot } from "./support/screenshot.mjs";
+import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 /** A home whose default https handler only writes down the addresses it is given. */
 function homeWithFakeBrowser() {
@@ -25,29 +24,9 @@ function homeWithFakeBrowser() {
   return { home, env, opened: () => (existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : []) };
 }
 
-/** Our program's processes started with this home (the driver sometimes leaves one running). */
-function programsOf(home) {
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (command.endsWith("/warderlyn") && environ.includes(`HOME=${home}`)) found.push(Number(entry));
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return found;
-}
-
 async function startProgram(sim) {
   const browser = homeWithFakeBrowser();
-  const app = await launch("desktop", {
-    home: browser.home,
-    env: { ...browser.env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
-  });
-  await waitForBoot(app.session);
+  const app = await launchAgainst(sim, { home: browser.home, env: browser.env });
   return {
     ...app,
     opened: browser.opened,
@@ -58,17 +37,6 @@ async function startProgram(sim) {
       rmSync(browser.home, { recursive: true, force: true });
     },
   };
-}
-
-/** Lets images decode and two frames pass (software rendering lags the DOM), then captures. */
-async function screenshot(session, name) {
-  await session.execute(async () => {
-    const decoded = Promise.all([...document.images].map((image) => image.decode().catch(() => {})));
-    await Promise.race([decoded, new Promise((resolve) => setTimeout(resolve, 3000))]);
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  });
-  mkdirSync(screenshotDir, { recursive: true });
-  writeFileSync(path.join(screenshotDir, name), await session.screenshot());
 }
 
 // Page-side helpers, run through WebDriver.
@@ -100,16 +68,7 @@ const requestsTo = async (sim, method, route) =>
   (await sim.control.log()).filter((entry) => entry.server === "agent" && entry.method === method && entry.path === route);
 
 describe("sign-in with e-mail and password", () => {
-  let sim;
-  let app;
-  before(async () => {
-    sim = await spawnSimulator();
-    app = await startProgram(sim);
-  });
-  after(async () => {
-    await app?.stop();
-    await sim?.stop();
-  });
+  const { sim, app } = useProgramWithAgent({ start: startProgram });
 
   test("the gate shows at the welcome stage on a fresh home", async () => {
     assert.deepEqual(await app.session.execute(gateState), { shown: true, status: "Authenticate to unlock Warderlyn.", error: null });
@@ -149,16 +108,7 @@ describe("sign-in with e-mail and password", () => {
 });
 
 describe("browser hand-off", () => {
-  let sim;
-  let app;
-  before(async () => {
-    sim = await spawnSimulator();
-    app = await startProgram(sim);
-  });
-  after(async () => {
-    await app?.stop();
-    await sim?.stop();
-  });
+  const { sim, app } = useProgramWithAgent({ start: startProgram });
 
   test("a Google hand-off opens the provider page and completes after three polls", async () => {
     assert.equal((await app.session.execute(gateState)).shown, true);

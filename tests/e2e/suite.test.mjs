@@ -6,14 +6,13 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
-
-const screenshotDir = path.join(repoRoot, "build", "screenshots");
+import { launchAgainst, makeHome } from "./support/program.mjs";
+import { screenshotDir } from "./support/screenshot.mjs";
+import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 async function startProgram(sim, { home } = {}) {
-  const app = await launch("desktop", { home, env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
-  await waitForBoot(app.session);
+  const app = await launchAgainst(sim, { home });
   // Start-up looks at the address once more 120 ms after the suite starts; let that pass so the
   // test's own addresses are not opened a second time.
   await new Promise((resolve) => setTimeout(resolve, 300));
@@ -78,17 +77,8 @@ const generalPages = [
 ];
 
 describe("Protection Center in the window", () => {
-  let sim;
-  let app;
-  before(async () => {
-    sim = await spawnSimulator();
-    app = await startProgram(sim);
-    await signIn(app.session);
-  });
-  after(async () => {
-    await app?.stop();
-    await sim?.stop();
-  });
+  const { sim, app } = useProgramWithAgent({ start: startProgram });
+  before(() => signIn(app.session));
 
   test("each general page opens by its address, with a trailing slash too", async () => {
     for (const [address, title, crumb] of generalPages) {
@@ -237,16 +227,7 @@ describe("Protection Center across a restart", () => {
 });
 
 describe("Protection Center with a hostile agent", () => {
-  let sim;
-  let app;
-  before(async () => {
-    sim = await spawnSimulator({ hostile: true });
-    app = await startProgram(sim);
-  });
-  after(async () => {
-    await app?.stop();
-    await sim?.stop();
-  });
+  const { sim, app } = useProgramWithAgent({ simulator: { hostile: true }, start: startProgram });
 
   test("no text of the agent runs as script on a general page", async () => {
     await app.session.waitFor(

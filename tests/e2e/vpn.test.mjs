@@ -1,30 +1,12 @@
 // The VPN deck in the real window against the simulated agent: a region and a route mode, connect
 // and disconnect from the window and from the menu-bar menu, and the agent going away and back.
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import path from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { freePort, launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
+import { freePort, launchAgainst, makeHome, programsOf } from "./support/program.mjs";
+import { screenshot } from "./support/screenshot.mjs";
 import { TrayMenu } from "./support/tray.mjs";
-
-const screenshotDir = path.join(repoRoot, "build", "screenshots");
-
-/** Our program's processes started with this home (the driver sometimes leaves one running). */
-function programsOf(home) {
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (command.endsWith("/warderlyn") && environ.includes(`HOME=${home}`)) found.push(Number(entry));
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return found;
-}
 
 // Page-side readings, run through WebDriver.
 const deck = () => {
@@ -41,17 +23,6 @@ const ledgerTitles = () => [...document.querySelectorAll("#ledger-list .ledger-t
 const routeLabelIs = (label) => document.getElementById("top-status-label").textContent === label;
 const waitForRoute = (session, label, message) => session.waitFor(routeLabelIs, { message }, label);
 
-/** Lets images decode and two frames pass (software rendering lags the DOM), then captures. */
-async function screenshot(session, name) {
-  await session.execute(async () => {
-    const decoded = Promise.all([...document.images].map((image) => image.decode().catch(() => {})));
-    await Promise.race([decoded, new Promise((resolve) => setTimeout(resolve, 3000))]);
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  });
-  mkdirSync(screenshotDir, { recursive: true });
-  writeFileSync(path.join(screenshotDir, name), await session.screenshot());
-}
-
 describe("VPN deck against the simulated agent", () => {
   let ports;
   let sim;
@@ -65,8 +36,7 @@ describe("VPN deck against the simulated agent", () => {
     sim = await spawnSimulator(ports);
     await sim.control.signIn("jane.doe@example.com");
     home = makeHome();
-    app = await launch("desktop", { home, env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
-    await waitForBoot(app.session);
+    app = await launchAgainst(sim, { home });
     // The agent's session opens the gate at start.
     await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { message: "gate opened by the session" });
   });

@@ -1,7 +1,7 @@
 // Starts one of our programs under WebKitWebDriver with its own home folder, so every test sees
 // a fresh user unless it passes a home of its own (to test what survives a restart).
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -100,6 +100,29 @@ function isAlive(pid) {
   } catch {
     return false;
   }
+}
+
+/** The desktop program launched against `sim` (a simulator's addresses) and booted. */
+export async function launchAgainst(sim, { home, env = {} } = {}) {
+  const app = await launch("desktop", { home, env: { ...env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
+  await waitForBoot(app.session);
+  return app;
+}
+
+/** Our program's processes started with this home (the driver sometimes leaves one running). */
+export function programsOf(home) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (command.endsWith("/warderlyn") && environ.includes(`HOME=${home}`)) found.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
 }
 
 /** Waits until the page's start-up script has finished. */

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shell/build_settings.h"
+
 namespace warderlyn::testing {
 
 namespace {
@@ -22,17 +24,9 @@ std::string format_size(const std::optional<framework::LogicalSize>& size) {
 }  // namespace
 
 framework::BuildContext desktop_build_context() {
-  return framework::BuildContext{
-      .product_name = "Warderlyn",
-      .version = "0.1.0",
-      .identifier = "com.warderlyn.desktop",
-      .width = 1280,
-      .height = 840,
-      .min_width = 360,
-      .min_height = 360,
-      .mode = "desktop",
-      .default_gateway_url = "https://gateway.invalid",
-  };
+  framework::BuildContext context = shell::kDesktopBuild;
+  context.default_gateway_url = "https://gateway.invalid";  // never a real gateway from a test
+  return context;
 }
 
 FakeWindow::FakeWindow(std::string label, State initial)

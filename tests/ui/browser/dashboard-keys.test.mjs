@@ -1,8 +1,8 @@
 // The route deck's keys in Chromium with real key presses, where the browser's own default
 // actions (typing, activating buttons) are in play, over a stand-in native bridge.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, serve, signedInStorage } from "./support.mjs";
+import { describe, test } from "node:test";
+import { openPage, signedInStorage, useServedBrowser } from "./support.mjs";
 
 // Runs in the page before its scripts: a bridge whose agent holds a route, and whose connect
 // waits until the test lets it finish.
@@ -53,16 +53,7 @@ const routeCalls = (page) => page.evaluate(() => window.__calls.filter((cmd) => 
 const mode = (page) => page.evaluate(() => document.querySelector(".app-shell").dataset.routeMode);
 
 describe("route keys in the browser", () => {
-  let server;
-  let chromium;
-  before(async () => {
-    server = await serve("desktop");
-    chromium = await launchBrowser();
-  });
-  after(async () => {
-    await chromium?.close();
-    await server?.close();
-  });
+  const { server, chromium } = useServedBrowser("desktop");
 
   test("digits set the style outside fields and type inside the search; Ctrl+K reaches the search", async () => {
     const view = await openPage(chromium.context, server.url, { storage: signedInStorage, bridge: routeBridge });

@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, repoRoot, screenshotDir, serve, signedInStorage } from "./support.mjs";
+import { describe, test } from "node:test";
+import { launchBrowser, openPage, repoRoot, screenshotDir, serve, signedInStorage, useServedBrowser } from "./support.mjs";
 
 const skeletonIds = [...readFileSync(path.join(repoRoot, "ui/index.html"), "utf8").matchAll(/\bid="([^"]+)"/g)].map(
   (match) => match[1],
@@ -42,16 +42,7 @@ const healthyNative = {
 const text = (page, id) => page.locator(`#${id}`).textContent();
 
 describe("desktop page in browser mode", () => {
-  let server;
-  let chromium;
-  before(async () => {
-    server = await serve("desktop");
-    chromium = await launchBrowser();
-  });
-  after(async () => {
-    await chromium?.close();
-    await server?.close();
-  });
+  const { server, chromium } = useServedBrowser("desktop");
 
   test("boots without a console error, with every skeleton element and the fixtures' answers", async () => {
     const view = await openPage(chromium.context, server.url);

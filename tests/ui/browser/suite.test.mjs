@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
-import { launchBrowser, openPage, screenshotDir, serve, signedInStorage } from "./support.mjs";
+import { openPage, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
 
 const suiteKey = "warderlyn.desktop.suite.v3";
 
@@ -94,19 +94,12 @@ const generalPages = [
 ];
 
 describe("suite pages in Chromium", () => {
-  let server;
-  let chromium;
+  const { server, chromium } = useServedBrowser("desktop");
   let sim;
   before(async () => {
-    server = await serve("desktop");
-    chromium = await launchBrowser();
     sim = await startSimulator({ hostile: true });
   });
-  after(async () => {
-    await chromium?.close();
-    await server?.close();
-    await sim?.close();
-  });
+  after(() => sim?.close());
 
   test("hostile agent replies and stored texts run no script on any general page", async () => {
     const dialogs = [];

@@ -7,6 +7,7 @@ import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -87,6 +88,24 @@ export async function launchBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * For one describe block: `mode`'s dist served and Chromium launched before its first test, both
+ * closed after its last. The two objects handed back stay empty until then.
+ */
+export function useServedBrowser(mode = "desktop") {
+  const server = {};
+  const chromium = {};
+  before(async () => {
+    Object.assign(server, await serve(mode));
+    Object.assign(chromium, await launchBrowser());
+  });
+  after(async () => {
+    await chromium.close?.();
+    await server.close?.();
+  });
+  return { server, chromium };
 }
 
 /**

@@ -17,7 +17,8 @@ describe("start-up without any feature", () => {
     const { bootApp } = await import("../../../ui/src/frame/boot");
     await bootApp();
     await settle();
-    expect(document.documentElement.dataset.booted).toBe("true");
+    // The boot signal waits for start-up's last delayed address check.
+    await vi.waitFor(() => expect(document.documentElement.dataset.booted).toBe("true"));
     expect($("auth-gate").hidden).toBe(false);
     expect($("auth-status").textContent).toBe("Authenticate to unlock Warderlyn.");
     expect($("agent-endpoint").textContent).toBe("http://127.0.0.1:4004");

@@ -3,6 +3,7 @@
 import { desktopPreferences, isProtectedAuthMethod, type DesktopPreferences } from "../frame/preferences";
 import { frameState, isConnected, routeState } from "../frame/state";
 import { normalizePlanTier, titleCase } from "../frame/text";
+import type { AccountProfile } from "../suite/constants";
 
 export const gateState = {
   /** Whether an agent session is believed to exist (shows the two "existing session" buttons). */
@@ -68,23 +69,13 @@ export function adoptAccountPlanTier(summary: Summary): boolean {
   return true;
 }
 
-export interface SuiteAccountProfile {
-  name: string;
-  email: string;
-  planName: string;
-  planStatus: string;
-  seatsLabel: string;
-  syncProvider: string;
-  creditBalanceText: string;
-}
-
 function displayName(email: string): string {
   const at = email.indexOf("@");
   const local = at >= 0 ? email.slice(0, at) : email;
   return titleCase(local.replace(/[._-]+/g, " ").trim()) || "Account";
 }
 
-export function suiteAccountProfile(): SuiteAccountProfile {
+export function suiteAccountProfile(): AccountProfile {
   const summary = frameState.accountSummarySnapshot;
   const email = accountEmail();
   const tier = normalizePlanTier(accountPlanTier(summary) ?? desktopPreferences.planTier);

@@ -205,7 +205,12 @@ export async function bootApp(): Promise<void> {
   if (suite) frameState.suiteController = suite.initUmbravelleSuite(buildSuiteApi());
   openSuiteFromHash(suite);
   setTimeout(() => openSuiteFromHash(suite), 0);
-  setTimeout(() => openSuiteFromHash(suite), 120);
+  const lastAddressCheck = new Promise<void>((resolve) =>
+    setTimeout(() => {
+      openSuiteFromHash(suite);
+      resolve();
+    }, 120),
+  );
 
   wakeHud();
   hooks.resizeMeshCanvas?.();
@@ -228,7 +233,8 @@ export async function bootApp(): Promise<void> {
     void hooks.runBackendSync?.();
   }, refreshIntervalMs);
 
-  // Boot counts as finished once the configuration has answered (or fallen back), so tests see
-  // the endpoints and version that the page will show.
-  void configLoaded.then(markBooted);
+  // Boot counts as finished once the configuration has answered (or fallen back) and the last
+  // delayed address check has run, so tests see the endpoints and version the page will show
+  // and nothing of start-up reopens a page after them.
+  void Promise.all([configLoaded, lastAddressCheck]).then(markBooted);
 }
