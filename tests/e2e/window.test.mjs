@@ -1,10 +1,16 @@
 // The real programs under Xvfb: window sizes, the page's security policy, the invoke bridge.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
+import { artifactsDir, launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
+
+const skeletonIds = [
+  ...readFileSync(path.join(repoRoot, "ui/src/frame/skeleton-ids.ts"), "utf8")
+    .split("= [")[1]
+    .matchAll(/"([^"]+)"/g),
+].map((match) => match[1]);
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
 
@@ -63,6 +69,12 @@ describe("page and bridge", () => {
     await waitForBoot(app.session);
   });
   after(() => app?.stop());
+
+  test("every element of the page skeleton is in the window", async () => {
+    assert.ok(skeletonIds.length > 200, "the id list was read");
+    const missing = await app.session.execute((ids) => ids.filter((id) => !document.getElementById(id)), skeletonIds);
+    assert.deepEqual(missing, []);
+  });
 
   test("get_config answers the defaults when the environment sets nothing", async () => {
     const config = await app.session.execute(() => window.__WARDERLYN__.invoke("get_config"));
