@@ -86,6 +86,23 @@ describe("agent commands through the page", () => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
+  test("asynchronous calls settle independently: a slow one does not hold up the next", async () => {
+    await sim.control.clearScenarios();
+    const slow = "/v1/local-agent/threat-intelligence/feed";
+    const fast = "/v1/local-agent/quarantine";
+    await sim.control.scenario({ server: "agent", path: slow, headDelayMs: 1500, status: 200, json: { slow: true } });
+    await sim.control.scenario({ server: "agent", path: fast, status: 200, json: { fast: true } });
+    const order = await app.session.execute(async () => {
+      const settled = [];
+      const note = (name) => (value) => settled.push([name, value]);
+      const first = window.__WARDERLYN__.invoke("agent_threat_intel_feed").then(note("slow"));
+      const second = window.__WARDERLYN__.invoke("agent_quarantine_list").then(note("fast"));
+      await Promise.all([first, second]);
+      return settled;
+    });
+    assert.deepEqual(order, [["fast", { fast: true }], ["slow", { slow: true }]]);
+  });
+
   for (const call of calls) {
     test(`${call.command}: ${call.why}`, async () => {
       await sim.control.clearScenarios();
