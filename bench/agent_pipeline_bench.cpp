@@ -38,12 +38,10 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Waits the way a latency-minded caller does: a short spin (the reply of a loopback agent is
-// usually there within tens of microseconds), then a blocking wait.
+// Blocks the way the real caller, an idle main loop, does: woken when the value arrives.
 template <class T>
 T wait_for(Async<T> async) {
   struct Slot {
-    std::atomic<bool> ready{false};
     std::mutex mutex;
     std::condition_variable signal;
     std::optional<T> value;
@@ -54,12 +52,8 @@ T wait_for(Async<T> async) {
       std::lock_guard lock(slot->mutex);
       slot->value.emplace(std::move(value));
     }
-    slot->ready.store(true, std::memory_order_release);
     slot->signal.notify_one();
   });
-  const auto spin_until = Clock::now() + std::chrono::microseconds(200);
-  while (!slot->ready.load(std::memory_order_acquire) && Clock::now() < spin_until) {
-  }
   std::unique_lock lock(slot->mutex);
   slot->signal.wait(lock, [&] { return slot->value.has_value(); });
   return std::move(*slot->value);

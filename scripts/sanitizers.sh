@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The invoke-message fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer for a bounded
-# time, and the transport's concurrency tests under ThreadSanitizer.
+# time, and the concurrency tests of the transport and the worker pool under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,9 +17,9 @@ build-fuzz/invoke_message_fuzz -max_total_time="$fuzz_seconds" build-fuzz/corpus
   || { tail -n 40 build-fuzz/fuzz.log; exit 1; }
 tail -n 2 build-fuzz/fuzz.log
 
-printf '\n==== transport under ThreadSanitizer ====\n'
+printf '\n==== transport and worker pool under ThreadSanitizer ====\n'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
   -DWARDERLYN_SANITIZE=thread >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target native_tests >/dev/null
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build-tsan/native_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*}"
+  build-tsan/native_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:WorkerPool*}"

@@ -12,8 +12,6 @@ namespace {
 
 enum class Charset { Utf8, Utf16Le, Utf16Be, Windows1252 };
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 void append_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -52,14 +50,14 @@ std::string decode_utf16(std::string_view bytes, bool little_endian) {
           continue;
         }
       }
-      out += kReplacement;
+      out += kReplacementCharacter;
     } else if (first >= 0xDC00 && first <= 0xDFFF) {
-      out += kReplacement;
+      out += kReplacementCharacter;
     } else {
       append_code_point(out, first);
     }
   }
-  if (i < bytes.size()) out += kReplacement;
+  if (i < bytes.size()) out += kReplacementCharacter;
   return out;
 }
 

@@ -1,7 +1,10 @@
 #include "common/utf8.h"
 
 namespace warderlyn {
+namespace {
 
+// Bytes of the well-formed sequence starting at `at` (1 for ASCII), or 0 with `consumed` set to
+// the length of the maximal ill-formed prefix there.
 std::size_t utf8_sequence_at(std::string_view text, std::size_t at, std::size_t& consumed) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
@@ -33,6 +36,18 @@ std::size_t utf8_sequence_at(std::string_view text, std::size_t at, std::size_t&
   return length;
 }
 
+}  // namespace
+
+std::size_t append_utf8_at(std::string& out, std::string_view text, std::size_t at) {
+  std::size_t consumed = 0;
+  if (std::size_t length = utf8_sequence_at(text, at, consumed)) {
+    out.append(text.substr(at, length));
+    return length;
+  }
+  out += kReplacementCharacter;
+  return consumed;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -47,18 +62,7 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string to_valid_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t consumed = 0;
-    std::size_t length = utf8_sequence_at(bytes, i, consumed);
-    if (length == 0) {
-      text += "\xEF\xBF\xBD";
-      i += consumed;
-    } else {
-      text.append(bytes.substr(i, length));
-      i += length;
-    }
-  }
+  for (std::size_t i = 0; i < bytes.size();) i += append_utf8_at(text, bytes, i);
   return text;
 }
 

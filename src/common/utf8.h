@@ -8,9 +8,11 @@
 
 namespace warderlyn {
 
-// Bytes of the well-formed sequence starting at `at` (1 for ASCII), or 0 with `consumed` set to
-// the length of the maximal ill-formed prefix there.
-std::size_t utf8_sequence_at(std::string_view text, std::size_t at, std::size_t& consumed);
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// Appends the well-formed sequence starting at `at`, or one U+FFFD in place of the maximal
+// ill-formed prefix there; returns the bytes of `text` used.
+std::size_t append_utf8_at(std::string& out, std::string_view text, std::size_t at);
 
 bool is_valid_utf8(std::string_view bytes);
 

@@ -220,7 +220,7 @@ std::optional<std::string> NetworkLoop::Core::configure_hop(Transfer& t) {
   curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
   curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
   if (url->scheme == "https") curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-  if (proxy.starts_with("https:") || proxy.starts_with("HTTPS:")) {
+  if (same_name(std::string_view(proxy).substr(0, 6), "https:")) {
     curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &blob);
   }
 

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "agent/text_encoding.h"
@@ -16,16 +16,8 @@
 namespace warderlyn::identity {
 namespace {
 
-// The two forms strerror_r has, depending on the C library's flavour.
-[[maybe_unused]] const char* message_of(int result, const char* buffer) {
-  return result == 0 ? buffer : "Unknown error";
-}
-[[maybe_unused]] const char* message_of(const char* result, const char*) { return result; }
-
 std::string system_error_text(int error) {
-  char buffer[256] = {};
-  const char* message = message_of(strerror_r(error, buffer, sizeof buffer), buffer);
-  return std::string(message) + " (os error " + std::to_string(error) + ")";
+  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
 }
 
 constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";
@@ -107,16 +99,16 @@ Result<InspectedPath> inspect_secure_file_eraser_path(const std::string& path) {
   if (lstat(path.c_str(), &status) != 0) {
     return fail("target metadata unavailable: " + system_error_text(errno));
   }
-  if (S_ISLNK(status.st_mode)) return InspectedPath{"symlink", 0, true};
+  if (S_ISLNK(status.st_mode)) return InspectedPath{"symlink", 0};
   if (S_ISREG(status.st_mode)) {
-    return InspectedPath{"file", static_cast<std::uint64_t>(status.st_size), false};
+    return InspectedPath{"file", static_cast<std::uint64_t>(status.st_size)};
   }
   if (S_ISDIR(status.st_mode)) {
     auto total = measure_secure_file_eraser_directory(path);
     if (!total) return std::move(total).take_error();
-    return InspectedPath{"directory", *total, false};
+    return InspectedPath{"directory", *total};
   }
-  return InspectedPath{"other", 0, false};
+  return InspectedPath{"other", 0};
 }
 
 SecureFileEraserTargetInspection inspect_secure_file_eraser_target(std::string_view requested) {
@@ -132,7 +124,7 @@ SecureFileEraserTargetInspection inspect_secure_file_eraser_target(std::string_v
   inspection.size_bytes = inspected->size_bytes;
   inspection.target_type = std::string(inspected->target_type);
   inspection.exists = true;
-  inspection.is_symlink = inspected->is_symlink;
+  inspection.is_symlink = inspected->target_type == "symlink";
   return inspection;
 }
 

@@ -15,7 +15,6 @@ namespace warderlyn::identity {
 struct InspectedPath {
   std::string_view target_type;  // "file", "directory", "symlink" or "other"
   std::uint64_t size_bytes = 0;
-  bool is_symlink = false;
 };
 
 // One non-empty path, its final link not followed; a directory is measured whole.

@@ -10,8 +10,6 @@ namespace warderlyn::json {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
   char buffer[24];
@@ -111,14 +109,7 @@ void append_string(std::string& out, std::string_view text) {
     if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      std::size_t consumed = 0;
-      if (std::size_t length = utf8_sequence_at(text, i, consumed)) {
-        out.append(text.substr(i, length));
-        i += length;
-      } else {
-        out += kReplacement;
-        i += consumed;
-      }
+      i += append_utf8_at(out, text, i);
       continue;
     }
     switch (c) {

@@ -22,12 +22,16 @@ std::optional<std::string> home_folder() {
   return std::nullopt;
 }
 
+std::string library_path(const std::string& home, const std::string& relative) {
+  std::string path = home;
+  if (!path.ends_with('/')) path += '/';
+  return path + "Library/" + relative;
+}
+
 std::optional<std::string> library_path(const std::string& relative) {
   auto home = home_folder();
   if (!home) return std::nullopt;
-  std::string path = *home;
-  if (path.back() != '/') path += '/';
-  return path + "Library/" + relative;
+  return library_path(*home, relative);
 }
 
 }  // namespace warderlyn::platform

@@ -10,6 +10,9 @@ namespace warderlyn::platform {
 std::optional<std::string> home_folder();
 
 // "<home>/Library/<relative>", mirroring the per-user Library layout the program expects.
+std::string library_path(const std::string& home, const std::string& relative);
+
+// The same below this user's home folder; none when there is no home folder.
 std::optional<std::string> library_path(const std::string& relative);
 
 }  // namespace warderlyn::platform

@@ -1,14 +1,13 @@
 #include "shell/autostart.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/utf8.h"
 #include "platform/executable_path.h"
+#include "platform/files.h"
 #include "platform/home_folder.h"
 
 namespace warderlyn::shell::autostart {
@@ -29,15 +28,8 @@ std::string xml_character_data(std::string_view text) {
 }
 
 bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-bool write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  return static_cast<bool>(out);
+  std::error_code error;
+  return std::filesystem::exists(path, error);
 }
 
 }  // namespace
@@ -66,9 +58,7 @@ std::string launch_agent_plist(std::string_view executable_path) {
 
 Result<std::string> macos_plist_path(const Host& host) {
   if (!host.home_folder) return fail(std::string(kMissingHome));
-  return (std::filesystem::path(*host.home_folder) / "Library/LaunchAgents" /
-          (std::string(kLabel) + ".plist"))
-      .string();
+  return platform::library_path(*host.home_folder, "LaunchAgents/" + std::string(kLabel) + ".plist");
 }
 
 Result<bool> macos_enabled(const Host& host) {
@@ -86,7 +76,7 @@ Result<bool> set_enabled(const Host& host, bool enabled) {
     std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), error);
     if (error) return fail(std::string(kCreateFolderFailed));
     if (!host.executable_path) return fail(std::string(kExecutableUnknown));
-    if (!write_file(*path, launch_agent_plist(*host.executable_path))) {
+    if (!platform::write_file(*path, launch_agent_plist(*host.executable_path))) {
       return fail(std::string(kWriteFailed));
     }
   } else if (exists(*path) && ::unlink(path->c_str()) != 0) {

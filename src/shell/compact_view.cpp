@@ -26,14 +26,13 @@ void set_mini_tray_label(framework::AppHandle& app, std::string_view title) {
 
 void toggle_compact_view(framework::AppHandle& app) {
   framework::Window* window = app.get_window(kMainWindowLabel);
+  if (!window) return;
   if (installer::installer_window_locked(app)) {
-    if (!window) return;
     (void)lock_window_to_fixed_size(*window);
     set_mini_tray_label(app, kSetupWindowLockedTitle);
     show_and_focus(*window);
     return;
   }
-  if (!window) return;
 
   const bool compact = is_compact_view(logical_inner_size(*window));
   (void)window->set_size(compact ? kFullViewSize : kCompactViewSize);

@@ -9,25 +9,32 @@
 namespace warderlyn::shell {
 namespace {
 
+// The items that pass a payload to the page, top to bottom; `ends_group` puts a separator after
+// the item. The account item's title names the user.
 struct TrayAction {
   std::string_view item;
+  std::string_view title;
+  std::string_view accelerator;
   std::string_view payload;
   bool brings_window_forward;
+  bool ends_group = false;
 };
 
+constexpr std::string_view kAccountItem = "account";
+
 constexpr std::array<TrayAction, 12> kTrayActions{{
-    {"dashboard", "open-dashboard", true},
-    {"account", "open-account", true},
-    {"settings", "open-settings", true},
-    {"troubleshoot", "troubleshoot", true},
-    {"feedback", "feedback", true},
-    {"about", "about", true},
-    {"docs", "open-docs", true},
-    {"check_updates", "check-updates", true},
-    {"restart_route", "restart-route", false},
-    {"pause_route", "pause-route", false},
-    {"connect", "connect", false},
-    {"disconnect", "disconnect", false},
+    {"dashboard", "Dashboard", "", "open-dashboard", true},
+    {kAccountItem, "Account: ", "", "open-account", true, true},
+    {"settings", "Network Settings...", "CmdOrCtrl+,", "open-settings", true},
+    {"troubleshoot", "Diagnostics", "", "troubleshoot", true},
+    {"feedback", "Send Feedback", "", "feedback", true},
+    {"about", "About Warderlyn", "", "about", true, true},
+    {"docs", "Docs", "", "open-docs", true},
+    {"check_updates", "Check for Updates", "", "check-updates", true, true},
+    {"restart_route", "Restart Route", "CmdOrCtrl+R", "restart-route", false},
+    {"pause_route", "Pause Route", "CmdOrCtrl+P", "pause-route", false},
+    {"connect", "Quick Connect", "", "connect", false},
+    {"disconnect", "Disconnect", "", "disconnect", false, true},
 }};
 
 const TrayAction* find_action(std::string_view item) {
@@ -57,27 +64,17 @@ void handle_item(framework::AppHandle& app, std::string_view item) {
 
 std::vector<framework::MenuEntry> tray_menu(std::string_view user) {
   using framework::MenuEntry;
-  return {
-      {"dashboard", "Dashboard", ""},
-      {"account", "Account: " + std::string(user), ""},
-      MenuEntry::separator(),
-      {"settings", "Network Settings...", "CmdOrCtrl+,"},
-      {"troubleshoot", "Diagnostics", ""},
-      {"feedback", "Send Feedback", ""},
-      {"about", "About Warderlyn", ""},
-      MenuEntry::separator(),
-      {"docs", "Docs", ""},
-      {"check_updates", "Check for Updates", ""},
-      MenuEntry::separator(),
-      {"restart_route", "Restart Route", "CmdOrCtrl+R"},
-      {"pause_route", "Pause Route", "CmdOrCtrl+P"},
-      {"connect", "Quick Connect", ""},
-      {"disconnect", "Disconnect", ""},
-      MenuEntry::separator(),
-      {std::string(kCompactViewItem), std::string(kMiniViewTitle), ""},
-      MenuEntry::separator(),
-      {"quit", "Quit Warderlyn", "CmdOrCtrl+Q"},
-  };
+  std::vector<MenuEntry> entries;
+  for (const TrayAction& action : kTrayActions) {
+    std::string title(action.title);
+    if (action.item == kAccountItem) title += user;
+    entries.push_back({std::string(action.item), std::move(title), std::string(action.accelerator)});
+    if (action.ends_group) entries.push_back(MenuEntry::separator());
+  }
+  entries.push_back({std::string(kCompactViewItem), std::string(kMiniViewTitle), ""});
+  entries.push_back(MenuEntry::separator());
+  entries.push_back({"quit", "Quit Warderlyn", "CmdOrCtrl+Q"});
+  return entries;
 }
 
 void handle_tray_event(framework::AppHandle& app, const framework::TrayEvent& event) {

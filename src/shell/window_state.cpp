@@ -1,25 +1,16 @@
 #include "shell/window_state.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "installer/window_locked.h"
+#include "platform/files.h"
 #include "platform/home_folder.h"
 #include "shell/compact_view.h"
 #include "shell/main_window.h"
 
 namespace warderlyn::shell {
 namespace {
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 // The state to save for the window as it is now; none when its size cannot be read.
 std::optional<PersistedWindowState> current_state(framework::AppHandle& app,
@@ -48,7 +39,7 @@ std::optional<std::string> window_state_path(framework::AppHandle& app) {
 std::optional<PersistedWindowState> load_persisted_window_state(framework::AppHandle& app) {
   auto path = window_state_path(app);
   if (!path) return std::nullopt;
-  auto text = read_file(*path);
+  auto text = platform::read_file(*path);
   if (!text) return std::nullopt;
   return parse_persisted_window_state(*text);
 }
@@ -69,8 +60,7 @@ void persist_window_state(framework::AppHandle& app, framework::Window& window) 
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return;
 
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << write_persisted_window_state(*state);
+  (void)platform::write_file(*path, write_persisted_window_state(*state));
 }
 
 void restore_window_state(framework::AppHandle& app, framework::Window& window) {

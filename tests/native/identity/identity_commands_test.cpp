@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recorded_agent_calls.h"
@@ -250,31 +251,29 @@ TEST_F(IdentityCommandsTest, SecureCalendar) {
 
 // A path value that cannot stand for one segment of its own is refused before anything is sent.
 TEST_F(IdentityCommandsTest, IdsThatAreNoPathSegment) {
-  const std::vector<std::string> templates = {
-      R"({"command":"agent_password_manager_entry","entryId":ID})",
-      R"({"command":"agent_password_manager_update","entryId":ID,"request":{}})",
-      R"({"command":"agent_password_manager_delete","entryId":ID,"request":{}})",
-      R"({"command":"agent_password_manager_reveal","entryId":ID,"request":{},"stepUpToken":"t"})",
-      R"({"command":"agent_breach_credential_rotation_prompt_action","promptId":ID,"request":{}})",
-      R"({"command":"agent_secure_file_eraser_run","runId":ID})",
-      R"({"command":"agent_secure_file_eraser_approve_run","runId":ID,"request":{}})",
-      R"({"command":"agent_secure_file_eraser_submit_results","runId":ID,"request":{}})",
-      R"({"command":"agent_secure_file_eraser_build_report","runId":ID,"request":{}})",
-      R"({"command":"agent_secure_erase_job","jobId":ID})",
-      R"({"command":"agent_dlp_incident_status","incidentId":ID,"request":{}})",
-      R"({"command":"agent_safe_web_rule_disable","ruleId":ID})",
-      R"({"command":"agent_cloud_backup_delete","snapshotId":ID,"request":{}})",
-      R"({"command":"agent_secure_browser_session_end","sessionId":ID,"request":{}})",
+  // Each command with the arguments it takes; ID stands for the value under test.
+  const std::vector<std::pair<std::string, std::string>> templates = {
+      {"agent_password_manager_entry", R"({"entryId":ID})"},
+      {"agent_password_manager_update", R"({"entryId":ID,"request":{}})"},
+      {"agent_password_manager_delete", R"({"entryId":ID,"request":{}})"},
+      {"agent_password_manager_reveal", R"({"entryId":ID,"request":{},"stepUpToken":"t"})"},
+      {"agent_breach_credential_rotation_prompt_action", R"({"promptId":ID,"request":{}})"},
+      {"agent_secure_file_eraser_run", R"({"runId":ID})"},
+      {"agent_secure_file_eraser_approve_run", R"({"runId":ID,"request":{}})"},
+      {"agent_secure_file_eraser_submit_results", R"({"runId":ID,"request":{}})"},
+      {"agent_secure_file_eraser_build_report", R"({"runId":ID,"request":{}})"},
+      {"agent_secure_erase_job", R"({"jobId":ID})"},
+      {"agent_dlp_incident_status", R"({"incidentId":ID,"request":{}})"},
+      {"agent_safe_web_rule_disable", R"({"ruleId":ID})"},
+      {"agent_cloud_backup_delete", R"({"snapshotId":ID,"request":{}})"},
+      {"agent_secure_browser_session_end", R"({"sessionId":ID,"request":{}})"},
   };
   std::vector<RefusedCall> calls;
-  for (const std::string& text : templates) {
+  for (const auto& [command, text] : templates) {
     for (const char* id : {R"("")", R"(".")", R"("..")"}) {
       std::string arguments = text;
       arguments.replace(arguments.find("ID"), 2, id);
-      Json parsed = Json::parse(arguments);
-      const std::string command = parsed["command"].get<std::string>();
-      parsed.erase("command");
-      calls.push_back({command, parsed.dump(), "local-agent unavailable"});
+      calls.push_back({command, arguments, "local-agent unavailable"});
     }
   }
   expect_refused(calls);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/recorded_agent_calls.h"
+#include "support/temp_tree.h"
 #include "identity/secure_file_eraser_inspection.h"
 #include "json/read.h"
 #include "json/write.h"
@@ -28,49 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::nullopt;
-
-// A folder below the system's temporary folder, removed with everything in it.
-class TempTree {
- public:
-  explicit TempTree(const fs::path& base = fs::temp_directory_path()) {
-    std::string pattern = (base / "warderlyn-eraser-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  }
-  ~TempTree() {
-    if (root_.empty()) return;
-    std::error_code ignored;
-    for (const fs::path& folder : restricted_) fs::permissions(folder, fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  bool made() const { return !root_.empty(); }
-  std::string path(const std::string& relative = "") const {
-    return relative.empty() ? root_.string() : (root_ / relative).string();
-  }
-  void file(const std::string& relative, const std::string& content) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  void folder(const std::string& relative) const { fs::create_directories(root_ / relative); }
-  void link(const std::string& relative, const std::string& target) const {
-    fs::create_symlink(target, root_ / relative);
-  }
-  void pipe(const std::string& relative) const { ASSERT_EQ(mkfifo(path(relative).c_str(), 0644), 0); }
-  // Permission bits of a folder, restored before the tree is removed.
-  void restrict(const std::string& relative, fs::perms perms) {
-    fs::permissions(root_ / relative, perms);
-    restricted_.push_back(root_ / relative);
-  }
-
- private:
-  fs::path root_;
-  std::vector<fs::path> restricted_;
-};
 
 Json entry(const std::string& path, std::uint64_t size, const std::string& type, bool exists, bool link,
            std::optional<std::string> error) {
@@ -114,11 +72,11 @@ TEST_F(SecureFileEraserInspectionTest, EachTargetIsReportedInRequestOrder) {
   tree.file("folder/nested/b.bin", "1234567");
   tree.link("folder/to-etc", "/etc");  // not followed, so /etc adds nothing
   tree.link("folder/nested/to-report", "../../report.txt");
-  tree.pipe("folder/queue");
+  ASSERT_TRUE(tree.pipe("folder/queue"));
   tree.folder("empty");
   tree.link("link-to-folder", tree.path("folder"));
   tree.link("dangling", tree.path("nowhere"));
-  tree.pipe("pipe");
+  ASSERT_TRUE(tree.pipe("pipe"));
   const std::string file = tree.path("report.txt");
 
   struct Row {

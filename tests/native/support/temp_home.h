@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_tree.h"
+
 namespace warderlyn::testing {
 
 class TempHome {
@@ -14,9 +16,9 @@ class TempHome {
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
 
-  const std::string& path() const { return path_; }
+  std::string path() const { return tree_.path(); }
   // `relative` under the home folder.
-  std::string file(const std::string& relative) const { return path_ + "/" + relative; }
+  std::string file(const std::string& relative) const { return tree_.path(relative); }
 
   // Writes `content` to `relative`, creating folders on the way.
   void write(const std::string& relative, const std::string& content) const;
@@ -24,7 +26,7 @@ class TempHome {
   std::optional<std::string> read(const std::string& relative) const;
 
  private:
-  std::string path_;
+  TempTree tree_;
   std::optional<std::string> previous_home_;
 };
 
