@@ -14,8 +14,9 @@ const invokeInPage = (command, args) =>
     (error) => ({ error: String(error) }),
   );
 
-// Members out of alphabetical order, nesting, null, a negative fraction and an escaped letter: what
-// a re-encoding would disturb. The command's name shows the reply came from its own call.
+// Members out of alphabetical order, nesting, null, a negative fraction and an escaped letter. The
+// page writes the value out again, so a reordering or a changed value shows, but a changed escape
+// or number spelling does not. The command's name shows the reply came from its own call.
 const replyFor = (command) => `{"z":[1,"${command}",null,-2.5],"a":{"y":true,"b":"\\u00e9","n":false},"m":{}}`;
 
 const header = (entry, name) =>

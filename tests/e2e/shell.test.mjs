@@ -2,9 +2,12 @@
 // menu-bar menu (driven over the session bus as a tray host would), start at login and links.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
+import { isDeepStrictEqual } from "node:util";
+import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
+import { pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, programs, waitForBoot } from "./support/program.mjs";
 import { TrayMenu } from "./support/tray.mjs";
 import { isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
@@ -17,18 +20,8 @@ const stateFile = (home) => path.join(home, "Library/Application Support/com.war
 const readText = (file) => (existsSync(file) ? readFileSync(file, "utf8") : null);
 
 async function eventually(read, expected, message, timeout = 10000) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = read();
-    try {
-      assert.deepEqual(last, expected);
-      return;
-    } catch {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
-  assert.deepEqual(last, expected, message);
+  await pollUntil(() => isDeepStrictEqual(read(), expected), { timeout }).catch(() => {});
+  assert.deepEqual(read(), expected, message);
 }
 
 function waitForSize(session, size) {
@@ -246,41 +239,14 @@ describe("menu-bar menu", () => {
   });
 });
 
-// Desktop files installed on this machine that take `type`, so a test can hide them.
-function systemHandlers(type) {
-  const handlers = [];
-  for (const folder of ["/usr/share/applications", "/usr/local/share/applications"]) {
-    if (!existsSync(folder)) continue;
-    for (const name of readdirSync(folder)) {
-      if (name.endsWith(".desktop") && readFileSync(path.join(folder, name), "utf8").includes(type)) handlers.push(name);
-    }
-  }
-  return handlers;
-}
-
 describe("start at login and links", () => {
   let app;
   let opened;
   before(async () => {
-    // A stand-in browser registered for https and mailto in the test's own home; http has no
-    // handler there at all.
-    const home = makeHome();
-    const handler = path.join(home, "fake-browser.sh");
-    opened = path.join(home, "opened.txt");
-    writeFileSync(handler, `#!/bin/sh\nfor argument in "$@"; do printf '%s\\n' "$argument"; done >> '${opened}'\n`);
-    chmodSync(handler, 0o755);
-    mkdirSync(path.join(home, ".local/share/applications"), { recursive: true });
-    writeFileSync(path.join(home, ".local/share/applications/fake-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\n` +
-      "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n");
-    mkdirSync(path.join(home, ".config"), { recursive: true });
-    writeFileSync(path.join(home, ".config/mimeapps.list"),
-      "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\nx-scheme-handler/mailto=fake-browser.desktop\n" +
-      `[Removed Associations]\nx-scheme-handler/http=${systemHandlers("x-scheme-handler/http").join(";")};\n`);
-    app = await launch("desktop", {
-      home,
-      env: { XDG_DATA_HOME: path.join(home, ".local/share"), XDG_CONFIG_HOME: path.join(home, ".config") },
-    });
+    // A stand-in browser registered for https and mailto; http has no handler at all.
+    const browser = homeWithFakeBrowser({ schemes: ["https", "mailto"], removeHttp: true });
+    opened = browser.openedFile;
+    app = await launch("desktop", { home: browser.home, env: browser.env });
     await waitForBoot(app.session);
   }, limit);
   after(async () => {

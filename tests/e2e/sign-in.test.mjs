@@ -1,28 +1,13 @@
 // Signing in through the real window against the simulated agent: e-mail and password, a refused
 // password, and a browser hand-off that the agent completes at its third poll.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import path from "node:path";
+import { rmSync } from "node:fs";
 import { describe, test } from "node:test";
-import { launchAgainst, makeHome, programsOf } from "./support/program.mjs";
+import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
+import { launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { signIn, submitSignIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
-
-/** A home whose default https handler only writes down the addresses it is given. */
-function homeWithFakeBrowser() {
-  const home = makeHome();
-  const handler = path.join(home, "fake-browser.sh");
-  const opened = path.join(home, "opened.txt");
-  writeFileSync(handler, `#!/bin/sh\nfor argument in "$@"; do printf '%s\\n' "$argument"; done >> '${opened}'\n`);
-  chmodSync(handler, 0o755);
-  mkdirSync(path.join(home, ".local/share/applications"), { recursive: true });
-  writeFileSync(path.join(home, ".local/share/applications/fake-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`);
-  mkdirSync(path.join(home, ".config"), { recursive: true });
-  writeFileSync(path.join(home, ".config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n");
-  const env = { XDG_DATA_HOME: path.join(home, ".local/share"), XDG_CONFIG_HOME: path.join(home, ".config") };
-  return { home, env, opened: () => (existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : []) };
-}
 
 async function startProgram(sim) {
   const browser = homeWithFakeBrowser();
@@ -32,8 +17,6 @@ async function startProgram(sim) {
     opened: browser.opened,
     stop: async () => {
       await app.stop();
-      // A program left running would keep polling the simulator and hold it open.
-      for (const pid of programsOf(browser.home)) process.kill(pid, "SIGKILL");
       rmSync(browser.home, { recursive: true, force: true });
     },
   };
@@ -51,19 +34,6 @@ const ledger = () => [...document.querySelectorAll("#ledger-list .ledger-event")
   item.querySelector(".ledger-detail")?.textContent,
 ]);
 
-function signIn(session, email, password) {
-  return session.execute(
-    (typedEmail, typedPassword) => {
-      if (document.getElementById("auth-form").hidden) document.getElementById("auth-get-started-btn").click();
-      document.getElementById("auth-email").value = typedEmail;
-      document.getElementById("auth-password").value = typedPassword;
-      document.getElementById("auth-submit-btn").click();
-    },
-    email,
-    password,
-  );
-}
-
 const requestsTo = async (sim, method, route) =>
   (await sim.control.log()).filter((entry) => entry.server === "agent" && entry.method === method && entry.path === route);
 
@@ -77,7 +47,7 @@ describe("sign-in with e-mail and password", () => {
 
   test("a refused password shows the agent's envelope text as it came", async () => {
     await sim.control.clearLog();
-    await signIn(app.session, "jane.doe@example.com", "wrong-password");
+    await submitSignIn(app.session, "jane.doe@example.com", "wrong-password");
     const shown = await app.session.waitFor(() => document.getElementById("auth-error").hidden === false && document.getElementById("auth-error").textContent);
     const [attempt] = await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate");
     assert.equal(shown, `invalid_credentials: Email or password is incorrect. (requestId req-${attempt.seq})`);
@@ -92,7 +62,6 @@ describe("sign-in with e-mail and password", () => {
   test("the agent receives the trimmed, lower-cased e-mail and the gate opens", async () => {
     await sim.control.clearLog();
     await signIn(app.session, "  Jane.Doe@Example.COM ", "correct horse");
-    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { message: "gate passed" });
     const [attempt] = await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate");
     assert.equal(attempt.body.utf8, '{"email":"jane.doe@example.com","password":"correct horse"}');
     assert.equal((await sim.control.state()).core.session.email, "jane.doe@example.com");

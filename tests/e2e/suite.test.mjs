@@ -2,33 +2,18 @@
 // address and by click, the History after a few actions, the state across a restart, hostile
 // agent texts, and screenshots.
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
-import path from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { launchAgainst, makeHome } from "./support/program.mjs";
-import { screenshotDir } from "./support/screenshot.mjs";
+import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
+import { hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
+import { launchAgainst, makeHome, waitForBoot } from "./support/program.mjs";
+import { screenshot } from "./support/screenshot.mjs";
+import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
+
+const suiteUser = "suite@warderlyn.test";
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-async function startProgram(sim, { home } = {}) {
-  const app = await launchAgainst(sim, { home });
-  // Start-up looks at the address once more 120 ms after the suite starts; let that pass so the
-  // test's own addresses are not opened a second time.
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  return app;
-}
-
-/** Signs in through the gate the way a user does; the page keeps the session in its preferences. */
-async function signIn(session) {
-  await session.execute(() => {
-    if (document.getElementById("auth-form").hidden) document.getElementById("auth-get-started-btn").click();
-    document.getElementById("auth-email").value = "suite@warderlyn.test";
-    document.getElementById("auth-password").value = "correct horse";
-    document.getElementById("auth-submit-btn").click();
-  });
-  await session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 15000, message: "gate passed" });
-}
 
 /** A real pointer click through the driver, on the first element the selector matches. */
 async function click(session, selector) {
@@ -51,34 +36,22 @@ function waitForPage(session, title, message = title) {
   );
 }
 
-async function screenshot(session, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  // The stage fades in; a capture before the fade ends shows the previous frame.
-  await session.waitFor(() => document.getAnimations().every((animation) => animation.playState !== "running"), {
-    message: "animations finished",
-  });
-  await session.execute(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
-  const file = path.join(screenshotDir, name);
-  writeFileSync(file, await session.screenshot());
-  return file;
-}
-
-// path under "#/suite/", page title, breadcrumb text
+// path under "#/suite/", page title, breadcrumb text, whether it shows stored or agent texts
 const generalPages = [
-  ["home", "Warderlyn Active", "Home"],
-  ["security", "Security", "Security"],
-  ["security/history", "Security History", "Security\u203aHistory"],
-  ["settings", "Settings", "Settings"],
-  ["settings/help-center", "Help Center", "Settings\u203aHelp Center"],
-  ["settings/community", "Community", "Settings\u203aCommunity"],
-  ["security/safe-call", "Safe Call", "Security\u203aSafe Call"],
-  ["security/scam-support", "Scam Support", "Security\u203aScam Support"],
-  ["security/scam-reimbursement", "Scam Reimbursement", "Security\u203aScam Reimbursement"],
+  ["home", "Warderlyn Active", "Home", true],
+  ["security", "Security", "Security", true],
+  ["security/history", "Security History", "Security\u203aHistory", true],
+  ["settings", "Settings", "Settings", false],
+  ["settings/help-center", "Help Center", "Settings\u203aHelp Center", false],
+  ["settings/community", "Community", "Settings\u203aCommunity", true],
+  ["security/safe-call", "Safe Call", "Security\u203aSafe Call", false],
+  ["security/scam-support", "Scam Support", "Security\u203aScam Support", true],
+  ["security/scam-reimbursement", "Scam Reimbursement", "Security\u203aScam Reimbursement", false],
 ];
 
 describe("Protection Center in the window", () => {
-  const { sim, app } = useProgramWithAgent({ start: startProgram });
-  before(() => signIn(app.session));
+  const { sim, app } = useProgramWithAgent();
+  before(() => signIn(app.session, suiteUser));
 
   test("each general page opens by its address, with a trailing slash too", async () => {
     for (const [address, title, crumb] of generalPages) {
@@ -157,8 +130,8 @@ describe("Protection Center across a restart", () => {
   test("stored settings, flags, tab and page come back; screenshots of the general pages", async () => {
     const home = makeHome();
     try {
-      const first = await startProgram(sim, { home });
-      await signIn(first.session);
+      const first = await launchAgainst(sim, { home });
+      await signIn(first.session, suiteUser);
       await first.session.execute(() => (window.location.hash = "#/suite/home"));
       await waitForPage(first.session, "Warderlyn Active");
       await first.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
@@ -178,7 +151,7 @@ describe("Protection Center across a restart", () => {
       await first.session.execute(() => window.__WARDERLYN__.closeWindow()).catch(() => {});
       await first.stop();
 
-      const second = await startProgram(sim, { home });
+      const second = await launchAgainst(sim, { home });
       try {
         const restored = await second.session.execute(() => ({
           expertBody: document.body.classList.contains("expert-mode-enabled"),
@@ -227,29 +200,44 @@ describe("Protection Center across a restart", () => {
 });
 
 describe("Protection Center with a hostile agent", () => {
-  const { sim, app } = useProgramWithAgent({ simulator: { hostile: true }, start: startProgram });
+  const { app } = useProgramWithAgent({ simulator: { hostile: true } });
 
-  test("no text of the agent runs as script on a general page", async () => {
-    await app.session.waitFor(
-      () => document.getElementById("platform-services").textContent.includes("window.__warderlynHostile"),
-      { timeout: 15000, message: "hostile replies shown" },
+  test("no stored or agent text runs as script on a general page", async () => {
+    // Signed in and with hostile stored texts, so the pages have something to render; a reload
+    // makes the suite read them back.
+    await signIn(app.session, suiteUser);
+    await app.session.execute(
+      (key, state) => window.localStorage.setItem(key, state),
+      suiteStateKey,
+      JSON.stringify(hostileSuiteState()),
     );
-    for (const [address, title] of generalPages) {
+    await app.session.refresh();
+    await waitForBoot(app.session);
+    await app.session.waitFor(
+      (markup) => document.getElementById("platform-services").textContent.includes(markup),
+      { timeout: 15000, message: "hostile replies shown whole, as text" },
+      HOSTILE_MARKUP,
+    );
+    for (const [address, title, , showsData] of generalPages) {
       await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}`), address);
       await app.session.waitFor(
         (wanted) => !document.getElementById("suite-stage").hidden && location.hash === `#/suite/${wanted}`,
         { message: address },
         address,
       );
-      const bad = await app.session.execute(() => {
-        const found = [];
-        for (const element of document.querySelectorAll("#suite-page-host *, #suite-breadcrumb *")) {
-          if (element.tagName === "IMG" || element.tagName === "SCRIPT") found.push(element.outerHTML);
-          for (const attribute of element.attributes) if (attribute.name.startsWith("on")) found.push(attribute.name);
+      const found = await app.session.execute(() => {
+        const roots = [document.getElementById("suite-page-host"), document.getElementById("suite-breadcrumb")];
+        const bad = [];
+        for (const root of roots) {
+          for (const element of root.querySelectorAll("*")) {
+            if (element.tagName === "IMG" || element.tagName === "SCRIPT") bad.push(element.outerHTML);
+            for (const attribute of element.attributes) if (attribute.name.startsWith("on")) bad.push(attribute.name);
+          }
         }
-        return found;
+        return { bad, marked: roots.map((root) => root.textContent).join("").includes("window.__warderlynHostile") };
       });
-      assert.deepEqual(bad, [], title);
+      assert.deepEqual(found.bad, [], title);
+      if (showsData) assert.equal(found.marked, true, `${title} shows the hostile texts as text`);
     }
     assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
   });

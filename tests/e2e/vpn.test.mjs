@@ -1,10 +1,9 @@
 // The VPN deck in the real window against the simulated agent: a region and a route mode, connect
 // and disconnect from the window and from the menu-bar menu, and the agent going away and back.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
-import { freePort, launchAgainst, makeHome, programsOf } from "./support/program.mjs";
+import { freePort, launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { TrayMenu } from "./support/tray.mjs";
 
@@ -27,7 +26,6 @@ describe("VPN deck against the simulated agent", () => {
   let ports;
   let sim;
   let app;
-  let home;
   const routeRequests = async () =>
     (await sim.control.log()).filter((entry) => entry.method === "POST" && /^\/v1\/local-agent\/(connect|disconnect)$/.test(entry.path));
 
@@ -35,17 +33,12 @@ describe("VPN deck against the simulated agent", () => {
     ports = { agentPort: await freePort(), gatewayPort: await freePort() };
     sim = await spawnSimulator(ports);
     await sim.control.signIn("jane.doe@example.com");
-    home = makeHome();
-    app = await launchAgainst(sim, { home });
+    app = await launchAgainst(sim);
     // The agent's session opens the gate at start.
     await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { message: "gate opened by the session" });
   });
   after(async () => {
     await app?.stop();
-    if (home) {
-      for (const pid of programsOf(home)) process.kill(pid, "SIGKILL");
-      rmSync(home, { recursive: true, force: true });
-    }
     await sim?.stop();
   });
 
@@ -111,7 +104,7 @@ describe("VPN deck against the simulated agent", () => {
   });
 
   test("the menu-bar items connect and disconnect", async () => {
-    const menu = await TrayMenu.find({ home });
+    const menu = await TrayMenu.find({ home: app.home });
     await sim.control.clearLog();
     menu.click("Quick Connect");
     await waitForRoute(app.session, "ONLINE", "route online from the menu");

@@ -1,16 +1,11 @@
 // The real programs under Xvfb: window sizes, the page's security policy, the invoke bridge.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { artifactsDir, launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
-
-const skeletonIds = [
-  ...readFileSync(path.join(repoRoot, "ui/src/frame/skeleton-ids.ts"), "utf8")
-    .split("= [")[1]
-    .matchAll(/"([^"]+)"/g),
-].map((match) => match[1]);
+import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
+import { skeletonIds } from "./support/skeleton-ids.mjs";
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
 
@@ -183,16 +178,23 @@ describe("environment", () => {
 
   test("local storage survives a restart", async () => {
     const home = makeHome();
-    const first = await launch("desktop", { home });
-    await waitForBoot(first.session);
-    await first.session.execute(() => localStorage.setItem("warderlyn.e2e.marker", "kept"));
-    await first.stop();
-    const second = await launch("desktop", { home });
     try {
-      await waitForBoot(second.session);
-      assert.equal(await second.session.execute(() => localStorage.getItem("warderlyn.e2e.marker")), "kept");
+      const first = await launch("desktop", { home });
+      try {
+        await waitForBoot(first.session);
+        await first.session.execute(() => localStorage.setItem("warderlyn.e2e.marker", "kept"));
+      } finally {
+        await first.stop();
+      }
+      const second = await launch("desktop", { home });
+      try {
+        await waitForBoot(second.session);
+        assert.equal(await second.session.execute(() => localStorage.getItem("warderlyn.e2e.marker")), "kept");
+      } finally {
+        await second.stop();
+      }
     } finally {
-      await second.stop();
+      rmSync(home, { recursive: true, force: true });
     }
   });
 });

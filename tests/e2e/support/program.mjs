@@ -6,6 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { pollUntil } from "./poll.mjs";
 import { Session } from "./webdriver.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -52,30 +53,26 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
 
   const baseUrl = `http://127.0.0.1:${port}`;
   let session;
-  const deadline = Date.now() + 20000;
-  for (;;) {
-    try {
-      session = await Session.create(baseUrl, {
-        "webkitgtk:browserOptions": { binary: programs[program] ?? program, args: [] },
-      });
-      break;
-    } catch (error) {
-      if (Date.now() > deadline) {
-        driver.kill();
-        throw new Error(`could not start ${program}: ${error.message}\n${driverLog}`);
-      }
-      await new Promise((resolve) => setTimeout(resolve, 150));
-    }
+  try {
+    // The driver answers only once it listens, and starts the program only when asked.
+    session = await pollUntil(
+      () => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary: programs[program] ?? program, args: [] } }),
+      { timeout: 20000, interval: 150, message: `a session of ${program}` },
+    );
+  } catch (error) {
+    driver.kill();
+    throw new Error(`could not start ${program}: ${error.message}\n${driverLog}`);
   }
 
   const stop = async () => {
-    const programPids = childPids(driver.pid);
     await session.close();
     // Closing the session closes the window, which ends the program; whatever is left after a
-    // grace period is killed, so no test leaves a busy program polling its agent.
-    const deadline = Date.now() + 3000;
-    while (programPids.some(isAlive) && Date.now() < deadline) await sleep(50);
-    for (const pid of programPids) if (isAlive(pid)) process.kill(pid, "SIGKILL");
+    // grace period is killed, found by its home because the driver does not always end its own
+    // children, so no test leaves a busy program polling its agent.
+    const ended = () => programPids(home).length === 0;
+    await pollUntil(ended, { timeout: 3000, interval: 50 }).catch(() => {});
+    for (const pid of programPids(home)) attempt(() => process.kill(pid, "SIGKILL"));
+    await pollUntil(ended, { timeout: 3000, interval: 50 }).catch(() => {});
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once("exit", resolve)));
     if (ownHome) rmSync(home, { recursive: true, force: true });
@@ -83,23 +80,28 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   return { session, home, stop };
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function childPids(parent) {
+function attempt(fn) {
   try {
-    return readFileSync(`/proc/${parent}/task/${parent}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+    return fn();
   } catch {
-    return [];
+    return null;
   }
 }
 
-function isAlive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
+/**
+ * The processes of our programs running with `home` as their HOME. They are known by the name
+ * they were started under, which stays right when the binary is rebuilt while they run.
+ */
+export function programPids(home) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const command = attempt(() => readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0]) ?? "";
+    if (!["warderlyn", "install-warderlyn"].includes(path.basename(command))) continue;
+    const environ = attempt(() => readFileSync(`/proc/${entry}/environ`, "latin1")) ?? "";
+    if (environ.split("\0").includes(`HOME=${home}`)) found.push(Number(entry));
   }
+  return found;
 }
 
 /** The desktop program launched against `sim` (a simulator's addresses) and booted. */
@@ -107,22 +109,6 @@ export async function launchAgainst(sim, { home, env = {} } = {}) {
   const app = await launch("desktop", { home, env: { ...env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
   await waitForBoot(app.session);
   return app;
-}
-
-/** Our program's processes started with this home (the driver sometimes leaves one running). */
-export function programsOf(home) {
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (command.endsWith("/warderlyn") && environ.includes(`HOME=${home}`)) found.push(Number(entry));
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return found;
 }
 
 /** Waits until the page's start-up script has finished. */

@@ -5,13 +5,21 @@ import { repoRoot } from "./program.mjs";
 
 export const screenshotDir = path.join(repoRoot, "build", "screenshots");
 
-/** Lets images decode and two frames pass (software rendering lags the DOM), then captures. */
+/**
+ * Lets images decode and finite animations end (the suite stage fades in, and a capture before the
+ * fade ends shows the previous frame), then two frames pass (software rendering lags the DOM) and
+ * the window is captured. Endless animations are not waited for. Returns the file written.
+ */
 export async function screenshot(session, name) {
   await session.execute(async () => {
-    const decoded = Promise.all([...document.images].map((image) => image.decode().catch(() => {})));
-    await Promise.race([decoded, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    const capped = (promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    await capped(Promise.all([...document.images].map((image) => image.decode().catch(() => {}))));
+    const finite = document.getAnimations().filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity);
+    await capped(Promise.all(finite.map((animation) => animation.finished.catch(() => {}))));
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   });
   mkdirSync(screenshotDir, { recursive: true });
-  writeFileSync(path.join(screenshotDir, name), await session.screenshot());
+  const file = path.join(screenshotDir, name);
+  writeFileSync(file, await session.screenshot());
+  return file;
 }

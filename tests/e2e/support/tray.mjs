@@ -3,6 +3,7 @@
 // click them without any tray host running.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
+import { pollUntil } from "./poll.mjs";
 
 const busDaemon = ["--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus"];
 
@@ -70,18 +71,19 @@ export class TrayMenu {
    */
   static async find({ pid, home, identifier = "com.warderlyn.desktop", timeout = 15000 }) {
     const path = `/org/ayatana/NotificationItem/${identifier.replace(/[^A-Za-z0-9]/g, "_")}/Menu`;
-    const deadline = Date.now() + timeout;
-    while (Date.now() < deadline) {
-      for (const name of connectionNames()) {
-        const owner = processOf(name);
-        if (owner === null || (pid !== undefined && owner !== pid)) continue;
-        if (home !== undefined && homeOf(owner) !== home) continue;
-        const menu = new TrayMenu(name, path);
-        if (attempt(() => menu.items())) return menu;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 150));
-    }
-    throw new Error(`no menu-bar menu appeared on the session bus within ${timeout} ms`);
+    return pollUntil(
+      () => {
+        for (const name of connectionNames()) {
+          const owner = processOf(name);
+          if (owner === null || (pid !== undefined && owner !== pid)) continue;
+          if (home !== undefined && homeOf(owner) !== home) continue;
+          const menu = new TrayMenu(name, path);
+          if (attempt(() => menu.items())) return menu;
+        }
+        return null;
+      },
+      { timeout, interval: 150, message: "a menu-bar menu on the session bus" },
+    );
   }
 
   #call(method, ...args) {

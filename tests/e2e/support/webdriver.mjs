@@ -1,4 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver: just the calls our end-to-end tests use.
+import { pollUntil } from "./poll.mjs";
 
 export class WebDriverError extends Error {
   constructor(method, path, status, body) {
@@ -41,23 +42,17 @@ export class Session {
     });
   }
 
-  async waitFor(script, { timeout = 10000, interval = 100, message } = {}, ...args) {
-    const deadline = Date.now() + timeout;
-    let last;
-    while (Date.now() < deadline) {
-      try {
-        last = await this.execute(script, ...args);
-        if (last) return last;
-      } catch (error) {
-        last = error;
-      }
-      await new Promise((resolve) => setTimeout(resolve, interval));
-    }
-    throw new Error(`${message ?? "condition"} not met within ${timeout} ms (last: ${last})`);
+  waitFor(script, { timeout = 10000, interval = 100, message } = {}, ...args) {
+    return pollUntil(() => this.execute(script, ...args), { timeout, interval, message });
   }
 
   async screenshot() {
     return Buffer.from(await this.command("GET", "/screenshot"), "base64");
+  }
+
+  /** Reloads the page, as the view's own reload would; resolves once the new document has loaded. */
+  refresh() {
+    return this.command("POST", "/refresh", {});
   }
 
   title() {

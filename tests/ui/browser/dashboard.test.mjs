@@ -1,14 +1,11 @@
 // The built desktop page in headless Chromium, outside the application window (browser mode),
 // and with a stand-in native bridge where the native side's answers matter.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { launchBrowser, openPage, repoRoot, screenshotDir, serve, signedInStorage, useServedBrowser } from "./support.mjs";
-
-const skeletonIds = [...readFileSync(path.join(repoRoot, "ui/index.html"), "utf8").matchAll(/\bid="([^"]+)"/g)].map(
-  (match) => match[1],
-);
+import { skeletonIds } from "../../e2e/support/skeleton-ids.mjs";
+import { launchBrowser, openPage, screenshotDir, serve, signedInStorage, useServedBrowser } from "./support.mjs";
 
 // Runs in the page before its scripts: a native bridge whose commands answer from `replies`
 // (a value, or {error} to reject with that text) and which records every call and listener.
@@ -69,8 +66,10 @@ describe("desktop page in browser mode", () => {
 
   test("the stored gate record decides the first paint and the gate after start-up", async () => {
     // First paint: whether the pre-boot script marked the root before any module ran. After
-    // start-up the gate is open in every case: either the stored record opens it, or the silent
-    // session check finds the browser-mode sample account.
+    // start-up the gate is open when the stored record opens it, or else when the silent session
+    // check finds an account: browser mode always has its sample account, but a native side with
+    // no session (`native`) leaves the gate locked.
+    const noSession = healthyNative;
     const cases = [
       { stored: { authGatePassed: true, authMethod: "session" }, preboot: true, gate: false },
       { stored: { authGatePassed: "true", authMethod: "session" }, preboot: false, gate: false },
@@ -78,6 +77,10 @@ describe("desktop page in browser mode", () => {
       { stored: { authGatePassed: true, authMethod: "locked" }, preboot: false, gate: false },
       { stored: { authGatePassed: true, authMethod: "admin" }, preboot: false, gate: false },
       { raw: "{not json", preboot: false, gate: false },
+      { stored: { authGatePassed: true, authMethod: "session" }, native: noSession, preboot: true, gate: false },
+      { stored: { authGatePassed: false, authMethod: "session" }, native: noSession, preboot: false, gate: true },
+      { stored: { authGatePassed: true, authMethod: "locked" }, native: noSession, preboot: false, gate: true },
+      { raw: "{not json", native: noSession, preboot: false, gate: true },
     ];
     const watchRoot = () => {
       window.__prebootSeen = false;
@@ -85,13 +88,19 @@ describe("desktop page in browser mode", () => {
         if (document.documentElement.classList.contains("app-preboot-authenticated")) window.__prebootSeen = true;
       }).observe(document, { attributes: true, attributeFilter: ["class"], subtree: true });
     };
-    for (const { stored, raw, preboot, gate } of cases) {
-      const label = raw ?? JSON.stringify(stored);
-      const storage = { "warderlyn.desktop.preferences.v2": label };
-      const view = await openPage(chromium.context, server.url, { storage, bridge: watchRoot });
+    for (const { stored, raw, native, preboot, gate } of cases) {
+      const label = `${raw ?? JSON.stringify(stored)}${native ? " with no session on the native side" : ""}`;
+      const storage = { "warderlyn.desktop.preferences.v2": raw ?? JSON.stringify(stored) };
+      const bridge = native ? { bridge: installBridge, bridgeArg: native } : {};
+      const view = await openPage(chromium.context, server.url, { storage, watch: watchRoot, ...bridge });
       try {
         assert.equal(await view.page.evaluate(() => window.__prebootSeen), preboot, `first paint: ${label}`);
-        await view.page.waitForFunction((open) => document.getElementById("auth-gate").hidden === open, !gate);
+        // Boot is marked done only once the gate is settled, so no wait: a late change is a fault.
+        assert.equal(await view.page.evaluate(() => document.getElementById("auth-gate").hidden), !gate, `gate: ${label}`);
+        if (gate) {
+          const asked = await view.page.evaluate(() => window.__bridgeCalls.some((call) => call.cmd === "agent_account_summary"));
+          assert.equal(asked, true, `the native side was asked for a session: ${label}`);
+        }
         assert.equal(await view.page.evaluate(() => document.documentElement.classList.contains("app-preboot-authenticated")), false);
         assert.deepEqual(view.errors, []);
       } finally {

@@ -6,9 +6,8 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
+import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
 import { openPage, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
-
-const suiteKey = "warderlyn.desktop.suite.v3";
 
 // What the native side would send for each core command: the simulator's reply to its route.
 const agentRoutes = {
@@ -51,34 +50,6 @@ function installForwardingBridge() {
   };
 }
 
-// Every text the suite stores, and the lists it shows, carrying the simulator's markup.
-function hostileSuiteState() {
-  const entry = (ctaPage) => ({
-    id: hostileText("activity-x"),
-    title: hostileText("Title"),
-    detail: hostileText("Detail"),
-    tone: hostileText("warn"),
-    timestamp: hostileText("Now"),
-    ctaLabel: hostileText("Open"),
-    ctaPage,
-  });
-  const texts = [
-    "selectedScamDevice", "lastSmartScanLabel", "darkWebMessage", "backupLastRunLabel", "liveUpdateLabel", "liveUpdateVersion",
-    "liveUpdateMessage", "smartFirewallLastSyncLabel", "idsIpsLastSyncLabel", "lastScamInvestigation", "diagnosticsReference",
-    "diagnosticsLabel", "diagnosticsSummary", "safeEmailMessage", "phishingProtectionMessage",
-  ];
-  return {
-    ...Object.fromEntries(texts.map((key) => [key, hostileText(key)])),
-    toggles: { expert_mode: true },
-    homePanelTab: "inbox",
-    scamSupportEnabled: true,
-    supportReport: { status: "sent", reference: hostileText("SR") },
-    inbox: [entry("settings"), entry(hostileText("home")), entry("security")],
-    activity: [entry("security"), entry(null)],
-    diagnosticsDetails: [hostileText("line")],
-  };
-}
-
 // Each general page, and whether it shows stored or agent texts.
 const generalPages = [
   ["home", true],
@@ -114,14 +85,15 @@ describe("suite pages in Chromium", () => {
       ),
     );
     const view = await openPage(chromium.context, server.url, {
-      storage: { ...signedInStorage, [suiteKey]: JSON.stringify(hostileSuiteState()) },
+      storage: { ...signedInStorage, [suiteStateKey]: JSON.stringify(hostileSuiteState()) },
       bridge: installForwardingBridge,
     });
     try {
-      // The replies really were hostile: the platform list shows the simulator's marked texts.
+      // The replies really were hostile: the platform list shows the whole markup a careless
+      // page would have run, as text.
       await view.page.waitForFunction(
-        () => document.getElementById("platform-services").textContent.includes("window.__warderlynHostile"),
-        null,
+        (markup) => document.getElementById("platform-services").textContent.includes(markup),
+        HOSTILE_MARKUP,
         { timeout: 10000 },
       );
       for (const [index, [hash, showsData]] of generalPages.entries()) {
@@ -151,8 +123,6 @@ describe("suite pages in Chromium", () => {
       await view.page.waitForTimeout(300);
       assert.equal(await view.page.evaluate(() => window.__warderlynHostile ?? null), null);
       assert.deepEqual(dialogs, []);
-      // Sanity: the markup really is what a careless page would have run.
-      assert.ok(HOSTILE_MARKUP.includes("onerror"));
     } finally {
       await view.close();
     }
@@ -211,7 +181,7 @@ describe("suite pages in Chromium", () => {
     ];
     for (const [name, hash, state] of shots) {
       const view = await openPage(chromium.context, `${server.url}#/suite/${hash}`, {
-        storage: { ...signedInStorage, [suiteKey]: JSON.stringify(state) },
+        storage: { ...signedInStorage, [suiteStateKey]: JSON.stringify(state) },
       });
       try {
         await view.page.waitForSelector("#suite-page-host section");

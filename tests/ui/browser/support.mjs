@@ -111,9 +111,10 @@ export function useServedBrowser(mode = "desktop") {
 /**
  * A new page that records console errors and uncaught errors. Local storage is emptied and then
  * seeded with `storage` before any script runs; `bridge` (a function run in the page first) may
- * install a stand-in for the native bridge.
+ * install a stand-in for the native bridge, and `watch` (another, run before it) may observe the
+ * page from its first paint.
  */
-export async function openPage(context, url, { width = 1280, height = 840, storage = {}, bridge, bridgeArg } = {}) {
+export async function openPage(context, url, { width = 1280, height = 840, storage = {}, watch, bridge, bridgeArg } = {}) {
   const page = await context.newPage();
   await page.setViewportSize({ width, height });
   const errors = [];
@@ -125,6 +126,7 @@ export async function openPage(context, url, { width = 1280, height = 840, stora
     window.localStorage.clear();
     for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value);
   }, storage);
+  if (watch) await page.addInitScript(watch);
   if (bridge) await page.addInitScript(bridge, bridgeArg);
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.booted === "true", null, { timeout: 15000 });

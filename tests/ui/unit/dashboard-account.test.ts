@@ -159,18 +159,3 @@ describe("device id", () => {
     }
   });
 });
-
-describe("protection modules kept in the preferences", () => {
-  const defaults = ["vpn_core", "threat_rampart", "privacy_guard", "identity_monitor", "performance_optimizer"];
-  test.each([
-    ["a known id and an unknown one", ["privacy_guard", "nope"], ["privacy_guard", "vpn_core"]],
-    ["duplicates keep the first position", ["resilience_ai", "vpn_core", "resilience_ai"], ["resilience_ai", "vpn_core"]],
-    ["non-text entries are dropped", [7, null, "identity_monitor"], ["identity_monitor", "vpn_core"]],
-    ["a plain text", "privacy_guard", defaults],
-    ["an empty list", [], defaults],
-    ["nothing known", ["nope"], defaults],
-  ])("%s", async (_name, value, expected) => {
-    const { sanitizeBusinessModules } = await import("../../../ui/src/frame/protection-modules");
-    expect(sanitizeBusinessModules(value)).toEqual(expected);
-  });
-});

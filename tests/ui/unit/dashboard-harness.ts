@@ -1,46 +1,10 @@
 // Fresh dashboard modules over the real page skeleton, with a scripted native bridge.
-import { freshModules, mountSkeleton } from "./support/page";
+import { browserFixture } from "../../../ui/src/frame/fixtures";
+import { freshModules, installBridge, mountSkeleton, type Reply } from "./support/page";
 
 export const preferencesKey = "warderlyn.desktop.preferences.v2";
 
-/** A reply: a value, an Error to reject with its message, or a function of the arguments. */
-export type Reply = unknown | Error | ((args: Record<string, unknown> | undefined) => unknown);
-
-export interface ScriptedBridge {
-  calls: { cmd: string; args: Record<string, unknown> | undefined }[];
-  replies: Record<string, Reply>;
-  names(): string[];
-}
-
-export function scriptBridge(replies: Record<string, Reply>): ScriptedBridge {
-  const bridge: ScriptedBridge = { calls: [], replies, names: () => bridge.calls.map((call) => call.cmd) };
-  window.__WARDERLYN__ = {
-    invoke(cmd, args) {
-      bridge.calls.push({ cmd, args });
-      if (!(cmd in bridge.replies)) return Promise.reject(`command ${cmd} not found`);
-      try {
-        const reply = bridge.replies[cmd];
-        const value = typeof reply === "function" ? (reply as (a: unknown) => unknown)(args) : reply;
-        return value instanceof Error ? Promise.reject(value.message) : Promise.resolve(value);
-      } catch (error) {
-        return Promise.reject(error instanceof Error ? error.message : String(error));
-      }
-    },
-    listen: () => Promise.resolve(() => {}),
-    closeWindow: () => Promise.resolve(),
-  };
-  return bridge;
-}
-
-export const idleStatus = {
-  connected: false,
-  node_id: null,
-  endpoint: null,
-  killswitch_enabled: true,
-  dns_enabled: true,
-  last_error: null,
-  last_connected_at: null,
-};
+export const idleStatus = browserFixture("agent_status") as Record<string, unknown>;
 
 export const connectedStatus = {
   ...idleStatus,
@@ -68,7 +32,7 @@ export async function loadDashboard(replies: Record<string, Reply>, { preference
   freshModules();
   mountSkeleton();
   window.localStorage.setItem(preferencesKey, JSON.stringify({ shellLayoutVersion: 2, ...preferences }));
-  const bridge = scriptBridge({ ...quietReplies, ...replies });
+  const bridge = installBridge({ ...quietReplies, ...replies });
   const frameHooks = await import("../../../ui/src/frame/hooks");
   const prefsModule = await import("../../../ui/src/frame/preferences");
   const state = await import("../../../ui/src/frame/state");

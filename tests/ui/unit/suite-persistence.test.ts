@@ -189,6 +189,25 @@ describe("restoring the stored subset", () => {
   });
 });
 
+// The stored keys as the product writes them, written out so that a wrong list fails.
+const storedKeysInOrder = [
+  "page", "homePanelTab", "scansTab", "fileCleanupTab", "scamDeviceTab", "settingsTab", "antivirusTab",
+  "selectedScamDevice", "storeSlide", "activeScanPreset", "smartScanPhase", "smartScanProgress", "smartScanStep3Progress",
+  "lastSmartScanLabel", "startupReady", "privateBrowserInstalled", "darkWebMessage", "darkWebWatchTargets", "darkWebAlerts",
+  "toggles", "browserExtensions", "safeCallEnabled", "safeEmailEnabled", "safeEmailPolicy", "safeEmailAssessments",
+  "safeEmailLatestAnalysis", "safeEmailMessage", "safeEmailLoading", "phishingProtectionPolicy",
+  "phishingProtectionAssessments", "phishingProtectionLatestEvaluation", "phishingProtectionMessage",
+  "phishingProtectionLoading", "scamSupportEnabled", "scamReimbursementEnabled", "backupEnabled", "backupFiles",
+  "backupLastRunLabel", "antivirusExclusions", "quarantineItems", "liveUpdateLabel", "liveUpdateVersion",
+  "liveUpdateMessage", "cleanupScheduleIndex", "antitrackEnabled", "passwordVaultEnabled", "smartFirewallEnabled",
+  "smartFirewallMode", "smartFirewallAutoBlockUnknownApps", "smartFirewallNotifyOnNewApp", "smartFirewallRules",
+  "smartFirewallEvents", "smartFirewallBlockedCount", "smartFirewallEventCount", "smartFirewallPolicyVersions",
+  "smartFirewallCurrentVersion", "smartFirewallLastSyncLabel", "idsIpsEnabled", "idsIpsMode", "idsIpsCreateIncidents",
+  "idsIpsThreshold", "idsIpsBlockSeverities", "idsIpsAlerts", "idsIpsRecentEvents", "idsIpsBlockedCount",
+  "idsIpsOpenAlertCount", "idsIpsPolicyVersions", "idsIpsCurrentVersion", "idsIpsLastSyncLabel", "lastScamInvestigation",
+  "supportReport", "diagnosticsReference", "diagnosticsLabel", "diagnosticsSummary", "diagnosticsDetails", "inbox", "activity",
+];
+
 describe("writing the stored subset", () => {
   test("every render writes the 77 stored keys in order, and a restart reads them back", async () => {
     const first = await startSuite();
@@ -198,8 +217,7 @@ describe("writing the stored subset", () => {
     first.state.ransomwareMessage = "not stored";
     first.frame.renderSuite();
     const stored = first.stored();
-    const { persistedSuiteKeys } = await import("../../../ui/src/suite/state");
-    expect(Object.keys(stored)).toEqual([...persistedSuiteKeys]);
+    expect(Object.keys(stored)).toEqual(storedKeysInOrder);
     expect(stored).not.toHaveProperty("ransomwareMessage");
     removeSuiteListeners();
 

@@ -127,6 +127,54 @@ describe("the page switch and the loader table", () => {
     suite.frame.navigateSuite("store");
     expect(started).toEqual([]);
   });
+
+  const everyRefresh = [
+    "refreshBreachProtection", "refreshPasswordVault", "refreshPrivateBrowser", "refreshSafeEmail", "refreshAssistantLane",
+    "refreshMlInbox", "refreshPhishingProtection", "refreshScamProtection", "refreshSafeWeb", "refreshSafeSms",
+    "refreshThreatIntel", "refreshSecureCalendar", "refreshSecureFileEraser", "refreshDlp", "refreshRansomware",
+    "refreshCloudBackup", "refreshIncidentResponse", "refreshWifiSecurity", "refreshVulnerabilityManagement",
+    "refreshAntivirus", "refreshSmartFirewall", "refreshIdsIps", "refreshPerformanceModules",
+  ] as const;
+
+  // The account refresh repeats only the account-bound modules of the open page, Home's
+  // performance refresh excepted, and the Private Browser wherever its modal is open.
+  test.each([
+    ["security", false, [
+      "refreshBreachProtection", "refreshPrivateBrowser", "refreshSafeEmail", "refreshSafeWeb", "refreshSafeSms",
+      "refreshSecureCalendar", "refreshSecureFileEraser", "refreshDlp", "refreshRansomware", "refreshCloudBackup",
+      "refreshIncidentResponse", "refreshWifiSecurity", "refreshVulnerabilityManagement", "refreshSmartFirewall", "refreshIdsIps",
+    ]],
+    ["home", false, ["refreshDlp", "refreshCloudBackup"]],
+    ["performance-memory-cleaner", false, ["refreshPerformanceModules"]],
+    ["identity", false, ["refreshBreachProtection"]],
+    ["scam-protection", false, ["refreshPrivateBrowser", "refreshSafeEmail", "refreshSafeWeb", "refreshSafeSms"]],
+    ["settings", false, []],
+    ["settings", true, ["refreshPrivateBrowser"]],
+    ["home", true, ["refreshPrivateBrowser", "refreshDlp", "refreshCloudBackup"]],
+  ])("an account refresh on %s (Private Browser modal open: %s) waits for %j in turn", async (page, modalOpen, expected) => {
+    const suite = await startSuite();
+    const done: string[] = [];
+    let running = 0;
+    let overlapped = false;
+    suite.registry.provideRefreshes(
+      Object.fromEntries(
+        everyRefresh.map((name) => [
+          name,
+          async () => {
+            overlapped ||= running > 0;
+            running += 1;
+            await new Promise((resolve) => setTimeout(resolve, 0));
+            running -= 1;
+            done.push(name);
+          },
+        ]),
+      ),
+    );
+    suite.state.privateBrowserModalOpen = modalOpen;
+    await (await import("../../../ui/src/suite/loaders")).refreshAccountModules(page);
+    expect(done).toEqual(expected);
+    expect(overlapped).toBe(false);
+  });
 });
 
 describe("the action dispatcher", () => {
@@ -274,11 +322,16 @@ describe("the action dispatcher", () => {
         registerPages({ diagnostics: () => `<textarea id="suite-assistant-prompt"></textarea><button type="button" data-suite-action="assistant-fill-brief" id="fill">B</button>` }),
     });
     suite.controller.open("diagnostics");
-    const render = vi.spyOn(window.localStorage, "setItem");
-    await suite.click("#fill");
-    const prompt = document.getElementById("suite-assistant-prompt") as HTMLTextAreaElement;
-    expect(prompt.value).toMatch(/^Brief the current desktop protection posture/);
-    expect([document.activeElement === prompt, prompt.selectionStart]).toEqual([true, prompt.value.length]);
-    expect(render).not.toHaveBeenCalled();
+    // Every render stores the suite state, so a write is the trace of a render.
+    const render = vi.spyOn(Storage.prototype, "setItem");
+    try {
+      await suite.click("#fill");
+      const prompt = document.getElementById("suite-assistant-prompt") as HTMLTextAreaElement;
+      expect(prompt.value).toMatch(/^Brief the current desktop protection posture/);
+      expect([document.activeElement === prompt, prompt.selectionStart]).toEqual([true, prompt.value.length]);
+      expect(render).not.toHaveBeenCalled();
+    } finally {
+      render.mockRestore();
+    }
   });
 });

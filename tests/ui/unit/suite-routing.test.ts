@@ -160,7 +160,17 @@ describe("opening, navigating and closing", () => {
   });
 
   test("the suite opens where the user left it, and the controller toggles and refreshes", async () => {
-    const suite = await startSuite({ stored: { page: "help-center" } });
+    const ran: string[] = [];
+    // Each operation finishes a tick later, so a controller that did not wait for it is caught.
+    const later = (name: string) => async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      ran.push(name);
+    };
+    const suite = await startSuite({
+      stored: { page: "help-center" },
+      before: ({ provideSuiteOperations }) =>
+        provideSuiteOperations({ performDiagnostics: later("diagnostics"), performLiveUpdate: later("liveupdate") }),
+    });
     expect(suite.state.isOpen).toBe(false);
     suite.controller.toggle();
     expect([suite.state.isOpen, suite.state.page, window.location.hash]).toEqual([true, "help-center", "#/suite/settings/help-center"]);
@@ -168,7 +178,9 @@ describe("opening, navigating and closing", () => {
     suite.controller.toggle();
     expect(suite.controller.isOpen()).toBe(false);
     await suite.controller.runDiagnostics();
+    expect(ran).toEqual(["diagnostics"]);
     await suite.controller.runLiveUpdate();
+    expect(ran).toEqual(["diagnostics", "liveupdate"]);
   });
 
   test("without the suite host the controller is inert and nothing is stored", async () => {

@@ -34,6 +34,7 @@ describe("notice toast", () => {
     expect($("notice").hidden).toBe(true);
     showToast("Again.", "error");
     hideToast();
+    expect(vi.getTimerCount()).toBe(0);
     showToast("Later.");
     vi.advanceTimersByTime(3000);
     expect($("notice").textContent).toBe("Later.");

@@ -2,7 +2,7 @@
 // profile handed to the suite, the browser hand-off addresses and texts, and the device id.
 import { desktopPreferences, isProtectedAuthMethod, type DesktopPreferences } from "../frame/preferences";
 import { frameState, isConnected, routeState } from "../frame/state";
-import { normalizePlanTier, titleCase } from "../frame/text";
+import { member, normalizePlanTier, titleCase } from "../frame/text";
 import type { AccountProfile } from "../suite/constants";
 
 export const gateState = {
@@ -12,20 +12,12 @@ export const gateState = {
 
 type Summary = Record<string, unknown> | null | undefined;
 
-function member(record: unknown, key: string): unknown {
-  return typeof record === "object" && record !== null ? (record as Record<string, unknown>)[key] : undefined;
-}
-
 function trimmedText(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";
 }
 
 export function normalizeEmail(text: unknown): string {
   return typeof text === "string" ? text.trim().toLowerCase() : "";
-}
-
-export function isAuthGateOpen(): boolean {
-  return desktopPreferences.authGatePassed && isProtectedAuthMethod(desktopPreferences.authMethod);
 }
 
 export function welcomeStatusText(): string {

@@ -13,7 +13,14 @@ import {
 } from "../frame/preferences";
 import { frameState, type AuthStage } from "../frame/state";
 import { delay, errorText, titleCase } from "../frame/text";
-import { setAuthError, setAuthGateVisible, setAuthStage, setAuthStatus, setOpsActionOutput } from "../frame/views";
+import {
+  lockedStatus,
+  setAuthError,
+  setAuthGateVisible,
+  setAuthStage,
+  setAuthStatus,
+  setOpsActionOutput,
+} from "../frame/views";
 import {
   accountEmail,
   adoptAccountPlanTier,
@@ -32,8 +39,6 @@ import {
   type SignInProvider,
 } from "./account";
 import { logRouteEvent } from "./route-ledger";
-
-const lockedStatus = "Authenticate to unlock Warderlyn.";
 
 const busyControls = [
   "auth-get-started-btn",

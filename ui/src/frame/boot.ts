@@ -6,6 +6,7 @@ import { wakeHud } from "./hud";
 import { isEditableTarget } from "./input-guards";
 import {
   desktopPreferences,
+  isAuthGateOpen,
   isInstallerBuild,
   isProtectedAuthMethod,
   isUninstallerBuild,
@@ -19,25 +20,20 @@ import {
   refreshGatewayHealth,
   refreshPlatformStatus,
 } from "./refreshes";
-import { frameState, routeState, type SuiteController } from "./state";
+import { frameState, routeState } from "./state";
 import { buildSuiteApi } from "./suite-api";
 import { listenTrayActions } from "./tray-actions";
-import { dropPrebootClass, setAuthError, setAuthGateVisible, setAuthStage, setAuthStatus, setRightView } from "./views";
+import {
+  dropPrebootClass,
+  lockedStatus,
+  setAuthError,
+  setAuthGateVisible,
+  setAuthStage,
+  setAuthStatus,
+  setRightView,
+} from "./views";
 
-export interface SuiteModule {
-  initUmbravelleSuite(api: Record<string, unknown>): SuiteController;
-  resolveSuitePageFromHash(hash: string): string | null;
-}
-
-// The suite is its own chunk, loaded only by the desktop start; absent until it is written.
-const suiteLoaders = import.meta.glob<SuiteModule>("../suite/index.ts");
-
-async function loadSuiteModule(): Promise<SuiteModule | null> {
-  const load = suiteLoaders["../suite/index.ts"];
-  return load ? load() : null;
-}
-
-const lockedStatus = "Authenticate to unlock Warderlyn.";
+export type SuiteModule = typeof import("../suite/index");
 
 export function applyPreferencesToView(): void {
   const prefs = desktopPreferences;
@@ -87,7 +83,7 @@ export function applyPreferencesToView(): void {
 }
 
 export async function restoreAuthGate(): Promise<void> {
-  if (desktopPreferences.authGatePassed && isProtectedAuthMethod(desktopPreferences.authMethod)) {
+  if (isAuthGateOpen()) {
     hooks.setStoredSessionAvailable?.(true);
     setAuthGateVisible(false);
     return;
@@ -134,10 +130,10 @@ export function wireDashboardEvents(): void {
   document.addEventListener("keydown", handleKeyDown);
 }
 
-export function openSuiteFromHash(suite: SuiteModule | null): void {
+export function openSuiteFromHash(suite: SuiteModule): void {
   const hash = window.location.hash;
   if (!hash.startsWith("#/suite/")) return;
-  const page = suite?.resolveSuitePageFromHash(hash) ?? "home";
+  const page = suite.resolveSuitePageFromHash(hash) ?? "home";
   const controller = frameState.suiteController;
   const stage = document.getElementById("suite-stage");
   const layout = document.getElementById("legacy-layout");
@@ -180,7 +176,8 @@ export async function bootApp(): Promise<void> {
     return;
   }
 
-  const suite = await loadSuiteModule();
+  // Dynamic, so that the suite is a chunk of its own that only the desktop start loads.
+  const suite = await import("../suite/index");
 
   loadPreferences();
   applyPreferencesToView();
@@ -202,7 +199,7 @@ export async function bootApp(): Promise<void> {
   await restoreAuthGate();
   dropPrebootClass();
 
-  if (suite) frameState.suiteController = suite.initUmbravelleSuite(buildSuiteApi());
+  frameState.suiteController = suite.initUmbravelleSuite(buildSuiteApi());
   openSuiteFromHash(suite);
   setTimeout(() => openSuiteFromHash(suite), 0);
   const lastAddressCheck = new Promise<void>((resolve) =>

@@ -1,14 +1,13 @@
 // Sample replies for a plain browser, where no native side answers commands. Every reply is
 // built anew; nothing is remembered between calls.
+import samples from "./sample-data.json";
+import { configurationFallbacks } from "./state";
+import { member } from "./text";
 
 type Json = Record<string, unknown>;
 
 const now = (): string => new Date().toISOString();
 const base36Now = (): string => Date.now().toString(36);
-
-function member(source: unknown, key: string): unknown {
-  return typeof source === "object" && source !== null ? (source as Json)[key] : undefined;
-}
 
 /** The request member of the arguments, or an empty object. */
 function requestOf(args: unknown): Json {
@@ -27,56 +26,18 @@ export function sanitizeExpertiseLevel(level: unknown): "beginner" | "guided" | 
 }
 
 export function sampleExpertise(overrides: Json = {}): Json {
-  const at = now();
-  return {
-    expertise_level: "guided",
+  return sampleExperience({
     onboarding_completed: true,
     onboarding_version: 2,
-    active_profile_bundle_id: "family-desktop-balanced",
-    last_expertise_change_at: at,
-    updated_at: at,
-    control_matrix: {
-      route: "visible",
-      protection: "visible",
-      blocking: "simplified",
-      schedule: "simplified",
-      accountability: "visible",
-      diagnostics: "visible",
-    },
+    control_matrix: { ...samples.controlMatrices.guided },
     ...overrides,
-  };
+  });
 }
 
 function sampleExperience(overrides: Json = {}): Json {
   const at = now();
-  return {
-    expertise_level: "guided",
-    onboarding_completed: false,
-    onboarding_version: 0,
-    active_profile_bundle_id: "family-desktop-balanced",
-    last_expertise_change_at: at,
-    updated_at: at,
-    ...overrides,
-  };
+  return { ...samples.experience, last_expertise_change_at: at, updated_at: at, ...overrides };
 }
-
-function sampleProfile(): Json {
-  return {
-    role_title: "Security engineer",
-    role_track: "developer",
-    position_scope: "individual_contributor",
-    industry: "saas",
-    qualifications: ["developer"],
-    goals: ["developer_integrations", "incident_response"],
-    assistance_style: "guided",
-    primary_surface: "desktop",
-    enabled_surfaces: ["desktop", "developer", "mobile"],
-    notes: "",
-  };
-}
-
-const options = (rows: [string, string, string][]): Json[] =>
-  rows.map(([value, label, description]) => ({ value, label, description }));
 
 export function sampleOnboarding(overrides: Json = {}): Json {
   return {
@@ -84,85 +45,10 @@ export function sampleOnboarding(overrides: Json = {}): Json {
     current_step: "launch",
     completed_at: null,
     experience: sampleExperience(),
-    profile: sampleProfile(),
-    checklist: [
-      { id: "identity", label: "Identity", description: "Capture role and operating lane.", done: true },
-      { id: "responsibilities", label: "Responsibilities", description: "Capture qualifications and surfaces.", done: true },
-      { id: "goals", label: "Goals", description: "Capture launch priorities and guidance depth.", done: true },
-      { id: "recommended_setup", label: "Recommended setup", description: "Review tailored desktop launch plan.", done: false },
-      { id: "complete", label: "Complete", description: "Apply the tailored starter profile.", done: false },
-    ],
-    recommendations: {
-      recommended_expertise: "guided",
-      recommended_profile_id: "family-desktop-balanced",
-      starter_modules: ["secure-vpn", "device-diagnostics", "memory-cleaner"],
-      tooltips: [
-        {
-          id: "desktop-route",
-          surface: "desktop",
-          target: "desktop.route-mode",
-          title: "Tune route mode intentionally",
-          body: "Balanced is the safest starting point for most operators. Move to stealth only if the privacy overhead is justified.",
-          cta_label: "Review route mode",
-          priority: "high",
-        },
-        {
-          id: "desktop-killswitch",
-          surface: "desktop",
-          target: "desktop.kill-switch",
-          title: "Kill switch should stay on",
-          body: "Lock the route first before experimenting with profile variants or macros.",
-          cta_label: "Review protection",
-          priority: "high",
-        },
-      ],
-      demos: [
-        {
-          id: "desktop-route-demo",
-          surface: "desktop",
-          target: "desktop.route-mode",
-          title: "Lock in route and protection posture",
-          summary:
-            "Confirm route mode, protection toggles, and diagnostics so desktop starts as an operational surface, not just a connector.",
-          cta_label: "Review desktop setup",
-          href: null,
-        },
-      ],
-    },
-    catalog: {
-      role_tracks: options([
-        ["individual", "Individual", "Personal operator."],
-        ["developer", "Developer", "Integrations and rollout ownership."],
-        ["security", "Security lead", "Threat posture and governance."],
-        ["founder", "Founder", "Cross-functional owner."],
-      ]),
-      position_scopes: options([
-        ["individual_contributor", "IC", "Hands-on execution."],
-        ["team_lead", "Team lead", "Coordinates implementation."],
-        ["manager", "Manager", "Owns escalations and team execution."],
-      ]),
-      qualifications: options([
-        ["developer", "Developer", "Ships software and integrations."],
-        ["it_admin", "IT admin", "Owns endpoint or identity tooling."],
-        ["security_certified", "Security certified", "Formal security training."],
-      ]),
-      goals: options([
-        ["protect_devices", "Protect devices", "Endpoint posture and route safety."],
-        ["incident_response", "Incident response", "Operational recovery and evidence."],
-        ["developer_integrations", "Developer integrations", "Console and API rollout."],
-      ]),
-      assistance_styles: options([
-        ["concise", "Concise", "Minimal guidance."],
-        ["guided", "Guided", "Balanced onboarding detail."],
-        ["deep_dive", "Deep dive", "Expanded explanations."],
-      ]),
-      surfaces: options([
-        ["desktop", "Desktop", "Daily operator surface."],
-        ["developer", "Developer", "Control plane and rollout."],
-        ["mobile", "Mobile", "Alerts and quick actions."],
-        ["web", "Web", "Account-wide overview."],
-      ]),
-    },
+    profile: structuredClone(samples.onboardingProfile),
+    checklist: structuredClone(samples.checklist),
+    recommendations: structuredClone(samples.recommendations),
+    catalog: structuredClone(samples.catalog),
     ...overrides,
   };
 }
@@ -249,7 +135,11 @@ function indicator(
 type Fixture = (args: unknown) => unknown;
 
 const fixtures: Record<string, Fixture> = {
-  get_config: () => ({ agent_url: "http://127.0.0.1:4004", gateway_url: "http://127.0.0.1:4000", app_version: "0.1.0" }),
+  get_config: () => ({
+    agent_url: configurationFallbacks.agentUrl,
+    gateway_url: configurationFallbacks.gatewayUrl,
+    app_version: configurationFallbacks.appVersion,
+  }),
   agent_status: () => ({
     connected: false,
     node_id: null,
@@ -271,14 +161,7 @@ const fixtures: Record<string, Fixture> = {
     ],
   }),
   agent_metrics_summary: () => ({ connected: false, killswitch_enabled: true, dns_enabled: true, reconnect_attempts: 0 }),
-  agent_account_summary: () => ({
-    subscription: { status: "active", tier: "deluxe" },
-    plan: { key: "deluxe", tier: "pro", name: "Warderlyn Deluxe" },
-    entitlements: ["secure_routing", "threat_rampart", "identity_monitor"],
-    credit_balance_cents: 0,
-    extension_profile: { profile: "browser-sample" },
-    sync_provider: "iCloud",
-  }),
+  agent_account_summary: () => structuredClone(samples.account),
   agent_secure_dns_summary: () => ({
     version: 7,
     updated_at: now(),
@@ -299,21 +182,8 @@ const fixtures: Record<string, Fixture> = {
   agent_profiles_catalog: () => ({
     generated_at: now(),
     default_expertise_level: "guided",
-    expertise_levels: ["beginner", "guided", "expert"],
-    starter_profiles: [
-      {
-        id: "family-desktop-balanced",
-        name: "Balanced Household",
-        summary: "Guided defaults for routing, scam defense, and account recovery.",
-        recommended_expertise: "guided",
-      },
-      {
-        id: "traveler-hardened",
-        name: "Traveler Hardened",
-        summary: "Stronger route privacy and protection prompts for public-network usage.",
-        recommended_expertise: "expert",
-      },
-    ],
+    expertise_levels: [...samples.expertiseLevels],
+    starter_profiles: structuredClone(samples.starterProfiles),
   }),
   agent_set_expertise: (args) => {
     const level = sanitizeExpertiseLevel(requestOf(args).level);
@@ -326,7 +196,7 @@ const fixtures: Record<string, Fixture> = {
     const request = requestOf(args);
     return sampleOnboarding({
       current_step: or(request, "current_step", "launch"),
-      profile: or(request, "profile", sampleProfile()),
+      profile: or(request, "profile", structuredClone(samples.onboardingProfile)),
     });
   },
   agent_complete_onboarding: (args) => {
@@ -341,16 +211,17 @@ const fixtures: Record<string, Fixture> = {
       onboarding_version: version,
       onboarding: sampleOnboarding({
         completed_at: now(),
-        profile: or(request, "profile", sampleProfile()),
+        profile: or(request, "profile", structuredClone(samples.onboardingProfile)),
         experience: sampleExperience({ expertise_level: level, onboarding_completed: true, onboarding_version: version }),
       }),
     });
   },
   agent_apply_profile: (args) => {
     const request = requestOf(args);
+    const starter = samples.starterProfiles.find((profile) => profile.id === request.profile_id) ?? samples.starterProfiles[0]!;
     return {
       profile_id: or(request, "profile_id", "family-desktop-balanced"),
-      profile_name: request.profile_id === "traveler-hardened" ? "Traveler Hardened" : "Balanced Household",
+      profile_name: starter.name,
       version: 1,
       updated_at: now(),
       expertise: sampleExpertise({ expertise_level: sanitizeExpertiseLevel(request.expertise_level) }),

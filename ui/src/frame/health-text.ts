@@ -1,5 +1,6 @@
 // Labels, tones and details for the gateway and platform replies.
 import type { GatewayHealth, PlatformService, PlatformStatus } from "./state";
+import { capitalizeHyphenParts } from "./text";
 
 export function gatewayHealthLabel(reply: GatewayHealth | null): string {
   if (!reply) return "Unavailable";
@@ -40,10 +41,7 @@ export function platformHealthDetail(reply: PlatformStatus | null): string {
 }
 
 export function platformServiceLine(service: PlatformService): string {
-  const name = String(service.service ?? "")
-    .split("-")
-    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
-    .join(" ");
+  const name = capitalizeHyphenParts(service.service);
   const state = service.state === "online" ? "Ready" : "Unavailable";
   const latency = typeof service.latency_ms === "number" ? ` • ${service.latency_ms}ms` : "";
   return `${name}: ${state}${latency}`;

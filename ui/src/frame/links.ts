@@ -2,7 +2,7 @@
 import { invokeCommand } from "./command-client";
 import { showToast } from "./notice";
 import { desktopPreferences } from "./preferences";
-import { frameState, isConnected, routeState, supportMailAddress } from "./state";
+import { frameState, routeState, routeStateLabel, supportMailAddress } from "./state";
 import { titleCase } from "./text";
 
 export function openExternalLink(url: string): Promise<void> {
@@ -24,10 +24,6 @@ export interface SupportMail {
   subject: string;
   message?: string;
   source: string;
-}
-
-export function routeStateLabel(): string {
-  return routeState.routingInProgress ? "Routing" : isConnected() ? "Online" : "Offline";
 }
 
 export function openSupportMail({ subject, message, source }: SupportMail): Promise<void> {

@@ -97,8 +97,8 @@ export function isProtectedAuthMethod(method: unknown): boolean {
   return method === "credentials" || method === "passkey" || method === "social" || method === "session";
 }
 
-export function sanitizeAuthMethod(method: unknown): AuthMethod {
-  return authMethods.includes(method as AuthMethod) ? (method as AuthMethod) : "locked";
+export function isAuthGateOpen(): boolean {
+  return desktopPreferences.authGatePassed && isProtectedAuthMethod(desktopPreferences.authMethod);
 }
 
 export function sanitizeCardOffsets(value: unknown): Record<string, CardOffset> {
@@ -116,15 +116,18 @@ export function sanitizeCardOffsets(value: unknown): Record<string, CardOffset> 
 
 const enumerated: Partial<Record<keyof DesktopPreferences, readonly unknown[]>> = {
   planTier: ["", "free", "pro", "enterprise"],
+  expertiseLevel: ["beginner", "guided", "expert"],
   netrampartMode: ["off", "malware", "full"],
   activeTab: ["countries", "profiles"],
   activeFeature: ["secure-core", "netrampart", "kill-switch", "port-forward"],
   routeMode: ["stealth", "balanced", "performance"],
   activeProfile: ["fastest", "random"],
+  rerouteThreshold: ["strict", "normal", "relaxed"],
   rightView: ["mesh", "ops"],
+  authMethod: authMethods,
 };
 
-/** A stored value of a key without its own rule: kept only when it has the default's kind. */
+/** Whether a stored value may replace the default: one of the listed values, else of the default's kind. */
 function sameKind(key: keyof DesktopPreferences, value: unknown): boolean {
   const allowed = enumerated[key];
   if (allowed) return allowed.includes(value);
@@ -138,13 +141,6 @@ function wholeAtLeastZero(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) ? Math.max(0, Math.floor(value)) : null;
 }
 
-function storedOrDefault<K extends keyof DesktopPreferences>(stored: Record<string, unknown>, key: K): DesktopPreferences[K] {
-  const value = stored[key];
-  return (value === undefined || value === null || typeof value !== typeof defaultPreferences[key]
-    ? defaultPreferences[key]
-    : value) as DesktopPreferences[K];
-}
-
 function adopt(stored: Record<string, unknown>): { preferences: DesktopPreferences; migrate: boolean } {
   const preferences = freshDefaults();
   for (const key of Object.keys(preferences) as (keyof DesktopPreferences)[]) {
@@ -153,24 +149,14 @@ function adopt(stored: Record<string, unknown>): { preferences: DesktopPreferenc
     }
   }
 
-  const threshold = stored.rerouteThreshold;
-  preferences.rerouteThreshold = threshold === "strict" || threshold === "relaxed" ? threshold : "normal";
-  preferences.authMethod = sanitizeAuthMethod(stored.authMethod);
-  preferences.authGatePassed =
-    typeof stored.authGatePassed === "boolean" ? stored.authGatePassed : preferences.authMethod !== "locked";
+  // A gate flag that is not a boolean follows the method; "locked" always closes the gate.
+  if (typeof stored.authGatePassed !== "boolean") preferences.authGatePassed = true;
   if (preferences.authMethod === "locked") preferences.authGatePassed = false;
-  const level = stored.expertiseLevel;
-  preferences.expertiseLevel = level === "beginner" || level === "expert" || level === "guided" ? level : "guided";
-  preferences.onboardingCompleted = typeof stored.onboardingCompleted === "boolean" ? stored.onboardingCompleted : false;
   preferences.onboardingVersion = wholeAtLeastZero(stored.onboardingVersion) ?? 0;
   const migrate = (wholeAtLeastZero(stored.shellLayoutVersion) ?? 0) < currentLayoutVersion;
+  if (migrate) preferences.showSecondaryView = false;
   preferences.businessModules = sanitizeBusinessModules(stored.businessModules);
-  const zoom = stored.mapZoom;
-  preferences.mapZoom = clampNumber(typeof zoom === "number" && Number.isFinite(zoom) ? zoom : 1.02, 0.9, 2.2);
-  preferences.showSecondaryView = migrate ? false : storedOrDefault(stored, "showSecondaryView");
-  preferences.autoReroute = storedOrDefault(stored, "autoReroute");
-  preferences.mapVisible = storedOrDefault(stored, "mapVisible");
-  preferences.mapFocus = storedOrDefault(stored, "mapFocus");
+  preferences.mapZoom = clampNumber(preferences.mapZoom, 0.9, 2.2);
   preferences.cardOffsets = sanitizeCardOffsets(stored.cardOffsets);
   preferences.shellLayoutVersion = currentLayoutVersion;
   return { preferences, migrate };

@@ -1,5 +1,6 @@
 // The exit-region catalogue, its pickers and the route texts that several dashboard features show.
 import { desktopPreferences } from "./preferences";
+import { capitalizeHyphenParts } from "./text";
 
 export interface Region {
   code: string;
@@ -110,12 +111,7 @@ export function lowestLoadRegion(): Region {
 }
 
 /** "eu-central" reads "Eu Central". */
-export function regionGroupLabel(group: string): string {
-  return String(group ?? "")
-    .split("-")
-    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
-    .join(" ");
-}
+export const regionGroupLabel = capitalizeHyphenParts;
 
 /** Two letters become their regional-indicator pair; anything else is shown upper-cased. */
 export function regionFlag(code: string): string {

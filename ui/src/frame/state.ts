@@ -10,8 +10,8 @@ export interface SuiteController {
   close(): void;
   toggle(): void;
   refresh(): void;
-  runLiveUpdate(): Promise<unknown>;
-  runDiagnostics(): Promise<unknown>;
+  runLiveUpdate(): Promise<void>;
+  runDiagnostics(): Promise<void>;
   isOpen(): boolean;
 }
 
@@ -86,6 +86,10 @@ export const routeState = {
 
 export function isConnected(): boolean {
   return routeState.agentStatusSnapshot?.connected === true;
+}
+
+export function routeStateLabel(): "Routing" | "Online" | "Offline" {
+  return routeState.routingInProgress ? "Routing" : isConnected() ? "Online" : "Offline";
 }
 
 export function platformStatusState(): "ok" | "degraded" | "unknown" {

@@ -1,4 +1,9 @@
-// Small text and number helpers shared by every dashboard feature.
+// Small text, number and record helpers shared by every dashboard feature.
+
+/** A member of a reply that may not be an object at all. */
+export function member(source: unknown, key: string): unknown {
+  return typeof source === "object" && source !== null ? (source as Record<string, unknown>)[key] : undefined;
+}
 
 export function errorText(error: unknown, fallback: string): string {
   if (typeof error === "string" && error.length > 0) return error;
@@ -15,6 +20,14 @@ export function delay(milliseconds: number): Promise<void> {
 
 export function clampNumber(value: number, min: number, max: number): number {
   return Math.min(max, Math.max(min, value));
+}
+
+/** Each hyphen-separated part capitalised, joined by blanks; unlike titleCase, empty parts stay. */
+export function capitalizeHyphenParts(text: string): string {
+  return String(text ?? "")
+    .split("-")
+    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
+    .join(" ");
 }
 
 export function titleCase(text: string): string {

@@ -2,15 +2,14 @@
 import { invokeCommand } from "./command-client";
 import { desktopPreferences } from "./preferences";
 import { routeIpAddress, routeModeLabel } from "./regions";
-import { frameState, isConnected, offlineIpPlaceholder, routeState } from "./state";
+import { frameState, isConnected, offlineIpPlaceholder, routeState, routeStateLabel } from "./state";
 
 export function trayTooltipText(): string {
   const connected = isConnected();
   const region = routeState.selectedRegion;
-  const state = routeState.routingInProgress ? "Routing" : connected ? "Online" : "Offline";
   return [
     "Warderlyn Desktop",
-    `Status: ${state} (${routeModeLabel(desktopPreferences.routeMode)})`,
+    `Status: ${routeStateLabel()} (${routeModeLabel(desktopPreferences.routeMode)})`,
     `Route: ${connected ? region.name : `Selected: ${region.name}`}`,
     `Load: ${connected ? `${region.load}%` : "--"}`,
     `IP: ${connected ? routeIpAddress(routeState.agentStatusSnapshot) : offlineIpPlaceholder}`,

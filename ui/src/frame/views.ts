@@ -7,6 +7,8 @@ export function dropPrebootClass(): void {
   document.documentElement.classList.remove("app-preboot-authenticated");
 }
 
+export const lockedStatus = "Authenticate to unlock Warderlyn.";
+
 export function setAuthStatus(text: string): void {
   requireElement("auth-status").textContent = text;
 }

@@ -18,16 +18,9 @@ import { restoreSuiteState } from "./persistence";
 import { actionHandlers, operations } from "./registry";
 import { isSuitePage, suitePageFromHash } from "./routes";
 import { suiteState } from "./state";
+import type { SuiteController } from "../frame/state";
 
-export interface SuiteController {
-  open(page?: string): void;
-  close(): void;
-  toggle(): void;
-  refresh(): void;
-  runLiveUpdate(): Promise<void>;
-  runDiagnostics(): Promise<void>;
-  isOpen(): boolean;
-}
+export type { SuiteController };
 
 const inertController: SuiteController = {
   open: () => {},

@@ -5,13 +5,13 @@ import { closeSuite, logActivity, navigateSuite, renderSuite, suiteApi } from ".
 import { refreshAccountModules } from "./loaders";
 import { operations, registerActions, type ActionHandler } from "./registry";
 import { isSuitePage } from "./routes";
-import { suiteState, type SuiteState } from "./state";
+import { suiteChoices, suiteState, type SuiteChoiceKey, type SuiteState } from "./state";
 
-type TabKey = "homePanelTab" | "scansTab" | "fileCleanupTab" | "scamDeviceTab" | "settingsTab" | "antivirusTab";
+type TabKey = Extract<SuiteChoiceKey, `${string}Tab`>;
 
-function tabAction<K extends TabKey>(key: K, values: readonly SuiteState[K][]): ActionHandler {
+function tabAction<K extends TabKey>(key: K): ActionHandler {
   return ({ tab }) => {
-    if (!(values as readonly unknown[]).includes(tab)) return;
+    if (!(suiteChoices[key] as readonly unknown[]).includes(tab)) return;
     suiteState[key] = tab as SuiteState[K];
     renderSuite();
   };
@@ -30,12 +30,12 @@ registerActions({
     if (isSuitePage(page)) navigateSuite(page);
   },
   "close-suite": () => closeSuite(),
-  "home-panel": tabAction("homePanelTab", ["control", "inbox"]),
-  "scans-tab": tabAction("scansTab", ["preset", "custom", "exclusions"]),
-  "file-cleanup-tab": tabAction("fileCleanupTab", ["files", "settings"]),
-  "device-tab": tabAction("scamDeviceTab", ["overview", "settings", "exclusions"]),
-  "settings-tab": tabAction("settingsTab", ["features", "general", "notifications", "troubleshooting", "privacy"]),
-  "antivirus-tab": tabAction("antivirusTab", ["realtime", "exclusions"]),
+  "home-panel": tabAction("homePanelTab"),
+  "scans-tab": tabAction("scansTab"),
+  "file-cleanup-tab": tabAction("fileCleanupTab"),
+  "device-tab": tabAction("scamDeviceTab"),
+  "settings-tab": tabAction("settingsTab"),
+  "antivirus-tab": tabAction("antivirusTab"),
   "store-prev": () => {
     suiteState.storeSlide = Math.max(0, suiteState.storeSlide - 1);
     renderSuite();

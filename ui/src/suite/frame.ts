@@ -17,7 +17,7 @@ export interface FeedbackSubmission {
 
 type ApiMember = (...args: any[]) => any;
 
-/** The members the main module hands in; each family's Part names the ones it calls. */
+/** The members the main module hands in; any may be missing, so every caller checks. */
 export interface SuiteApi {
   getVpnConnected?: () => boolean;
   getSelectedRegion?: () => string;
@@ -51,9 +51,7 @@ export const suiteFrame = {
   mobileNavOpen: false,
   /** Counts the times the suite went from closed to open. */
   openings: 0,
-  scanProgressInterval: null as ReturnType<typeof setInterval> | null,
   startupAnalysisTimeout: null as ReturnType<typeof setTimeout> | null,
-  memoryCleanerJob: null as unknown,
 };
 
 export function clearStartupAnalysisTimer(): void {

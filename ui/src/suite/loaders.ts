@@ -12,49 +12,53 @@ interface Loader {
   pages: readonly string[];
   /** Also runs on any page when this holds. */
   always?: (options: LoaderOptions) => boolean;
+  /** An account refresh repeats it, and waits for it, on its pages (true) or on the pages given. */
+  account?: true | readonly string[];
+  /** An account refresh also repeats it on any page when this holds. */
+  accountAlways?: () => boolean;
 }
 
 const coldCleanupWorkspace = (options: LoaderOptions) =>
   options.hydrateColdCleanupWorkspace === true &&
   (suiteState.batteryOptimizerTelemetry === null || suiteState.cleanupDeviceId === "" || suiteState.memoryCleanerSnapshot === null);
 
+const performancePages = ["performance", "performance-battery-optimizer", "performance-memory-cleaner", "performance-file-cleanup"];
+
 export const loaderTable: readonly Loader[] = [
-  { name: "refreshBreachProtection", pages: ["identity", "security"] },
+  { name: "refreshBreachProtection", pages: ["identity", "security"], account: true },
   { name: "refreshPasswordVault", pages: ["password-vault", "security", "identity"] },
   {
     name: "refreshPrivateBrowser",
     pages: ["privacy", "security", "scam-protection"],
     always: (options) => options.forcePrivateBrowser === true,
+    account: true,
+    accountAlways: () => suiteState.privateBrowserModalOpen,
   },
-  { name: "refreshSafeEmail", pages: ["safe-email", "security", "scam-protection"] },
+  { name: "refreshSafeEmail", pages: ["safe-email", "security", "scam-protection"], account: true },
   { name: "refreshAssistantLane", pages: ["home", "security", "scam-protection"] },
   { name: "refreshMlInbox", pages: ["home", "security", "scam-protection", "phishing-protection"] },
   { name: "refreshPhishingProtection", pages: ["phishing-protection", "security", "scam-protection"] },
   { name: "refreshScamProtection", pages: ["home", "security", "scam-protection"] },
-  { name: "refreshSafeWeb", pages: ["safe-web", "safe-web-device", "security", "scam-protection"] },
-  { name: "refreshSafeSms", pages: ["safe-sms", "security", "scam-protection"] },
+  { name: "refreshSafeWeb", pages: ["safe-web", "safe-web-device", "security", "scam-protection"], account: true },
+  { name: "refreshSafeSms", pages: ["safe-sms", "security", "scam-protection"], account: true },
   { name: "refreshThreatIntel", pages: ["home", "safe-web", "safe-web-device", "security", "scam-protection"] },
-  { name: "refreshSecureCalendar", pages: ["secure-calendar", "security"] },
-  { name: "refreshSecureFileEraser", pages: ["secure-file-eraser", "security"] },
-  { name: "refreshDlp", pages: ["home", "data-loss-prevention", "security"] },
-  { name: "refreshRansomware", pages: ["ransomware-protection", "security"] },
-  { name: "refreshCloudBackup", pages: ["home", "cloud-backup", "security"] },
-  { name: "refreshIncidentResponse", pages: ["security"] },
-  { name: "refreshWifiSecurity", pages: ["wifi-security", "security"] },
-  { name: "refreshVulnerabilityManagement", pages: ["vulnerability-management", "security"] },
+  { name: "refreshSecureCalendar", pages: ["secure-calendar", "security"], account: true },
+  { name: "refreshSecureFileEraser", pages: ["secure-file-eraser", "security"], account: true },
+  { name: "refreshDlp", pages: ["home", "data-loss-prevention", "security"], account: true },
+  { name: "refreshRansomware", pages: ["ransomware-protection", "security"], account: true },
+  { name: "refreshCloudBackup", pages: ["home", "cloud-backup", "security"], account: true },
+  { name: "refreshIncidentResponse", pages: ["security"], account: true },
+  { name: "refreshWifiSecurity", pages: ["wifi-security", "security"], account: true },
+  { name: "refreshVulnerabilityManagement", pages: ["vulnerability-management", "security"], account: true },
   { name: "refreshAntivirus", pages: ["home", "security", "security-scans", "security-antivirus", "quarantine"] },
-  { name: "refreshSmartFirewall", pages: ["smart-firewall", "security"] },
-  { name: "refreshIdsIps", pages: ["intrusion-prevention", "security"] },
+  { name: "refreshSmartFirewall", pages: ["smart-firewall", "security"], account: true },
+  { name: "refreshIdsIps", pages: ["intrusion-prevention", "security"], account: true },
   {
     name: "refreshPerformanceModules",
-    pages: [
-      "home",
-      "performance",
-      "performance-battery-optimizer",
-      "performance-memory-cleaner",
-      "performance-file-cleanup",
-    ],
+    pages: ["home", ...performancePages],
     always: coldCleanupWorkspace,
+    // Home's own performance refresh is not repeated by an account refresh.
+    account: performancePages,
   },
 ];
 
@@ -70,33 +74,11 @@ export function runPageLoaders(page: string, options: LoaderOptions = {}): void 
   for (const name of pageLoaderNames(page, options)) void refreshes[name]?.();
 }
 
-// The refreshes an account refresh repeats and waits for, one after another.
-const accountRefreshNames: readonly RefreshName[] = [
-  "refreshBreachProtection",
-  "refreshPrivateBrowser",
-  "refreshSafeEmail",
-  "refreshSafeWeb",
-  "refreshSafeSms",
-  "refreshSecureCalendar",
-  "refreshSecureFileEraser",
-  "refreshDlp",
-  "refreshRansomware",
-  "refreshCloudBackup",
-  "refreshIncidentResponse",
-  "refreshWifiSecurity",
-  "refreshVulnerabilityManagement",
-  "refreshSmartFirewall",
-  "refreshIdsIps",
-  "refreshPerformanceModules",
-];
-
-// Home's own performance refresh is not repeated by an account refresh.
-const accountPerformancePages = ["performance", "performance-battery-optimizer", "performance-memory-cleaner", "performance-file-cleanup"];
-
+/** Repeats the open page's account-bound refreshes, one after another, in table order. */
 export async function refreshAccountModules(page: string): Promise<void> {
-  for (const name of accountRefreshNames) {
-    const pages = name === "refreshPerformanceModules" ? accountPerformancePages : loaderTable.find((entry) => entry.name === name)!.pages;
-    const applies = pages.includes(page) || (name === "refreshPrivateBrowser" && suiteState.privateBrowserModalOpen);
-    if (applies) await refreshes[name]?.();
+  for (const loader of loaderTable) {
+    if (!loader.account) continue;
+    const pages = loader.account === true ? loader.pages : loader.account;
+    if (pages.includes(page) || loader.accountAlways?.() === true) await refreshes[loader.name]?.();
   }
 }

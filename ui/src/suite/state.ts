@@ -1,9 +1,27 @@
 // The suite state: one plain object that every suite page reads and writes, built once from the
 // initial values merged with what the previous run stored.
-import { defaultAccountProfile, diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
+import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
 
 export type Json = Record<string, unknown>;
+
+/** The values each tab and mode may take; any other stored or clicked value is refused. */
+export const suiteChoices = {
+  homePanelTab: ["control", "inbox"],
+  settingsTab: ["features", "general", "notifications", "troubleshooting", "privacy"],
+  scansTab: ["preset", "custom", "exclusions"],
+  antivirusTab: ["realtime", "exclusions"],
+  fileCleanupTab: ["files", "settings"],
+  scamDeviceTab: ["overview", "settings", "exclusions"],
+  activeScanPreset: ["smart", "quick", "full", "targeted"],
+  smartScanPhase: ["idle", "stage1", "quick-clean-offer", "quick-clean-running", "quick-clean-done", "stage3", "complete"],
+  smartFirewallMode: ["lockdown", "monitor", "balanced"],
+  idsIpsMode: ["detect", "prevent"],
+} as const;
+
+export type SuiteChoiceKey = keyof typeof suiteChoices;
+type Choice<K extends SuiteChoiceKey> = (typeof suiteChoices)[K][number];
+
 export type ActivityTone = "info" | "success" | "warn";
 
 export interface ActivityEntry {
@@ -59,7 +77,7 @@ export function emptyCleanupSummary(): CleanupRecommendationSummary {
   };
 }
 
-export function emptyDarkWebWatchlist(_email: string, _timestampLabel: string): DarkWebWatchlist {
+export function emptyDarkWebWatchlist(): DarkWebWatchlist {
   return { watchTargets: [], alerts: [], message: "Add a watch target to start dark web monitoring." };
 }
 
@@ -132,12 +150,12 @@ const records = (): Json[] => [];
 /** Every key of the suite state at its initial value; lists and maps are new on each call. */
 export function initialSuiteState(api: SuiteStateSource = {}) {
   const seededAt = shortDateLabel();
-  const watchlist = emptyDarkWebWatchlist(defaultAccountProfile.email, seededAt);
+  const watchlist = emptyDarkWebWatchlist();
   return {
     // Frame, Home, Settings (stored)
     page: "home",
-    homePanelTab: "control" as "control" | "inbox",
-    settingsTab: "features" as "features" | "general" | "notifications" | "troubleshooting" | "privacy",
+    homePanelTab: "control" as Choice<"homePanelTab">,
+    settingsTab: "features" as Choice<"settingsTab">,
     toggles: initialToggles(),
     cleanupScheduleIndex: 0,
     inbox: inboxSeed(seededAt),
@@ -147,17 +165,10 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     feedbackModalOpen: false,
 
     // Scans, antivirus, quarantine
-    scansTab: "preset" as "preset" | "custom" | "exclusions",
-    antivirusTab: "realtime" as "realtime" | "exclusions",
-    activeScanPreset: null as "smart" | "quick" | "full" | "targeted" | null,
-    smartScanPhase: "idle" as
-      | "idle"
-      | "stage1"
-      | "quick-clean-offer"
-      | "quick-clean-running"
-      | "quick-clean-done"
-      | "stage3"
-      | "complete",
+    scansTab: "preset" as Choice<"scansTab">,
+    antivirusTab: "realtime" as Choice<"antivirusTab">,
+    activeScanPreset: null as Choice<"activeScanPreset"> | null,
+    smartScanPhase: "idle" as Choice<"smartScanPhase">,
     smartScanProgress: 0,
     smartScanStep3Progress: 0,
     lastSmartScanLabel: "No desktop scan recorded yet",
@@ -205,7 +216,7 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
 
     // Smart firewall and intrusion prevention
     smartFirewallEnabled: false,
-    smartFirewallMode: "balanced" as "lockdown" | "monitor" | "balanced",
+    smartFirewallMode: "balanced" as Choice<"smartFirewallMode">,
     smartFirewallAutoBlockUnknownApps: true,
     smartFirewallNotifyOnNewApp: true,
     smartFirewallRules: records(),
@@ -218,7 +229,7 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     smartFirewallSyncing: false,
     smartFirewallMessage: "Smart Firewall has not synced on this Mac yet.",
     idsIpsEnabled: false,
-    idsIpsMode: "prevent" as "detect" | "prevent",
+    idsIpsMode: "prevent" as Choice<"idsIpsMode">,
     idsIpsCreateIncidents: true,
     idsIpsThreshold: 16,
     idsIpsBlockSeverities: ["high", "critical"] as unknown[],
@@ -252,7 +263,7 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     storeSlide: 0,
 
     // Web, identity and data protection (stored)
-    scamDeviceTab: "overview" as "overview" | "settings" | "exclusions",
+    scamDeviceTab: "overview" as Choice<"scamDeviceTab">,
     selectedScamDevice: demoDeviceNames[0] as string,
     privateBrowserInstalled: false,
     darkWebMessage: watchlist.message,
@@ -352,7 +363,7 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     secureCalendarMessage: "Ready to refresh calendar protection activity.",
 
     // Device care and assistant (stored)
-    fileCleanupTab: "files" as "files" | "settings",
+    fileCleanupTab: "files" as Choice<"fileCleanupTab">,
     startupReady: false,
     supportReport: { status: "idle", reference: null } as SupportReport,
     diagnosticsReference: noText,
@@ -410,92 +421,5 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
 export type SuiteState = ReturnType<typeof initialSuiteState>;
 export type SuiteStateKey = keyof SuiteState;
 
-/** The stored subset, in the order it is written. */
-export const persistedSuiteKeys = [
-  "page",
-  "homePanelTab",
-  "scansTab",
-  "fileCleanupTab",
-  "scamDeviceTab",
-  "settingsTab",
-  "antivirusTab",
-  "selectedScamDevice",
-  "storeSlide",
-  "activeScanPreset",
-  "smartScanPhase",
-  "smartScanProgress",
-  "smartScanStep3Progress",
-  "lastSmartScanLabel",
-  "startupReady",
-  "privateBrowserInstalled",
-  "darkWebMessage",
-  "darkWebWatchTargets",
-  "darkWebAlerts",
-  "toggles",
-  "browserExtensions",
-  "safeCallEnabled",
-  "safeEmailEnabled",
-  "safeEmailPolicy",
-  "safeEmailAssessments",
-  "safeEmailLatestAnalysis",
-  "safeEmailMessage",
-  "safeEmailLoading",
-  "phishingProtectionPolicy",
-  "phishingProtectionAssessments",
-  "phishingProtectionLatestEvaluation",
-  "phishingProtectionMessage",
-  "phishingProtectionLoading",
-  "scamSupportEnabled",
-  "scamReimbursementEnabled",
-  "backupEnabled",
-  "backupFiles",
-  "backupLastRunLabel",
-  "antivirusExclusions",
-  "quarantineItems",
-  "liveUpdateLabel",
-  "liveUpdateVersion",
-  "liveUpdateMessage",
-  "cleanupScheduleIndex",
-  "antitrackEnabled",
-  "passwordVaultEnabled",
-  "smartFirewallEnabled",
-  "smartFirewallMode",
-  "smartFirewallAutoBlockUnknownApps",
-  "smartFirewallNotifyOnNewApp",
-  "smartFirewallRules",
-  "smartFirewallEvents",
-  "smartFirewallBlockedCount",
-  "smartFirewallEventCount",
-  "smartFirewallPolicyVersions",
-  "smartFirewallCurrentVersion",
-  "smartFirewallLastSyncLabel",
-  "idsIpsEnabled",
-  "idsIpsMode",
-  "idsIpsCreateIncidents",
-  "idsIpsThreshold",
-  "idsIpsBlockSeverities",
-  "idsIpsAlerts",
-  "idsIpsRecentEvents",
-  "idsIpsBlockedCount",
-  "idsIpsOpenAlertCount",
-  "idsIpsPolicyVersions",
-  "idsIpsCurrentVersion",
-  "idsIpsLastSyncLabel",
-  "lastScamInvestigation",
-  "supportReport",
-  "diagnosticsReference",
-  "diagnosticsLabel",
-  "diagnosticsSummary",
-  "diagnosticsDetails",
-  "inbox",
-  "activity",
-] as const satisfies readonly SuiteStateKey[];
-
 /** The one state object of the suite module; filled by the entry, then only mutated. */
 export const suiteState = {} as SuiteState;
-
-export function persistedSuiteState(state: SuiteState): Partial<SuiteState> {
-  const stored: Record<string, unknown> = {};
-  for (const key of persistedSuiteKeys) stored[key] = state[key];
-  return stored as Partial<SuiteState>;
-}

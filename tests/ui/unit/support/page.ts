@@ -13,20 +13,31 @@ export function mountSkeleton(): void {
   delete document.documentElement.dataset.booted;
 }
 
+/** A reply: a value, an Error to reject with its message, or a function of the arguments. */
+export type Reply = unknown | Error | ((args: Record<string, unknown> | undefined) => unknown);
+
 export interface FakeBridge {
   calls: { cmd: string; args: Record<string, unknown> | undefined }[];
+  /** Read at each call, so a test may change a reply midway. */
+  replies: Record<string, Reply>;
   listeners: Record<string, (payload: unknown) => void>;
+  names(): string[];
 }
 
-/** A stand-in for the native bridge: `replies` maps a command to a value or to an Error to reject. */
-export function installBridge(replies: Record<string, unknown>): FakeBridge {
-  const fake: FakeBridge = { calls: [], listeners: {} };
+/** A stand-in for the native bridge; a reply function that throws rejects with its message. */
+export function installBridge(replies: Record<string, Reply>): FakeBridge {
+  const fake: FakeBridge = { calls: [], replies, listeners: {}, names: () => fake.calls.map((call) => call.cmd) };
   window.__WARDERLYN__ = {
     invoke(cmd, args) {
       fake.calls.push({ cmd, args });
-      if (!(cmd in replies)) return Promise.reject(`command ${cmd} not found`);
-      const reply = replies[cmd];
-      return reply instanceof Error ? Promise.reject(reply.message) : Promise.resolve(reply);
+      if (!(cmd in fake.replies)) return Promise.reject(`command ${cmd} not found`);
+      try {
+        const reply = fake.replies[cmd];
+        const value = typeof reply === "function" ? (reply as (a: unknown) => unknown)(args) : reply;
+        return value instanceof Error ? Promise.reject(value.message) : Promise.resolve(value);
+      } catch (error) {
+        return Promise.reject(error instanceof Error ? error.message : String(error));
+      }
     },
     listen(event, handler) {
       fake.listeners[event] = handler;

@@ -4,10 +4,8 @@ import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanu
 import { currentAccountProfile, suiteApi } from "../frame";
 import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
 import { operations, type FeedHealth } from "../registry";
-import { suiteState, type Json } from "../state";
-
-const field = (value: unknown, key: string): unknown =>
-  typeof value === "object" && value !== null ? (value as Json)[key] : undefined;
+import { member } from "../../frame/text";
+import { suiteState } from "../state";
 
 export function isExpertHome(): boolean {
   return suiteState.toggles.expert_mode === true;
@@ -57,7 +55,7 @@ function summaryCardsHtml(): string {
         `Checked ${suiteState.liveUpdateLabel} \u2022 v${suiteState.liveUpdateVersion}`,
         feedHealth().tone,
       );
-  const reclaim = Number(field(suiteState.cleanupRecommendationSummary, "projectedReclaimedBytes"));
+  const reclaim = Number(member(suiteState.cleanupRecommendationSummary, "projectedReclaimedBytes"));
   const cleanup = suiteState.cleanupLoading
     ? summaryCardHtml("Cleanup queue", "Syncing cleanup workspace for this Mac.", "Refreshing reclaim recommendations", "")
     : summaryCardHtml("Cleanup queue", `${formatByteSize(reclaim)} ready to reclaim.`, currentCleanupScheduleLabel(), "warn");
@@ -88,8 +86,8 @@ function mlVerdictsHtml(): string {
 
 function mlInboxCardHtml(): string {
   const verdicts = Array.isArray(suiteState.mlInbox) ? suiteState.mlInbox : [];
-  const critical = verdicts.filter((verdict) => Number(field(verdict, "final_score")) >= 90).length;
-  const fallback = verdicts.filter((verdict) => field(verdict, "external_model_score") == null).length;
+  const critical = verdicts.filter((verdict) => Number(member(verdict, "final_score")) >= 90).length;
+  const fallback = verdicts.filter((verdict) => member(verdict, "external_model_score") == null).length;
   const loading = suiteState.mlInboxLoading;
   return `<article class="suite-card">
     <div class="suite-inline-head">
@@ -116,14 +114,14 @@ export interface ControlPanelCard {
 export function controlPanelCards(): ControlPanelCard[] {
   const s = suiteState;
   const pendingApprovals = operations.pendingAssistantApprovals?.() ?? [];
-  const unread = s.assistantNotifications.some((notification) => field(notification, "status") === "unread");
+  const unread = s.assistantNotifications.some((notification) => member(notification, "status") === "unread");
   const blocks = operations.scamBlockCount?.() ?? 0;
   const defenses = activeScamDefensesCount();
   const dlpAlert = s.dlpIncidents.some(
     (incident) =>
-      field(incident, "status") !== "resolved" && ["critical", "high"].includes(String(field(incident, "severity"))),
+      member(incident, "status") !== "resolved" && ["critical", "high"].includes(String(member(incident, "severity"))),
   );
-  const dlpEnforced = field(field(s.dlpPolicy, "policy"), "mode") === "enforce";
+  const dlpEnforced = member(member(s.dlpPolicy, "policy"), "mode") === "enforce";
   const extensions = browserExtensionsInstalledCount();
   return [
     {

@@ -1,14 +1,14 @@
 // Settings: five tabs of shortcuts and local on/off settings kept in the toggles map.
 import { actionButtonHtml, escapeHtml, gotoButtonHtml, toggleButtonHtml } from "../helpers";
-import { suiteState } from "../state";
+import { suiteChoices, suiteState, type SuiteState } from "../state";
 
-const tabs: [string, string][] = [
-  ["features", "Features"],
-  ["general", "General"],
-  ["notifications", "Notifications"],
-  ["troubleshooting", "Troubleshooting"],
-  ["privacy", "Privacy"],
-];
+const tabLabels: Record<SuiteState["settingsTab"], string> = {
+  features: "Features",
+  general: "General",
+  notifications: "Notifications",
+  troubleshooting: "Troubleshooting",
+  privacy: "Privacy",
+};
 
 const shortcutGroups: [string, [string, string][]][] = [
   [
@@ -129,10 +129,8 @@ export function settingsTabHtml(): string {
 }
 
 export function settingsPageHtml(): string {
-  const tabRow = tabs
-    .map(([tab, label]) =>
-      actionButtonHtml("settings-tab", label, suiteState.settingsTab === tab ? "active" : "", { tab }),
-    )
+  const tabRow = suiteChoices.settingsTab
+    .map((tab) => actionButtonHtml("settings-tab", tabLabels[tab], suiteState.settingsTab === tab ? "active" : "", { tab }))
     .join("");
   return `<section class="suite-page-block">
     <div class="suite-page-head">

@@ -1,5 +1,6 @@
 // Help Center, Community and the feedback modal that hands a note to the support e-mail.
 import { supportMailAddress } from "../../frame/state";
+import { errorText } from "../../frame/text";
 import { supportCaseStatusLine } from "../derived";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
@@ -116,13 +117,6 @@ function fieldValue(id: string): string {
   return element instanceof HTMLSelectElement || element instanceof HTMLTextAreaElement ? element.value.trim() : "";
 }
 
-// The main module's mail hand-off may reject with the command's plain error text.
-function failureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  const message = typeof error === "object" && error !== null ? (error as { message?: unknown }).message : undefined;
-  return typeof message === "string" ? message : "";
-}
-
 export async function submitFeedbackModal(): Promise<void> {
   const category = fieldValue("suite-feedback-category") || "ux";
   const message = fieldValue("suite-feedback-message");
@@ -137,7 +131,8 @@ export async function submitFeedbackModal(): Promise<void> {
     suiteState.feedbackModalOpen = false;
     logActivity("Support email opened", "A support email was opened with the current desktop context attached.", "success", "community");
   } catch (error) {
-    logActivity("Feedback handoff failed", failureText(error) || "Unable to open the desktop support email.", "warn", "community");
+    // The main module's mail hand-off may reject with the command's plain error text.
+    logActivity("Feedback handoff failed", errorText(error, "Unable to open the desktop support email."), "warn", "community");
   }
   renderSuite();
 }
