@@ -6,7 +6,7 @@ import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
-import { hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
+import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
 import { launchAgainst, makeHome, waitForBoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -225,17 +225,7 @@ describe("Protection Center with a hostile agent", () => {
         { message: address },
         address,
       );
-      const found = await app.session.execute(() => {
-        const roots = [document.getElementById("suite-page-host"), document.getElementById("suite-breadcrumb")];
-        const bad = [];
-        for (const root of roots) {
-          for (const element of root.querySelectorAll("*")) {
-            if (element.tagName === "IMG" || element.tagName === "SCRIPT") bad.push(element.outerHTML);
-            for (const attribute of element.attributes) if (attribute.name.startsWith("on")) bad.push(attribute.name);
-          }
-        }
-        return { bad, marked: roots.map((root) => root.textContent).join("").includes("window.__warderlynHostile") };
-      });
+      const found = await app.session.execute(hostileFindings);
       assert.deepEqual(found.bad, [], title);
       if (showsData) assert.equal(found.marked, true, `${title} shows the hostile texts as text`);
     }

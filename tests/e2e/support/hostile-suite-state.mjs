@@ -32,3 +32,18 @@ export function hostileSuiteState() {
   };
 }
 
+
+// Runs in the page (its source is sent there, so it uses nothing from this module): every element
+// or handler attribute the hostile texts could have made in the suite's page and breadcrumb, and
+// whether their marker is shown as text.
+export function hostileFindings() {
+  const roots = [document.getElementById("suite-page-host"), document.getElementById("suite-breadcrumb")];
+  const bad = [];
+  for (const root of roots) {
+    for (const element of root.querySelectorAll("*")) {
+      if (element.tagName === "IMG" || element.tagName === "SCRIPT") bad.push(element.outerHTML);
+      for (const attribute of element.attributes) if (attribute.name.startsWith("on")) bad.push(attribute.name);
+    }
+  }
+  return { bad, marked: roots.map((root) => root.textContent).join("").includes("window.__warderlynHostile") };
+}

@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
-import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
+import { hostileFindings, hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
 import { openPage, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
 
 // What the native side would send for each core command: the simulator's reply to its route.
@@ -105,18 +105,7 @@ describe("suite pages in Chromium", () => {
           await view.page.click("[data-suite-action='home-panel'][data-tab='inbox']");
         }
         if (hash === "settings/community") await view.page.click("[data-suite-action='open-feedback-modal']");
-        const found = await view.page.evaluate(() => {
-          const roots = [document.getElementById("suite-page-host"), document.getElementById("suite-breadcrumb")];
-          const bad = [];
-          for (const root of roots) {
-            for (const element of root.querySelectorAll("*")) {
-              if (element.tagName === "IMG" || element.tagName === "SCRIPT") bad.push(element.outerHTML);
-              for (const attribute of element.attributes) if (attribute.name.startsWith("on")) bad.push(attribute.name);
-            }
-          }
-          const shown = roots.map((root) => root.textContent).join("");
-          return { bad, marked: shown.includes("window.__warderlynHostile") };
-        });
+        const found = await view.page.evaluate(hostileFindings);
         assert.deepEqual(found.bad, [], hash);
         if (showsData) assert.equal(found.marked, true, `${hash} shows the hostile texts as text`);
       }
