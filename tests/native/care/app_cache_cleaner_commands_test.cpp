@@ -1,15 +1,12 @@
 // App cache cleaner: the inventory's fixed limit, the executions' limit with its endpoint filter,
 // and a job id placed as received (not trimmed).
 
-#include "support/recorded_agent_calls.h"
+#include "care/care_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
-using CareCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(CareCommandsTest, AppCacheCleaner) {
-  expect_sent({
+std::vector<SentCall> app_cache_cleaner_calls() {
+  return {
       {"agent_app_cache_cleaner_policy", "{}", "GET", "/v1/local-agent/device-optimization/app-cache-cleaner/policy",
        std::nullopt},
       {"agent_app_cache_cleaner_policy_update", R"({"request":{"base_version":3,"policy":{"min_size_bytes":1}}})",
@@ -38,7 +35,15 @@ TEST_F(CareCommandsTest, AppCacheCleaner) {
        "/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=200", std::nullopt},
       {"agent_app_cache_cleaner_executions", R"({"endpointId":null,"limit":200})", "GET",
        "/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=200", std::nullopt},
-  });
+  };
+}
+
+namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(CareCommandsTest, AppCacheCleaner) {
+  expect_sent(app_cache_cleaner_calls());
   expect_refused({
       {"agent_app_cache_cleaner_inventory", R"({"limit":1.5})",
        "invalid args `limit` for command `agent_app_cache_cleaner_inventory`: invalid type: floating point `1.5`, "

@@ -2,15 +2,12 @@
 // (or of "." or ".." with blanks) places no segment and nothing is sent; the limits are fixed
 // queries with their own defaults and maxima.
 
-#include "support/recorded_agent_calls.h"
+#include "care/care_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
-using CareCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(CareCommandsTest, Assistant) {
-  expect_sent({
+std::vector<SentCall> assistant_calls() {
+  return {
       {"agent_assistant_sessions", "{}", "GET", "/v1/local-agent/assistant/sessions?limit=8", std::nullopt},
       {"agent_assistant_sessions", R"({"limit":0})", "GET", "/v1/local-agent/assistant/sessions?limit=1", std::nullopt},
       {"agent_assistant_sessions", R"({"limit":500})", "GET", "/v1/local-agent/assistant/sessions?limit=50",
@@ -40,7 +37,15 @@ TEST_F(CareCommandsTest, Assistant) {
        R"({"approvalId":"\u3000ap-1 ","request":{"decision":"approved","reason":"desktop_suite_approved"}})", "POST",
        "/v1/local-agent/assistant/approvals/ap-1/decision",
        R"({"decision":"approved","reason":"desktop_suite_approved"})"},
-  });
+  };
+}
+
+namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(CareCommandsTest, Assistant) {
+  expect_sent(assistant_calls());
   expect_refused({
       {"agent_assistant_sessions", R"({"limit":"8"})",
        "invalid args `limit` for command `agent_assistant_sessions`: invalid type: string \"8\", expected u32"},

@@ -2,15 +2,12 @@
 // so an agent URL that does not parse fails there with its own text; a job id is placed as
 // received (not trimmed).
 
-#include "support/recorded_agent_calls.h"
+#include "care/care_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
-using CareCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(CareCommandsTest, BatteryOptimizer) {
-  expect_sent({
+std::vector<SentCall> battery_optimizer_calls() {
+  return {
       {"agent_battery_optimizer_policy", "{}", "GET",
        "/v1/local-agent/device-optimization/battery-performance-optimizer/policy", std::nullopt},
       {"agent_battery_optimizer_policy_update", R"({"request":{"base_version":"v2","policy":{"enabled":false}}})",
@@ -34,7 +31,15 @@ TEST_F(CareCommandsTest, BatteryOptimizer) {
        R"({"dry_run":true,"allow_process_suspension":false,"report_results":false})"},
       {"agent_battery_optimizer_job", R"({"jobId":" b/1"})", "GET",
        "/v1/local-agent/device-optimization/battery-performance-optimizer/jobs/%20b%2F1", std::nullopt},
-  });
+  };
+}
+
+namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(CareCommandsTest, BatteryOptimizer) {
+  expect_sent(battery_optimizer_calls());
   expect_refused({
       {"agent_battery_optimizer_executions", R"({"limit":-5})",
        "invalid args `limit` for command `agent_battery_optimizer_executions`: invalid value: integer `-5`, expected "

@@ -1,14 +1,11 @@
 // Device diagnostics: runs without a query, and a run id placed as received (not trimmed).
 
-#include "support/recorded_agent_calls.h"
+#include "care/care_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
-using CareCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(CareCommandsTest, DeviceDiagnostics) {
-  expect_sent({
+std::vector<SentCall> device_diagnostics_calls() {
+  return {
       {"agent_device_diagnostics_policy", "{}", "GET", "/v1/local-agent/device-diagnostics/policy", std::nullopt},
       {"agent_device_diagnostics_run_create",
        R"({"request":{"idempotency_key":"desktop.diag.k","checks":[],"context":{"gateway_latency_ms":null}}})", "POST",
@@ -24,7 +21,15 @@ TEST_F(CareCommandsTest, DeviceDiagnostics) {
        R"({"runId":"run/9","request":{"summary":"s","details":["d"],"contact_email":null}})", "POST",
        "/v1/local-agent/device-diagnostics/runs/run%2F9/support-case",
        R"({"summary":"s","details":["d"],"contact_email":null})"},
-  });
+  };
+}
+
+namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(CareCommandsTest, DeviceDiagnostics) {
+  expect_sent(device_diagnostics_calls());
   expect_refused({
       {"agent_device_diagnostics_support_case_create", R"({"runId":"r"})",
        "invalid args `request` for command `agent_device_diagnostics_support_case_create`: command "

@@ -1,15 +1,12 @@
 // Storage cleanup: ids go into the path as received (not trimmed); recommendations carry a query
 // only when a limit is given; runs always carry the joined limit and status parts.
 
-#include "support/recorded_agent_calls.h"
+#include "care/care_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
-using CareCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(CareCommandsTest, StorageCleanup) {
-  expect_sent({
+std::vector<SentCall> storage_cleanup_calls() {
+  return {
       {"agent_storage_cleanup_policy", "{}", "GET", "/v1/local-agent/device-optimization/storage-cleanup/policy",
        std::nullopt},
       {"agent_storage_cleanup_recommendations", "{}", "GET",
@@ -46,7 +43,15 @@ TEST_F(CareCommandsTest, StorageCleanup) {
        "/v1/local-agent/device-optimization/storage-cleanup/jobs/%C3%BC%3F%23%09", std::nullopt},
       {"agent_storage_cleanup_submit_results", R"({"runId":"r/1","request":{"completed":true}})", "POST",
        "/v1/local-agent/device-optimization/storage-cleanup/runs/r%2F1/results", R"({"completed":true})"},
-  });
+  };
+}
+
+namespace {
+
+using CareCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(CareCommandsTest, StorageCleanup) {
+  expect_sent(storage_cleanup_calls());
   expect_refused({
       {"agent_storage_cleanup_recommendations", R"({"limit":-1})",
        "invalid args `limit` for command `agent_storage_cleanup_recommendations`: invalid value: integer `-1`, "

@@ -8,18 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "support/recorded_agent_calls.h"
+#include "identity/identity_call_tables.h"
 
 namespace warderlyn::testing {
-namespace {
 
 using std::nullopt;
 
-using IdentityCommandsTest = RecordedAgentCallsTest;
-
-TEST_F(IdentityCommandsTest, PasswordVault) {
+std::vector<SentCall> password_vault_calls() {
   const std::string vault = "/v1/local-agent/password-manager";
-  expect_sent({
+  return {
       {"agent_password_manager_entries", "{}", "GET", vault + "/entries?limit=100", nullopt},
       {"agent_password_manager_entries", R"({"limit":0})", "GET", vault + "/entries?limit=1", nullopt},
       {"agent_password_manager_entries", R"({"limit":9999})", "GET", vault + "/entries?limit=500", nullopt},
@@ -62,12 +59,12 @@ TEST_F(IdentityCommandsTest, PasswordVault) {
        vault + "/keys/rotate", R"({"limit":50})", ""},
       {"agent_password_manager_rotate_keys", R"({"request":{"limit":50},"stepUpToken":" r-9 "})", "POST",
        vault + "/keys/rotate", R"({"limit":50})", "r-9"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, BreachProtection) {
+std::vector<SentCall> breach_protection_calls() {
   const std::string breach = "/v1/local-agent/identity-risk/breach-protection";
-  expect_sent({
+  return {
       {"agent_breach_credential_compromises", "{}", "GET", breach + "/compromises", nullopt},
       {"agent_breach_credential_compromises", R"({"query":null})", "GET", breach + "/compromises", nullopt},
       {"agent_breach_credential_compromises", R"({"query":{}})", "GET", breach + "/compromises", nullopt},
@@ -79,20 +76,13 @@ TEST_F(IdentityCommandsTest, BreachProtection) {
        "GET", breach + "/rotation-prompts?label=my+bank+%26+co&open=true&score=2.5", nullopt},
       {"agent_breach_credential_rotation_prompt_action", R"({"promptId":"p/1 x","request":{"action":"dismiss"}})",
        "POST", breach + "/rotation-prompts/p%2F1%20x/action", R"({"action":"dismiss"})"},
-  });
-  // Query members that have no place in a URL.
-  const std::string unavailable = "local-agent unavailable";
-  expect_refused({
-      {"agent_breach_credential_compromises", R"({"query":{"status":"all","tags":["a"]}})", unavailable},
-      {"agent_breach_credential_compromises", R"({"query":{"status":null}})", unavailable},
-      {"agent_breach_credential_rotation_prompts", R"({"query":{"filter":{"status":"all"}}})", unavailable},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, SecureFileEraserRuns) {
+std::vector<SentCall> secure_file_eraser_calls() {
   const std::string runs = "/v1/local-agent/data-hygiene/secure-file-eraser/runs";
   const std::string jobs = "/v1/local-agent/data-hygiene/secure-erase/jobs";
-  expect_sent({
+  return {
       {"agent_secure_file_eraser_policy", "{}", "GET", "/v1/local-agent/data-hygiene/secure-file-eraser/policy",
        nullopt},
       {"agent_secure_file_eraser_runs", "{}", "GET", runs + "?limit=20", nullopt},
@@ -117,12 +107,12 @@ TEST_F(IdentityCommandsTest, SecureFileEraserRuns) {
       {"agent_secure_erase_start_job", R"({"request":{"dry_run":false,"passes":3}})", "POST", jobs,
        R"({"dry_run":false,"passes":3})"},
       {"agent_secure_erase_job", R"({"jobId":"j?1"})", "GET", jobs + "/j%3F1", nullopt},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, DataLossPrevention) {
+std::vector<SentCall> data_loss_prevention_calls() {
   const std::string dlp = "/v1/local-agent/data-protection/dlp";
-  expect_sent({
+  return {
       {"agent_dlp_policy", "{}", "GET", dlp + "/policy", nullopt},
       {"agent_dlp_policy_update", R"({"request":{"base_version":4,"policy":{"mode":"enforce"}}})", "PUT",
        dlp + "/policy", R"({"base_version":4,"policy":{"mode":"enforce"}})"},
@@ -139,12 +129,12 @@ TEST_F(IdentityCommandsTest, DataLossPrevention) {
        dlp + "/incidents/i%201%2F2/status", R"({"status":"resolved"})"},
       {"agent_dlp_evaluate", R"({"request":{"destination":"usb","bytes":1024}})", "POST", dlp + "/evaluate",
        R"({"destination":"usb","bytes":1024})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, SafeWeb) {
+std::vector<SentCall> safe_web_calls() {
   const std::string web = "/v1/local-agent/safe-web";
-  expect_sent({
+  return {
       {"agent_safe_web_policy", "{}", "GET", web + "/policy", nullopt},
       {"agent_safe_web_policy_update", R"({"request":{"base_version":1,"policy":{"enforcement_mode":"monitor"}}})",
        "PUT", web + "/policy", R"({"base_version":1,"policy":{"enforcement_mode":"monitor"}})"},
@@ -156,52 +146,52 @@ TEST_F(IdentityCommandsTest, SafeWeb) {
       {"agent_safe_web_decisions", "{}", "GET", web + "/decisions", nullopt},
       {"agent_safe_web_evaluate", R"({"request":{"urls":["https://a.example/x?y=1"]}})", "POST", web + "/evaluate",
        R"({"urls":["https://a.example/x?y=1"]})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, ScamProtection) {
+std::vector<SentCall> scam_protection_calls() {
   const std::string scam = "/v1/local-agent/scam-protection";
-  expect_sent({
+  return {
       {"agent_scam_protection_policy", "{}", "GET", scam + "/policy", nullopt},
       {"agent_scam_protection_assessments", "{}", "GET", scam + "/assessments", nullopt},
       {"agent_scam_protection_evaluate", R"({"request":{"surface":"sms","urls":[],"transaction_amount":12.5}})", "POST",
        scam + "/evaluate", R"({"surface":"sms","urls":[],"transaction_amount":12.5})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, PhishingProtection) {
+std::vector<SentCall> phishing_protection_calls() {
   const std::string phishing = "/v1/local-agent/phishing";
-  expect_sent({
+  return {
       {"agent_phishing_protection_policy", "{}", "GET", phishing + "/policy", nullopt},
       {"agent_phishing_protection_assessments", "{}", "GET", phishing + "/assessments", nullopt},
       {"agent_phishing_protection_evaluate", R"({"request":{"surface":"email","body":"  as typed  ","links":[]}})",
        "POST", phishing + "/evaluate", R"({"surface":"email","body":"  as typed  ","links":[]})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, SafeSms) {
+std::vector<SentCall> safe_sms_calls() {
   const std::string sms = "/v1/local-agent/mobile-security/safe-sms";
-  expect_sent({
+  return {
       {"agent_safe_sms_policy", "{}", "GET", sms + "/policy", nullopt},
       {"agent_safe_sms_events", "{}", "GET", sms + "/events", nullopt},
       {"agent_safe_sms_evaluate", R"({"request":{"platform":"ios","message":"Your code"}})", "POST", sms + "/evaluate",
        R"({"platform":"ios","message":"Your code"})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, SafeEmail) {
+std::vector<SentCall> email_security_calls() {
   const std::string email = "/v1/local-agent/email-security";
-  expect_sent({
+  return {
       {"agent_email_security_policy", "{}", "GET", email + "/policy", nullopt},
       {"agent_email_security_assessments", "{}", "GET", email + "/assessments", nullopt},
       {"agent_email_security_analyze", R"({"request":{"direction":"inbound","sender":{"email":"a@b.c"}}})", "POST",
        email + "/analyze", R"({"direction":"inbound","sender":{"email":"a@b.c"}})"},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, CloudBackup) {
+std::vector<SentCall> cloud_backup_calls() {
   const std::string backup = "/v1/local-agent/resilience/cloud-backup";
-  expect_sent({
+  return {
       {"agent_cloud_backup_control_plane", "{}", "GET", backup + "/control-plane", nullopt},
       {"agent_cloud_backup_policy", "{}", "GET", backup + "/policy", nullopt},
       {"agent_cloud_backup_policy_update", R"({"request":{"base_version":2,"policy":{"provider":"vault"}}})", "PUT",
@@ -215,12 +205,12 @@ TEST_F(IdentityCommandsTest, CloudBackup) {
       {"agent_cloud_backup_restore", R"({"request":{"snapshot_id":"s1","mode":"verify_only"}})", "POST",
        backup + "/restores", R"({"snapshot_id":"s1","mode":"verify_only"})"},
       {"agent_cloud_backup_jobs", "{}", "GET", backup + "/jobs", nullopt},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, PrivateBrowser) {
+std::vector<SentCall> secure_browser_calls() {
   const std::string browser = "/v1/local-agent/privacy-browser/secure-browser";
-  expect_sent({
+  return {
       {"agent_secure_browser_control_plane", "{}", "GET", browser + "/control-plane", nullopt},
       {"agent_secure_browser_policy", "{}", "GET", browser + "/policy", nullopt},
       {"agent_secure_browser_policy_update", R"({"request":{"base_version":5,"policy":{"enabled":true}}})", "PUT",
@@ -234,19 +224,78 @@ TEST_F(IdentityCommandsTest, PrivateBrowser) {
       {"agent_secure_browser_session_end", R"({"sessionId":"s 1 ","request":{}})", "POST",
        browser + "/sessions/s%201%20/end", "{}"},
       {"agent_secure_browser_events", "{}", "GET", browser + "/events", nullopt},
-  });
+  };
 }
 
-TEST_F(IdentityCommandsTest, SecureCalendar) {
+std::vector<SentCall> secure_calendar_calls() {
   const std::string calendar = "/v1/local-agent/secure-calendar";
-  expect_sent({
+  return {
       {"agent_secure_calendar_policy", "{}", "GET", calendar + "/policy", nullopt},
       {"agent_secure_calendar_policy_update", R"({"request":{"base_version":1,"policy":{"enabled":false}}})", "PUT",
        calendar + "/policy", R"({"base_version":1,"policy":{"enabled":false}})"},
       {"agent_secure_calendar_events", "{}", "GET", calendar + "/events", nullopt},
       {"agent_secure_calendar_evaluate", R"({"request":{"title":"Invoice","attendees":[]}})", "POST",
        calendar + "/evaluate", R"({"title":"Invoice","attendees":[]})"},
+  };
+}
+
+namespace {
+
+using IdentityCommandsTest = RecordedAgentCallsTest;
+
+TEST_F(IdentityCommandsTest, PasswordVault) {
+  expect_sent(password_vault_calls());
+}
+
+TEST_F(IdentityCommandsTest, BreachProtection) {
+  expect_sent(breach_protection_calls());
+  // Query members that have no place in a URL.
+  const std::string unavailable = "local-agent unavailable";
+  expect_refused({
+      {"agent_breach_credential_compromises", R"({"query":{"status":"all","tags":["a"]}})", unavailable},
+      {"agent_breach_credential_compromises", R"({"query":{"status":null}})", unavailable},
+      {"agent_breach_credential_rotation_prompts", R"({"query":{"filter":{"status":"all"}}})", unavailable},
   });
+}
+
+TEST_F(IdentityCommandsTest, SecureFileEraserRuns) {
+  expect_sent(secure_file_eraser_calls());
+}
+
+TEST_F(IdentityCommandsTest, DataLossPrevention) {
+  expect_sent(data_loss_prevention_calls());
+}
+
+TEST_F(IdentityCommandsTest, SafeWeb) {
+  expect_sent(safe_web_calls());
+}
+
+TEST_F(IdentityCommandsTest, ScamProtection) {
+  expect_sent(scam_protection_calls());
+}
+
+TEST_F(IdentityCommandsTest, PhishingProtection) {
+  expect_sent(phishing_protection_calls());
+}
+
+TEST_F(IdentityCommandsTest, SafeSms) {
+  expect_sent(safe_sms_calls());
+}
+
+TEST_F(IdentityCommandsTest, SafeEmail) {
+  expect_sent(email_security_calls());
+}
+
+TEST_F(IdentityCommandsTest, CloudBackup) {
+  expect_sent(cloud_backup_calls());
+}
+
+TEST_F(IdentityCommandsTest, PrivateBrowser) {
+  expect_sent(secure_browser_calls());
+}
+
+TEST_F(IdentityCommandsTest, SecureCalendar) {
+  expect_sent(secure_calendar_calls());
 }
 
 // A path value that cannot stand for one segment of its own is refused before anything is sent.

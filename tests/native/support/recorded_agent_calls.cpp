@@ -16,6 +16,21 @@ std::string reply_for(const std::string& command, const char* e_acute) {
 
 }  // namespace
 
+void expect_tables_reach_every_command(std::span<const shell::CommandEntry> registered,
+                                       std::initializer_list<std::vector<SentCall>> tables,
+                                       std::set<std::string> covered_elsewhere) {
+  std::set<std::string> names;
+  for (const auto& entry : registered) {
+    EXPECT_FALSE(entry.synchronous) << entry.name;
+    names.emplace(entry.name);
+  }
+  std::set<std::string> called = std::move(covered_elsewhere);
+  for (const auto& calls : tables) {
+    for (const SentCall& call : calls) called.emplace(call.command);
+  }
+  EXPECT_EQ(called, names);
+}
+
 Json invoke_message(const std::string& command, const std::string& arguments) {
   Json message = Json::parse(arguments);
   message["cmd"] = command;

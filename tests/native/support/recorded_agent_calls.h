@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "json/json.h"
 #include "shell/app_state.h"
+#include "shell/command_entry.h"
 #include "support/agent_state.h"
 #include "support/loopback_peer.h"
 
@@ -46,6 +50,12 @@ Json invoke_message(const std::string& command, const std::string& arguments = "
 
 // How a call was settled: its value written compactly, or "error: " and the text.
 std::string settled_text(const InvokeOutcome& outcome);
+
+// A family's call tables, with the commands its other tests cover, reach exactly the family's
+// registered commands, every one of them asynchronous.
+void expect_tables_reach_every_command(std::span<const shell::CommandEntry> registered,
+                                       std::initializer_list<std::vector<SentCall>> tables,
+                                       std::set<std::string> covered_elsewhere = {});
 
 class RecordedAgentCallsTest : public ::testing::Test {
  protected:
