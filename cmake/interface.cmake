@@ -15,6 +15,9 @@ add_custom_command(
   DEPENDS ${UI_INPUTS}
   COMMENT "Building the interface (desktop and installer modes)"
   VERBATIM)
+# Both programs need this one build; with the Makefile generator each program's target would
+# otherwise run its own copy of the rule, and two builds at once overwrite each other's assets.
+add_custom_target(warderlyn_interface DEPENDS ${UI_OUT}/desktop/index.html ${UI_OUT}/installer/index.html)
 
 foreach(mode desktop installer)
   set(table ${CMAKE_BINARY_DIR}/generated/interface_${mode}.cpp)
@@ -45,5 +48,6 @@ function(warderlyn_add_program name mode)
     target_compile_definitions(${name} PRIVATE WARDERLYN_DEVELOPMENT=1)
   endif()
   target_link_libraries(${name} PRIVATE warderlyn_gtk)
+  add_dependencies(${name} warderlyn_interface)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
