@@ -7,19 +7,19 @@
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <thread>
-#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "agent/gateway_commands.h"
@@ -134,8 +134,8 @@ int main() {
     const double thousand = ms_since(start);
     const bool ok = one_ok && settled && failures == 0 && thousand <= 1.5 * one;
     all_ok = all_ok && ok;
-    std::printf("a) one call %.0f ms; 1000 at once %.0f ms (%.2fx), %d failed   %s (limit 1.5x)\n", one, thousand,
-                thousand / one, failures, verdict(ok));
+    std::printf("a) one call %.0f ms; 1000 at once %.0f ms (%.2fx), %d failed   %s (limit 1.5x)\n",
+                one, thousand, thousand / one, failures, verdict(ok));
   }
 
   {  // b) pipeline against bare libcurl, same endpoint, same thread waiting
@@ -179,12 +179,14 @@ int main() {
     const double theirs = median(bare);
     const bool ok = ours <= 1.3 * theirs;
     all_ok = all_ok && ok;
-    std::printf("b) median agent_status %.1f us; bare libcurl %.1f us (%.2fx)   %s (limit 1.3x)\n", ours * 1000,
-                theirs * 1000, ours / theirs, verdict(ok));
-    std::printf("   10th percentile %.1f us against %.1f us (%.2fx); CPU per call %.1f us against %.1f us\n",
-                percentile(pipeline, 10) * 1000, percentile(bare, 10) * 1000,
-                percentile(pipeline, 10) / percentile(bare, 10), pipeline_cpu * 1000 / kRounds,
-                bare_cpu * 1000 / kRounds);
+    std::printf("b) median agent_status %.1f us; bare libcurl %.1f us (%.2fx)   %s (limit 1.3x)\n",
+                ours * 1000, theirs * 1000, ours / theirs, verdict(ok));
+    std::printf(
+        "   10th percentile %.1f us against %.1f us (%.2fx); CPU per call %.1f us against %.1f "
+        "us\n",
+        percentile(pipeline, 10) * 1000, percentile(bare, 10) * 1000,
+        percentile(pipeline, 10) / percentile(bare, 10), pipeline_cpu * 1000 / kRounds,
+        bare_cpu * 1000 / kRounds);
   }
 
   {  // c) a hanging agent delays no gateway call
@@ -209,8 +211,9 @@ int main() {
     const double loaded = probe();
     const bool ok = hung_settled.load() == 0 && loaded <= std::max(2 * alone, alone + 1.0);
     all_ok = all_ok && ok;
-    std::printf("c) median gateway_health %.2f ms alone, %.2f ms with 200 agent calls hanging   %s\n", alone, loaded,
-                verdict(ok));
+    std::printf(
+        "c) median gateway_health %.2f ms alone, %.2f ms with 200 agent calls hanging   %s\n",
+        alone, loaded, verdict(ok));
     state.reset();  // settles the hanging calls before their agent goes away
   }
 
@@ -223,8 +226,10 @@ int main() {
     const long after = resident_kib();
     const bool ok = after - before < 1024;
     all_ok = all_ok && ok;
-    std::printf("d) resident memory %ld KiB before, %ld KiB after 10,000 calls (%+ld KiB)   %s (limit +1 MiB)\n", before,
-                after, after - before, verdict(ok));
+    std::printf(
+        "d) resident memory %ld KiB before, %ld KiB after 10,000 calls (%+ld KiB)   %s (limit +1 "
+        "MiB)\n",
+        before, after, after - before, verdict(ok));
   }
   return all_ok ? 0 : 1;
 }

@@ -106,7 +106,8 @@ void BenchAgent::run() {
       std::size_t body = 0;
       std::size_t at = connection.input.find("Content-Length:");
       if (at == std::string::npos) at = connection.input.find("content-length:");
-      if (at != std::string::npos && at < head_end) body = std::strtoul(connection.input.c_str() + at + 15, nullptr, 10);
+      if (at != std::string::npos && at < head_end)
+        body = std::strtoul(connection.input.c_str() + at + 15, nullptr, 10);
       if (connection.input.size() < head_end + 4 + body) return;
       connection.input.erase(0, head_end + 4 + body);
       ++requests_;
@@ -123,7 +124,8 @@ void BenchAgent::run() {
   while (!stopping_) {
     int timeout = -1;
     if (!due.empty()) {
-      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due.begin()->first - Clock::now());
+      auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(due.begin()->first - Clock::now());
       timeout = wait.count() < 0 ? 0 : static_cast<int>(wait.count()) + 1;
     }
     int ready = ::epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), timeout);

@@ -11,7 +11,9 @@ const lines = [];
 for (let i = 0; i < data.length; i += 32) lines.push(Array.from(data.subarray(i, i + 32)).join(","));
 
 mkdirSync(path.dirname(output), { recursive: true });
-writeFileSync(output, `// Generated from ${path.basename(input)} by embed-file.mjs; do not edit.
+writeFileSync(
+  output,
+  `// Generated from ${path.basename(input)} by embed-file.mjs; do not edit.
 #include "${header}"
 
 namespace {
@@ -22,4 +24,5 @@ ${lines.join(",\n")}};
 namespace ${parts.join("::")} {
 std::string_view ${name}() { return {reinterpret_cast<const char*>(kData), sizeof kData}; }
 }
-`);
+`,
+);

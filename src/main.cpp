@@ -38,8 +38,8 @@ int main() {
   if (!client) die("failed to build http client: " + client.error());
 
   framework::ManagedState state;
-  state.manage(std::make_shared<AppState>(std::move(agent_url), std::move(gateway_url),
-                                          std::move(*client)));
+  state.manage(
+      std::make_shared<AppState>(std::move(agent_url), std::move(gateway_url), std::move(*client)));
   state.manage(std::make_shared<InstallerWindowState>());
 
   framework::AppHooks hooks;

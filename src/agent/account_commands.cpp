@@ -12,11 +12,13 @@ Async<Result<Json>> agent_get_onboarding_state(const AppState& state) {
   return agent_get(state, "/v1/local-agent/onboarding");
 }
 
-Async<Result<Json>> agent_save_onboarding_profile(const AppState& state, OnboardingProfileRequest request) {
+Async<Result<Json>> agent_save_onboarding_profile(const AppState& state,
+                                                  OnboardingProfileRequest request) {
   return agent_put(state, "/v1/local-agent/onboarding/profile", request);
 }
 
-Async<Result<Json>> agent_complete_onboarding(const AppState& state, OnboardingCompleteRequest request) {
+Async<Result<Json>> agent_complete_onboarding(const AppState& state,
+                                              OnboardingCompleteRequest request) {
   return agent_post(state, "/v1/local-agent/onboarding/complete", request);
 }
 

@@ -13,8 +13,10 @@ namespace warderlyn::agent {
 
 Async<Result<AccountSummary>> agent_account_summary(const AppState& state);
 Async<Result<Json>> agent_get_onboarding_state(const AppState& state);
-Async<Result<Json>> agent_save_onboarding_profile(const AppState& state, OnboardingProfileRequest request);
-Async<Result<Json>> agent_complete_onboarding(const AppState& state, OnboardingCompleteRequest request);
+Async<Result<Json>> agent_save_onboarding_profile(const AppState& state,
+                                                  OnboardingProfileRequest request);
+Async<Result<Json>> agent_complete_onboarding(const AppState& state,
+                                              OnboardingCompleteRequest request);
 Async<Result<Json>> agent_profiles_catalog(const AppState& state);
 Async<Result<Json>> agent_apply_profile(const AppState& state, ApplyProfileRequest request);
 Async<Result<Json>> agent_get_expertise(const AppState& state);

@@ -3,12 +3,13 @@
 //
 //   path_with("/v1/local-agent/quarantine/", item_id, "/restore")
 //   path_with("/v1/local-agent/scans/", trimmed_segment(job_id))
-//   path_with("/v1/local-agent/ml/explanations?limit=", clamp_limit(limit, limits::agent_ml_explanations))
+//   path_with("/v1/local-agent/ml/explanations?limit=", clamp_limit(limit,
+//   limits::agent_ml_explanations))
 //
 // String literals are copied as written; a std::string is a value from the arguments and fills
-// exactly one segment, percent-encoded; integers are written in decimal; QueryString (agent/query.h)
-// is copied as written. A value that is empty, "." or ".." (after the command's own trimming)
-// refuses the whole path: the request then fails before anything is sent.
+// exactly one segment, percent-encoded; integers are written in decimal; QueryString
+// (agent/query.h) is copied as written. A value that is empty, "." or ".." (after the command's own
+// trimming) refuses the whole path: the request then fails before anything is sent.
 
 #include <concepts>
 #include <cstdint>
@@ -77,8 +78,8 @@ inline bool append_part(std::string& out, TrimmedSegment segment) {
   return true;
 }
 template <std::integral Integer>
-  requires(!std::is_same_v<Integer, bool> && !std::is_same_v<Integer, char>)
-bool append_part(std::string& out, Integer value) {
+requires(!std::is_same_v<Integer, bool> &&
+         !std::is_same_v<Integer, char>) bool append_part(std::string& out, Integer value) {
   out += std::to_string(value);
   return true;
 }

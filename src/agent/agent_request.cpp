@@ -21,8 +21,8 @@ Async<Result<framework::HttpReply>> send_agent_request(const framework::HttpClie
                                                        framework::HttpRequest request,
                                                        std::string_view unavailable) {
   return client.send(std::move(request))
-      .then([unavailable = std::string(unavailable)](framework::HttpOutcome outcome)
-                -> Result<framework::HttpReply> {
+      .then([unavailable = std::string(unavailable)](
+                framework::HttpOutcome outcome) -> Result<framework::HttpReply> {
         if (!outcome) return fail(unavailable);
         return std::move(outcome).value();
       });
@@ -42,8 +42,8 @@ RequestOptions query_object(const std::optional<Json>& query) {
 
 RequestOptions required_step_up_header(const std::string& token) {
   RequestOptions options;
-  options.header = framework::HttpHeader{std::string(kStepUpHeader),
-                                         std::string(trim_white_space(token)), true};
+  options.header =
+      framework::HttpHeader{std::string(kStepUpHeader), std::string(trim_white_space(token)), true};
   return options;
 }
 
@@ -60,12 +60,14 @@ Async<Result<framework::HttpReply>> start_request(const framework::HttpClient& c
   if (path.is_refused()) return failed(destination.unavailable);
   std::string url = endpoint_url(destination.base_url, path.text());
   if (options.query_pairs) {
-    auto with_pairs = append_query_pairs(url, options.query_pairs->limit, options.query_pairs->texts);
+    auto with_pairs =
+        append_query_pairs(url, options.query_pairs->limit, options.query_pairs->texts);
     if (!with_pairs) return failed(with_pairs.error());
     url = std::move(with_pairs).value();
   }
   if (options.query_object) {
-    auto with_query = append_query_object(std::move(url), options.query_object, destination.unavailable);
+    auto with_query =
+        append_query_object(std::move(url), options.query_object, destination.unavailable);
     if (!with_query) return failed(with_query.error());
     url = std::move(with_query).value();
   }

@@ -4,10 +4,10 @@
 //
 //   return agent_get(state, "/v1/local-agent/network-security/firewall/policy");
 //   return agent_get<StatusResponse>(state, "/v1/local-agent/status");
-//   return agent_post(state, path_with("/v1/local-agent/quarantine/", item_id, "/restore"), request);
-//   return agent_post<DisconnectResponse>(state, "/v1/local-agent/disconnect");   // no body
-//   return agent_get(state, "/v1/local-agent/threat/incidents", query_object(query));
-//   return agent_post(state, "/v1/local-agent/password-manager/reveal", request,
+//   return agent_post(state, path_with("/v1/local-agent/quarantine/", item_id, "/restore"),
+//   request); return agent_post<DisconnectResponse>(state, "/v1/local-agent/disconnect");   // no
+//   body return agent_get(state, "/v1/local-agent/threat/incidents", query_object(query)); return
+//   agent_post(state, "/v1/local-agent/password-manager/reveal", request,
 //                     optional_step_up_header(step_up_token));
 //
 // `T` is the reply's kind: Json (the default) passes the agent's JSON through, a record reads it
@@ -110,8 +110,8 @@ concept RequestBody = !std::is_same_v<std::remove_cvref_t<Body>, RequestOptions>
 template <class T = Json>
 Async<Result<T>> agent_get(const AppState& state, const AgentPath& path,
                            const RequestOptions& options = {}) {
-  return parse_reply<T>(
-      start_request(state.http_client, agent_destination(state), "GET", path, std::nullopt, options));
+  return parse_reply<T>(start_request(state.http_client, agent_destination(state), "GET", path,
+                                      std::nullopt, options));
 }
 
 // A POST without body or content type.

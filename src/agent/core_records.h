@@ -28,7 +28,8 @@ struct StatusResponse {
   static constexpr auto json_shape() {
     using R = StatusResponse;
     return json::record("StatusResponse", json::required("connected", &R::connected),
-                        json::optional("node_id", &R::node_id), json::optional("endpoint", &R::endpoint),
+                        json::optional("node_id", &R::node_id),
+                        json::optional("endpoint", &R::endpoint),
                         json::required("killswitch_enabled", &R::killswitch_enabled),
                         json::required("dns_enabled", &R::dns_enabled),
                         json::optional("last_error", &R::last_error),
@@ -44,7 +45,8 @@ struct ConnectResponse {
   static constexpr auto json_shape() {
     using R = ConnectResponse;
     return json::record("ConnectResponse", json::required("status", &R::status),
-                        json::required("node_id", &R::node_id), json::required("endpoint", &R::endpoint));
+                        json::required("node_id", &R::node_id),
+                        json::required("endpoint", &R::endpoint));
   }
 };
 
@@ -53,7 +55,8 @@ struct DisconnectResponse {
   std::string status;
 
   static constexpr auto json_shape() {
-    return json::record("DisconnectResponse", json::required("status", &DisconnectResponse::status));
+    return json::record("DisconnectResponse",
+                        json::required("status", &DisconnectResponse::status));
   }
 };
 
@@ -84,8 +87,8 @@ struct AccountPlan {
 
   static constexpr auto json_shape() {
     using R = AccountPlan;
-    return json::record("AccountPlan", json::defaulted("key", &R::key), json::defaulted("tier", &R::tier),
-                        json::defaulted("name", &R::name));
+    return json::record("AccountPlan", json::defaulted("key", &R::key),
+                        json::defaulted("tier", &R::tier), json::defaulted("name", &R::name));
   }
 };
 
@@ -111,7 +114,8 @@ struct AccountSummary {
   static constexpr auto json_shape() {
     using R = AccountSummary;
     return json::record("AccountSummary", json::defaulted("subscription", &R::subscription),
-                        json::defaulted("plan", &R::plan), json::defaulted("entitlements", &R::entitlements),
+                        json::defaulted("plan", &R::plan),
+                        json::defaulted("entitlements", &R::entitlements),
                         json::defaulted("credit_balance_cents", &R::credit_balance_cents),
                         json::defaulted("contact_email", &R::contact_email),
                         json::defaulted("extension_profile", &R::extension_profile),
@@ -161,7 +165,8 @@ struct SecureDnsSummary {
   static constexpr auto json_shape() {
     using R = SecureDnsSummary;
     return json::record("SecureDnsSummary", json::required("version", &R::version),
-                        json::required("updated_at", &R::updated_at), json::required("policy", &R::policy),
+                        json::required("updated_at", &R::updated_at),
+                        json::required("policy", &R::policy),
                         json::required("active_rule_count", &R::active_rule_count),
                         json::required("active_allow_rule_count", &R::active_allow_rule_count),
                         json::required("active_block_rule_count", &R::active_block_rule_count),
@@ -188,7 +193,8 @@ struct PlatformSummary {
   static constexpr auto json_shape() {
     using R = PlatformSummary;
     return json::record("PlatformSummary", json::required("total", &R::total),
-                        json::required("online", &R::online), json::required("offline", &R::offline));
+                        json::required("online", &R::online),
+                        json::required("offline", &R::offline));
   }
 };
 
@@ -205,7 +211,8 @@ struct PlatformServiceStatus {
     return json::record("PlatformServiceStatus", json::required("service", &R::service),
                         json::required("state", &R::state), json::required("detail", &R::detail),
                         json::optional("status_code", &R::status_code),
-                        json::optional("latency_ms", &R::latency_ms), json::required("url", &R::url));
+                        json::optional("latency_ms", &R::latency_ms),
+                        json::required("url", &R::url));
   }
 };
 
@@ -218,7 +225,8 @@ struct PlatformStatusResponse {
   static constexpr auto json_shape() {
     using R = PlatformStatusResponse;
     return json::record("PlatformStatusResponse", json::required("status", &R::status),
-                        json::required("updated_at", &R::updated_at), json::required("summary", &R::summary),
+                        json::required("updated_at", &R::updated_at),
+                        json::required("summary", &R::summary),
                         json::required("services", &R::services));
   }
 };
@@ -233,7 +241,8 @@ struct GatewayHealthResponse {
   static constexpr auto json_shape() {
     using R = GatewayHealthResponse;
     return json::record("GatewayHealthResponse", json::required("online", &R::online),
-                        json::required("detail", &R::detail), json::optional("status_code", &R::status_code),
+                        json::required("detail", &R::detail),
+                        json::optional("status_code", &R::status_code),
                         json::optional("latency_ms", &R::latency_ms));
   }
 };
@@ -251,11 +260,12 @@ struct ConnectRequest {
 
   static constexpr auto json_shape() {
     using R = ConnectRequest;
-    return json::record("ConnectRequest", json::optional("email", &R::email),
-                        json::optional("password", &R::password), json::optional("region", &R::region),
-                        json::optional("planTier", &R::plan_tier), json::optional("routeMode", &R::route_mode),
-                        json::optional("enable_killswitch", &R::enable_killswitch),
-                        json::optional("enable_dns", &R::enable_dns));
+    return json::record(
+        "ConnectRequest", json::optional("email", &R::email),
+        json::optional("password", &R::password), json::optional("region", &R::region),
+        json::optional("planTier", &R::plan_tier), json::optional("routeMode", &R::route_mode),
+        json::optional("enable_killswitch", &R::enable_killswitch),
+        json::optional("enable_dns", &R::enable_dns));
   }
 };
 
@@ -343,7 +353,8 @@ struct SettingsEventsRequest {
   std::vector<SettingsEventPayload> events;
 
   static constexpr auto json_shape() {
-    return json::record("SettingsEventsRequest", json::required("events", &SettingsEventsRequest::events));
+    return json::record("SettingsEventsRequest",
+                        json::required("events", &SettingsEventsRequest::events));
   }
 };
 

@@ -12,13 +12,14 @@ Async<Result<GatewayHealthResponse>> gateway_health(const AppState& state) {
   request.read_body = false;
   return state.http_client.send(std::move(request))
       .then([started](framework::HttpOutcome outcome) -> Result<GatewayHealthResponse> {
-        if (!outcome) return GatewayHealthResponse{false, "unreachable", std::nullopt, std::nullopt};
+        if (!outcome)
+          return GatewayHealthResponse{false, "unreachable", std::nullopt, std::nullopt};
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
         const std::uint16_t status = outcome->status;
         const bool online = is_success_status(status);
-        return GatewayHealthResponse{online, online ? "healthy" : "HTTP " + std::to_string(status), status,
-                                     static_cast<std::uint64_t>(elapsed.count())};
+        return GatewayHealthResponse{online, online ? "healthy" : "HTTP " + std::to_string(status),
+                                     status, static_cast<std::uint64_t>(elapsed.count())};
       });
 }
 

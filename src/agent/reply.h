@@ -22,7 +22,8 @@ std::string_view reason_phrase(std::uint16_t status);
 std::string status_line(std::uint16_t status);
 
 // The text for a non-2xx reply: "{code}: {message} (requestId {requestId})" when the body, read
-// as text in its character set, is an error envelope; otherwise "local-agent error ({status line})".
+// as text in its character set, is an error envelope; otherwise "local-agent error ({status
+// line})".
 std::string parse_error_envelope(const framework::HttpReply& reply);
 
 // A 2xx body as `T` (Json for an untyped command, a record for a typed one): exactly one JSON

@@ -78,10 +78,12 @@ std::optional<Charset> charset_for_label(std::string_view label) {
   const std::string name = lower_case(label);
   static constexpr std::array<std::string_view, 3> kUtf8 = {"utf-8", "utf8", "unicode-1-1-utf-8"};
   static constexpr std::array<std::string_view, 17> kLatin = {
-      "windows-1252", "cp1252",   "x-cp1252", "iso-8859-1", "iso8859-1", "iso88591",
-      "iso_8859-1",   "iso_8859-1:1987", "latin1", "l1", "us-ascii", "ascii", "ansi_x3.4-1968",
-      "cp819",        "ibm819",   "iso-ir-100", "csisolatin1"};
-  auto listed = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
+      "windows-1252",   "cp1252",          "x-cp1252", "iso-8859-1", "iso8859-1",  "iso88591",
+      "iso_8859-1",     "iso_8859-1:1987", "latin1",   "l1",         "us-ascii",   "ascii",
+      "ansi_x3.4-1968", "cp819",           "ibm819",   "iso-ir-100", "csisolatin1"};
+  auto listed = [&](const auto& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   if (listed(kUtf8)) return Charset::Utf8;
   if (listed(kLatin)) return Charset::Windows1252;
   if (name == "utf-16le" || name == "utf-16") return Charset::Utf16Le;
@@ -123,10 +125,14 @@ std::string decode_reply_text(std::string_view body, std::optional<std::string_v
     }
   }
   switch (charset) {
-    case Charset::Utf16Le: return decode_utf16(body, true);
-    case Charset::Utf16Be: return decode_utf16(body, false);
-    case Charset::Windows1252: return decode_windows_1252(body);
-    case Charset::Utf8: break;
+    case Charset::Utf16Le:
+      return decode_utf16(body, true);
+    case Charset::Utf16Be:
+      return decode_utf16(body, false);
+    case Charset::Windows1252:
+      return decode_windows_1252(body);
+    case Charset::Utf8:
+      break;
   }
   return to_valid_utf8(body);
 }

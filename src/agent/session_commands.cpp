@@ -18,7 +18,8 @@ Async<Result<DisconnectResponse>> agent_disconnect(const AppState& state) {
 
 Async<Result<SessionAuthenticateResponse>> agent_authenticate(const AppState& state,
                                                               SessionAuthenticateRequest request) {
-  return agent_post<SessionAuthenticateResponse>(state, "/v1/local-agent/session/authenticate", request);
+  return agent_post<SessionAuthenticateResponse>(state, "/v1/local-agent/session/authenticate",
+                                                 request);
 }
 
 Async<Result<DisconnectResponse>> agent_clear_session(const AppState& state) {

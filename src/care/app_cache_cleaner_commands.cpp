@@ -14,9 +14,11 @@ Async<Result<Json>> agent_app_cache_cleaner_policy_update(const AppState& state,
   return agent_put(state, "/v1/local-agent/device-optimization/app-cache-cleaner/policy", request);
 }
 
-Async<Result<Json>> agent_app_cache_cleaner_inventory(const AppState& state, std::optional<std::uint32_t> limit) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/inventory?limit=",
-                                    clamp_limit(limit, limits::agent_app_cache_cleaner_inventory)));
+Async<Result<Json>> agent_app_cache_cleaner_inventory(const AppState& state,
+                                                      std::optional<std::uint32_t> limit) {
+  return agent_get(
+      state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/inventory?limit=",
+                       clamp_limit(limit, limits::agent_app_cache_cleaner_inventory)));
 }
 
 Async<Result<Json>> agent_app_cache_cleaner_plan(const AppState& state, Json request) {
@@ -28,15 +30,17 @@ Async<Result<Json>> agent_app_cache_cleaner_start_job(const AppState& state, Jso
 }
 
 Async<Result<Json>> agent_app_cache_cleaner_job(const AppState& state, std::string job_id) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/jobs/", job_id));
+  return agent_get(
+      state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/jobs/", job_id));
 }
 
 Async<Result<Json>> agent_app_cache_cleaner_executions(const AppState& state,
                                                        std::optional<std::string> endpoint_id,
                                                        std::optional<std::uint32_t> limit) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=",
-                                    clamp_limit(limit, limits::agent_app_cache_cleaner_executions),
-                                    extra_query_pair("endpoint_id", endpoint_id)));
+  return agent_get(
+      state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=",
+                       clamp_limit(limit, limits::agent_app_cache_cleaner_executions),
+                       extra_query_pair("endpoint_id", endpoint_id)));
 }
 
 }  // namespace warderlyn::care

@@ -15,7 +15,8 @@ namespace warderlyn::care {
 
 Async<Result<Json>> agent_app_cache_cleaner_policy(const AppState& state);
 Async<Result<Json>> agent_app_cache_cleaner_policy_update(const AppState& state, Json request);
-Async<Result<Json>> agent_app_cache_cleaner_inventory(const AppState& state, std::optional<std::uint32_t> limit);
+Async<Result<Json>> agent_app_cache_cleaner_inventory(const AppState& state,
+                                                      std::optional<std::uint32_t> limit);
 Async<Result<Json>> agent_app_cache_cleaner_plan(const AppState& state, Json request);
 Async<Result<Json>> agent_app_cache_cleaner_start_job(const AppState& state, Json request);
 Async<Result<Json>> agent_app_cache_cleaner_job(const AppState& state, std::string job_id);

@@ -7,30 +7,38 @@ namespace warderlyn::care {
 using namespace agent;
 
 Async<Result<Json>> agent_battery_optimizer_policy(const AppState& state) {
-  return agent_get(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/policy");
+  return agent_get(state,
+                   "/v1/local-agent/device-optimization/battery-performance-optimizer/policy");
 }
 
 Async<Result<Json>> agent_battery_optimizer_policy_update(const AppState& state, Json request) {
-  return agent_put(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/policy", request);
+  return agent_put(
+      state, "/v1/local-agent/device-optimization/battery-performance-optimizer/policy", request);
 }
 
 Async<Result<Json>> agent_battery_optimizer_telemetry(const AppState& state) {
-  return agent_get(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/telemetry");
+  return agent_get(state,
+                   "/v1/local-agent/device-optimization/battery-performance-optimizer/telemetry");
 }
 
-Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state, std::optional<std::string> status,
+Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state,
+                                                       std::optional<std::string> status,
                                                        std::optional<std::uint32_t> limit) {
-  return agent_get(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/executions",
-                   query_pairs(clamp_limit(limit, limits::agent_battery_optimizer_executions), {{"status", status}}));
+  return agent_get(state,
+                   "/v1/local-agent/device-optimization/battery-performance-optimizer/executions",
+                   query_pairs(clamp_limit(limit, limits::agent_battery_optimizer_executions),
+                               {{"status", status}}));
 }
 
 Async<Result<Json>> agent_battery_optimizer_start_job(const AppState& state, Json request) {
-  return agent_post(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/jobs", request);
+  return agent_post(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/jobs",
+                    request);
 }
 
 Async<Result<Json>> agent_battery_optimizer_job(const AppState& state, std::string job_id) {
-  return agent_get(state,
-                   path_with("/v1/local-agent/device-optimization/battery-performance-optimizer/jobs/", job_id));
+  return agent_get(
+      state,
+      path_with("/v1/local-agent/device-optimization/battery-performance-optimizer/jobs/", job_id));
 }
 
 }  // namespace warderlyn::care

@@ -17,7 +17,8 @@ Async<Result<Json>> agent_battery_optimizer_policy(const AppState& state);
 Async<Result<Json>> agent_battery_optimizer_policy_update(const AppState& state, Json request);
 Async<Result<Json>> agent_battery_optimizer_telemetry(const AppState& state);
 // The status filter is trimmed but keeps its case.
-Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state, std::optional<std::string> status,
+Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state,
+                                                       std::optional<std::string> status,
                                                        std::optional<std::uint32_t> limit);
 Async<Result<Json>> agent_battery_optimizer_start_job(const AppState& state, Json request);
 Async<Result<Json>> agent_battery_optimizer_job(const AppState& state, std::string job_id);

@@ -22,9 +22,11 @@ Async<Result<Json>> agent_device_diagnostics_run(const AppState& state, std::str
   return agent_get(state, path_with("/v1/local-agent/device-diagnostics/runs/", run_id));
 }
 
-Async<Result<Json>> agent_device_diagnostics_support_case_create(const AppState& state, std::string run_id,
-                                                                 Json request) {
-  return agent_post(state, path_with("/v1/local-agent/device-diagnostics/runs/", run_id, "/support-case"), request);
+Async<Result<Json>> agent_device_diagnostics_support_case_create(const AppState& state,
+                                                                 std::string run_id, Json request) {
+  return agent_post(state,
+                    path_with("/v1/local-agent/device-diagnostics/runs/", run_id, "/support-case"),
+                    request);
 }
 
 }  // namespace warderlyn::care

@@ -15,7 +15,7 @@ Async<Result<Json>> agent_device_diagnostics_policy(const AppState& state);
 Async<Result<Json>> agent_device_diagnostics_run_create(const AppState& state, Json request);
 Async<Result<Json>> agent_device_diagnostics_runs(const AppState& state);
 Async<Result<Json>> agent_device_diagnostics_run(const AppState& state, std::string run_id);
-Async<Result<Json>> agent_device_diagnostics_support_case_create(const AppState& state, std::string run_id,
-                                                                 Json request);
+Async<Result<Json>> agent_device_diagnostics_support_case_create(const AppState& state,
+                                                                 std::string run_id, Json request);
 
 }  // namespace warderlyn::care

@@ -15,7 +15,8 @@ Async<Result<Json>> agent_start_memory_cleaner(const AppState& state, Json reque
 }
 
 Async<Result<Json>> agent_memory_cleaner_job(const AppState& state, std::string job_id) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/memory-cleaner/jobs/", job_id));
+  return agent_get(state,
+                   path_with("/v1/local-agent/device-optimization/memory-cleaner/jobs/", job_id));
 }
 
 }  // namespace warderlyn::care

@@ -12,19 +12,25 @@ Async<Result<Json>> agent_storage_cleanup_policy(const AppState& state) {
 
 Async<Result<Json>> agent_storage_cleanup_recommendations(const AppState& state,
                                                           std::optional<std::uint32_t> limit) {
-  if (!limit) return agent_get(state, "/v1/local-agent/device-optimization/storage-cleanup/recommendations");
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/storage-cleanup/recommendations?limit=",
-                                    clamp_limit(limit, limits::agent_storage_cleanup_recommendations)));
+  if (!limit)
+    return agent_get(state, "/v1/local-agent/device-optimization/storage-cleanup/recommendations");
+  return agent_get(
+      state, path_with("/v1/local-agent/device-optimization/storage-cleanup/recommendations?limit=",
+                       clamp_limit(limit, limits::agent_storage_cleanup_recommendations)));
 }
 
-Async<Result<Json>> agent_storage_cleanup_runs(const AppState& state, std::optional<std::string> status,
+Async<Result<Json>> agent_storage_cleanup_runs(const AppState& state,
+                                               std::optional<std::string> status,
                                                std::optional<std::uint32_t> limit) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/storage-cleanup/runs?",
-                                    join_query_parts(clamp_limit(limit, limits::agent_storage_cleanup_runs), status)));
+  return agent_get(
+      state,
+      path_with("/v1/local-agent/device-optimization/storage-cleanup/runs?",
+                join_query_parts(clamp_limit(limit, limits::agent_storage_cleanup_runs), status)));
 }
 
 Async<Result<Json>> agent_storage_cleanup_run(const AppState& state, std::string run_id) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id));
+  return agent_get(state,
+                   path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id));
 }
 
 Async<Result<Json>> agent_storage_cleanup_create_run(const AppState& state, Json request) {
@@ -36,13 +42,16 @@ Async<Result<Json>> agent_storage_cleanup_start_job(const AppState& state, Json 
 }
 
 Async<Result<Json>> agent_storage_cleanup_job(const AppState& state, std::string job_id) {
-  return agent_get(state, path_with("/v1/local-agent/device-optimization/storage-cleanup/jobs/", job_id));
+  return agent_get(state,
+                   path_with("/v1/local-agent/device-optimization/storage-cleanup/jobs/", job_id));
 }
 
 Async<Result<Json>> agent_storage_cleanup_submit_results(const AppState& state, std::string run_id,
                                                          Json request) {
-  return agent_post(state, path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id, "/results"),
-                    request);
+  return agent_post(
+      state,
+      path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id, "/results"),
+      request);
 }
 
 }  // namespace warderlyn::care

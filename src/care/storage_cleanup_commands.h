@@ -17,7 +17,8 @@ Async<Result<Json>> agent_storage_cleanup_policy(const AppState& state);
 // Without a limit the request carries no query at all.
 Async<Result<Json>> agent_storage_cleanup_recommendations(const AppState& state,
                                                           std::optional<std::uint32_t> limit);
-Async<Result<Json>> agent_storage_cleanup_runs(const AppState& state, std::optional<std::string> status,
+Async<Result<Json>> agent_storage_cleanup_runs(const AppState& state,
+                                               std::optional<std::string> status,
                                                std::optional<std::uint32_t> limit);
 Async<Result<Json>> agent_storage_cleanup_run(const AppState& state, std::string run_id);
 Async<Result<Json>> agent_storage_cleanup_create_run(const AppState& state, Json request);

@@ -7,7 +7,7 @@
 namespace warderlyn::framework {
 
 struct Asset {
-  std::string_view path;        // "/index.html", "/assets/index-abcd1234.js", ...
+  std::string_view path;  // "/index.html", "/assets/index-abcd1234.js", ...
   std::string_view mime_type;
   std::string_view compressed;  // Brotli
 };

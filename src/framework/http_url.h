@@ -9,8 +9,8 @@
 namespace warderlyn::framework {
 
 struct HttpUrl {
-  std::string scheme;  // "http" or "https", lower case
-  std::string host;    // lower case; IPv6 literals keep their brackets
+  std::string scheme;      // "http" or "https", lower case
+  std::string host;        // lower case; IPv6 literals keep their brackets
   std::uint16_t port = 0;  // the explicit port, else the scheme's default
 
   std::string origin() const;

@@ -132,8 +132,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return length;
-  transfer.reply.headers.push_back(
-      {std::string(trim_blanks(line.substr(0, colon))), std::string(trim_blanks(line.substr(colon + 1)))});
+  transfer.reply.headers.push_back({std::string(trim_blanks(line.substr(0, colon))),
+                                    std::string(trim_blanks(line.substr(colon + 1)))});
   return length;
 }
 
@@ -312,7 +312,8 @@ void NetworkLoop::Core::finish(Transfer* t, CURLcode code) {
     if (to_get) {
       request.method = "GET";
       request.body.reset();
-      std::erase_if(request.headers, [](const HttpHeader& h) { return same_name(h.name, "content-type"); });
+      std::erase_if(request.headers,
+                    [](const HttpHeader& h) { return same_name(h.name, "content-type"); });
     }
     auto next = parse_http_url(next_url);
     if (!next) return settle(t, fail("redirect to a URL that is not http or https"));

@@ -41,8 +41,10 @@ Result<std::int64_t> read_signed(JsonView value, std::int64_t min, std::int64_t 
   if (value.kind() != JsonKind::Number) return invalid_type(value, wanted);
   const JsonNumber number = value.number();
   switch (number.form) {
-    case NumberForm::Float: return invalid_type(value, wanted);
-    case NumberForm::BigInteger: return invalid_value(value, wanted);
+    case NumberForm::Float:
+      return invalid_type(value, wanted);
+    case NumberForm::BigInteger:
+      return invalid_value(value, wanted);
     case NumberForm::Unsigned:
       if (number.unsigned_value > static_cast<std::uint64_t>(max)) {
         return invalid_value(value, wanted);
@@ -61,8 +63,10 @@ Result<std::uint64_t> read_unsigned(JsonView value, std::uint64_t max, std::stri
   if (value.kind() != JsonKind::Number) return invalid_type(value, wanted);
   const JsonNumber number = value.number();
   switch (number.form) {
-    case NumberForm::Float: return invalid_type(value, wanted);
-    case NumberForm::BigInteger: return invalid_value(value, wanted);
+    case NumberForm::Float:
+      return invalid_type(value, wanted);
+    case NumberForm::BigInteger:
+      return invalid_value(value, wanted);
     case NumberForm::Signed:
       if (number.signed_value < 0 || static_cast<std::uint64_t>(number.signed_value) > max) {
         return invalid_value(value, wanted);

@@ -50,14 +50,29 @@ Result<UInt128> read_uint128(JsonView value);
 
 template <class T>
 struct IntegerWidth;
-template <> struct IntegerWidth<std::uint16_t> { static constexpr std::string_view name = "u16"; };
-template <> struct IntegerWidth<std::int32_t> { static constexpr std::string_view name = "i32"; };
-template <> struct IntegerWidth<std::uint32_t> { static constexpr std::string_view name = "u32"; };
-template <> struct IntegerWidth<std::int64_t> { static constexpr std::string_view name = "i64"; };
-template <> struct IntegerWidth<std::uint64_t> { static constexpr std::string_view name = "u64"; };
+template <>
+struct IntegerWidth<std::uint16_t> {
+  static constexpr std::string_view name = "u16";
+};
+template <>
+struct IntegerWidth<std::int32_t> {
+  static constexpr std::string_view name = "i32";
+};
+template <>
+struct IntegerWidth<std::uint32_t> {
+  static constexpr std::string_view name = "u32";
+};
+template <>
+struct IntegerWidth<std::int64_t> {
+  static constexpr std::string_view name = "i64";
+};
+template <>
+struct IntegerWidth<std::uint64_t> {
+  static constexpr std::string_view name = "u64";
+};
 
 template <class T>
-  requires requires { IntegerWidth<T>::name; }
+requires requires { IntegerWidth<T>::name; }
 struct JsonCodec<T> {
   static Result<T> read(JsonView value) {
     using limits = std::numeric_limits<T>;

@@ -81,7 +81,9 @@ constexpr RecordShape<Fields...> record(std::string_view name, Fields... fields)
 }
 
 template <class T>
-concept JsonRecord = requires { T::json_shape(); };
+concept JsonRecord = requires {
+  T::json_shape();
+};
 
 namespace detail {
 
@@ -96,9 +98,9 @@ class RecordCodec {
   using Indices = std::make_index_sequence<kCount>;
 
   static constexpr bool keys_are_unique() {
-    const auto keys = std::apply(
-        [](auto... field) { return std::array<std::string_view, kCount>{field.key...}; },
-        shape.fields);
+    const auto keys =
+        std::apply([](auto... field) { return std::array<std::string_view, kCount>{field.key...}; },
+                   shape.fields);
     for (std::size_t i = 0; i < kCount; ++i) {
       for (std::size_t j = i + 1; j < kCount; ++j) {
         if (keys[i] == keys[j]) return false;
@@ -111,9 +113,12 @@ class RecordCodec {
  public:
   static Result<R> read(JsonView value) {
     switch (value.kind()) {
-      case JsonKind::Object: return read_object(value, Indices{});
-      case JsonKind::Array: return read_array(value, Indices{});
-      default: return invalid_type(value, wanted());
+      case JsonKind::Object:
+        return read_object(value, Indices{});
+      case JsonKind::Array:
+        return read_array(value, Indices{});
+      default:
+        return invalid_type(value, wanted());
     }
   }
 

@@ -11,14 +11,20 @@ namespace warderlyn::json {
 JsonKind JsonView::kind() const {
   if (!json_) return node().kind;
   switch (json_->type()) {
-    case Json::value_t::boolean: return JsonKind::Boolean;
+    case Json::value_t::boolean:
+      return JsonKind::Boolean;
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return JsonKind::Number;
-    case Json::value_t::string: return JsonKind::String;
-    case Json::value_t::array: return JsonKind::Array;
-    case Json::value_t::object: return JsonKind::Object;
-    default: return JsonKind::Null;
+    case Json::value_t::number_float:
+      return JsonKind::Number;
+    case Json::value_t::string:
+      return JsonKind::String;
+    case Json::value_t::array:
+      return JsonKind::Array;
+    case Json::value_t::object:
+      return JsonKind::Object;
+    default:
+      return JsonKind::Null;
   }
 }
 
@@ -62,15 +68,21 @@ Json JsonView::to_json() const {
   if (json_) return *json_;
   const JsonNode& n = node();
   switch (n.kind) {
-    case JsonKind::Null: return Json(nullptr);
-    case JsonKind::Boolean: return Json(n.boolean);
+    case JsonKind::Null:
+      return Json(nullptr);
+    case JsonKind::Boolean:
+      return Json(n.boolean);
     case JsonKind::Number:
       switch (n.form) {
-        case NumberForm::Signed: return Json(n.signed_value);
-        case NumberForm::Unsigned: return Json(n.unsigned_value);
-        default: return Json(n.float_value);
+        case NumberForm::Signed:
+          return Json(n.signed_value);
+        case NumberForm::Unsigned:
+          return Json(n.unsigned_value);
+        default:
+          return Json(n.float_value);
       }
-    case JsonKind::String: return Json(std::string(string()));
+    case JsonKind::String:
+      return Json(std::string(string()));
     case JsonKind::Array: {
       Json array(Json::value_t::array);
       auto& elements = array.get_ref<Json::array_t&>();
@@ -99,22 +111,29 @@ Json JsonView::to_json() const {
 
 std::string describe_found(JsonView value) {
   switch (value.kind()) {
-    case JsonKind::Null: return "null";
-    case JsonKind::Boolean: return value.boolean() ? "boolean `true`" : "boolean `false`";
+    case JsonKind::Null:
+      return "null";
+    case JsonKind::Boolean:
+      return value.boolean() ? "boolean `true`" : "boolean `false`";
     case JsonKind::Number: {
       const JsonNumber number = value.number();
       std::string text = number.is_integer() ? "integer `" : "floating point `";
       char buffer[24];
       switch (number.form) {
         case NumberForm::Signed:
-          text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number.signed_value).ptr);
+          text.append(buffer,
+                      std::to_chars(buffer, buffer + sizeof buffer, number.signed_value).ptr);
           break;
         case NumberForm::Unsigned:
           text.append(buffer,
                       std::to_chars(buffer, buffer + sizeof buffer, number.unsigned_value).ptr);
           break;
-        case NumberForm::BigInteger: text += number.digits; break;
-        case NumberForm::Float: append_double(text, number.float_value); break;
+        case NumberForm::BigInteger:
+          text += number.digits;
+          break;
+        case NumberForm::Float:
+          append_double(text, number.float_value);
+          break;
       }
       text += '`';
       return text;
@@ -125,8 +144,10 @@ std::string describe_found(JsonView value) {
       text += '"';
       return text;
     }
-    case JsonKind::Array: return "sequence";
-    case JsonKind::Object: return "map";
+    case JsonKind::Array:
+      return "sequence";
+    case JsonKind::Object:
+      return "map";
   }
   return "null";
 }

@@ -58,9 +58,11 @@ Async<Result<Json>> agent_ids_ips_alerts(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/alerts");
 }
 
-Async<Result<Json>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id, Json request) {
-  return agent_post(state, path_with("/v1/local-agent/security-perimeter/ids-ips/alerts/", alert_id, "/status"),
-                    request);
+Async<Result<Json>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id,
+                                               Json request) {
+  return agent_post(
+      state, path_with("/v1/local-agent/security-perimeter/ids-ips/alerts/", alert_id, "/status"),
+      request);
 }
 
 Async<Result<Json>> agent_wifi_security_control_plane(const AppState& state) {
@@ -80,7 +82,8 @@ Async<Result<Json>> agent_wifi_security_posture(const AppState& state) {
 }
 
 Async<Result<Json>> agent_wifi_security_networks(const AppState& state, std::optional<Json> query) {
-  return agent_get(state, "/v1/local-agent/network-security/wifi-security/networks", query_object(query));
+  return agent_get(state, "/v1/local-agent/network-security/wifi-security/networks",
+                   query_object(query));
 }
 
 Async<Result<Json>> agent_vulnerability_posture_summary(const AppState& state) {
@@ -88,17 +91,22 @@ Async<Result<Json>> agent_vulnerability_posture_summary(const AppState& state) {
 }
 
 Async<Result<Json>> agent_vulnerability_findings(const AppState& state, std::optional<Json> query) {
-  return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/findings", query_object(query));
+  return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/findings",
+                   query_object(query));
 }
 
 Async<Result<Json>> agent_vulnerability_history(const AppState& state, std::string finding_id,
                                                 std::optional<Json> query) {
-  return agent_get(state, path_with("/v1/local-agent/hardening/vulnerabilities/findings/", finding_id, "/history"),
-                   query_object(query));
+  return agent_get(
+      state,
+      path_with("/v1/local-agent/hardening/vulnerabilities/findings/", finding_id, "/history"),
+      query_object(query));
 }
 
-Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state, std::optional<Json> query) {
-  return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/remediation/queue", query_object(query));
+Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state,
+                                                          std::optional<Json> query) {
+  return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/remediation/queue",
+                   query_object(query));
 }
 
 }  // namespace warderlyn::protection

@@ -26,7 +26,8 @@ Async<Result<Json>> agent_ids_ips_policy_update(const AppState& state, Json requ
 Async<Result<Json>> agent_ids_ips_policy_versions(const AppState& state);
 Async<Result<Json>> agent_ids_ips_policy_rollback(const AppState& state, Json request);
 Async<Result<Json>> agent_ids_ips_alerts(const AppState& state);
-Async<Result<Json>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id, Json request);
+Async<Result<Json>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id,
+                                               Json request);
 
 Async<Result<Json>> agent_wifi_security_control_plane(const AppState& state);
 Async<Result<Json>> agent_wifi_security_policy(const AppState& state);
@@ -38,6 +39,7 @@ Async<Result<Json>> agent_vulnerability_posture_summary(const AppState& state);
 Async<Result<Json>> agent_vulnerability_findings(const AppState& state, std::optional<Json> query);
 Async<Result<Json>> agent_vulnerability_history(const AppState& state, std::string finding_id,
                                                 std::optional<Json> query);
-Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state, std::optional<Json> query);
+Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state,
+                                                          std::optional<Json> query);
 
 }  // namespace warderlyn::protection

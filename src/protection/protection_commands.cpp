@@ -56,7 +56,8 @@ std::span<const shell::CommandEntry> protection_commands() {
       WARDERLYN_COMMAND(agent_incident_response_executions, "query"),
       WARDERLYN_COMMAND(agent_incident_response_execution, "executionId"),
       WARDERLYN_COMMAND(agent_incident_response_execute, "request"),
-      WARDERLYN_COMMAND(agent_incident_response_resolve_action, "executionId", "actionRunId", "request"),
+      WARDERLYN_COMMAND(agent_incident_response_resolve_action, "executionId", "actionRunId",
+                        "request"),
   };
   return commands;
 }

@@ -13,7 +13,8 @@
 namespace warderlyn {
 
 struct AppState {
-  AppState(std::string agent_base_url, std::string gateway_base_url, framework::HttpClient http_client)
+  AppState(std::string agent_base_url, std::string gateway_base_url,
+           framework::HttpClient http_client)
       : agent_base_url(std::move(agent_base_url)),
         gateway_base_url(std::move(gateway_base_url)),
         http_client(std::move(http_client)) {}

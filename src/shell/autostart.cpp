@@ -18,10 +18,17 @@ std::string xml_character_data(std::string_view text) {
   escaped.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -43,10 +50,14 @@ std::string launch_agent_plist(std::string_view executable_path) {
          "<plist version=\"1.0\">\n"
          "<dict>\n"
          "  <key>Label</key>\n"
-         "  <string>" + std::string(kLabel) + "</string>\n"
+         "  <string>" +
+         std::string(kLabel) +
+         "</string>\n"
          "  <key>ProgramArguments</key>\n"
          "  <array>\n"
-         "    <string>" + xml_character_data(to_valid_utf8(executable_path)) + "</string>\n"
+         "    <string>" +
+         xml_character_data(to_valid_utf8(executable_path)) +
+         "</string>\n"
          "  </array>\n"
          "  <key>RunAtLoad</key>\n"
          "  <true/>\n"
@@ -58,7 +69,8 @@ std::string launch_agent_plist(std::string_view executable_path) {
 
 Result<std::string> macos_plist_path(const Host& host) {
   if (!host.home_folder) return fail(std::string(kMissingHome));
-  return platform::library_path(*host.home_folder, "LaunchAgents/" + std::string(kLabel) + ".plist");
+  return platform::library_path(*host.home_folder,
+                                "LaunchAgents/" + std::string(kLabel) + ".plist");
 }
 
 Result<bool> macos_enabled(const Host& host) {

@@ -35,10 +35,12 @@ Async<Result<void>> open_external_url(const std::string& url) {
   return platform::open_with_default_handler(url).then(
       [](platform::HandlerLaunch launch) -> Result<void> {
         switch (launch.outcome) {
-          case platform::HandlerLaunch::Outcome::Started: return success();
+          case platform::HandlerLaunch::Outcome::Started:
+            return success();
           case platform::HandlerLaunch::Outcome::NotStarted:
             return fail(std::string(kBrowserNotStarted) + launch.description);
-          case platform::HandlerLaunch::Outcome::Refused: break;
+          case platform::HandlerLaunch::Outcome::Refused:
+            break;
         }
         return fail(std::string(kBrowserLaunchFailed));
       });

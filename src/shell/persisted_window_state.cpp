@@ -45,10 +45,13 @@ struct JsonCodec<shell::Edge> {
     if (value.kind() != JsonKind::Number) return invalid_type(value, "f64");
     const JsonNumber number = value.number();
     switch (number.form) {
-      case NumberForm::Signed: return shell::Edge{static_cast<double>(number.signed_value)};
-      case NumberForm::Unsigned: return shell::Edge{static_cast<double>(number.unsigned_value)};
+      case NumberForm::Signed:
+        return shell::Edge{static_cast<double>(number.signed_value)};
+      case NumberForm::Unsigned:
+        return shell::Edge{static_cast<double>(number.unsigned_value)};
       case NumberForm::Float:
-      case NumberForm::BigInteger: return shell::Edge{number.float_value};
+      case NumberForm::BigInteger:
+        return shell::Edge{number.float_value};
     }
     return shell::Edge{number.float_value};
   }

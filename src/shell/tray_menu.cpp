@@ -68,7 +68,8 @@ std::vector<framework::MenuEntry> tray_menu(std::string_view user) {
   for (const TrayAction& action : kTrayActions) {
     std::string title(action.title);
     if (action.item == kAccountItem) title += user;
-    entries.push_back({std::string(action.item), std::move(title), std::string(action.accelerator)});
+    entries.push_back(
+        {std::string(action.item), std::move(title), std::string(action.accelerator)});
     if (action.ends_group) entries.push_back(MenuEntry::separator());
   }
   entries.push_back({std::string(kCompactViewItem), std::string(kMiniViewTitle), ""});
@@ -79,10 +80,15 @@ std::vector<framework::MenuEntry> tray_menu(std::string_view user) {
 
 void handle_tray_event(framework::AppHandle& app, const framework::TrayEvent& event) {
   switch (event.kind) {
-    case framework::TrayEventKind::LeftClick: show_main_window(app); return;
+    case framework::TrayEventKind::LeftClick:
+      show_main_window(app);
+      return;
     case framework::TrayEventKind::RightClick:
-    case framework::TrayEventKind::DoubleClick: return;
-    case framework::TrayEventKind::MenuItem: handle_item(app, event.item_id); return;
+    case framework::TrayEventKind::DoubleClick:
+      return;
+    case framework::TrayEventKind::MenuItem:
+      handle_item(app, event.item_id);
+      return;
   }
 }
 

@@ -1,11 +1,11 @@
 // Scripted delivery: timing of the head and the body, closing without a reply, redirects. Each test
 // has its own simulator so the slow ones run side by side.
-import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
-import { header, rawExchange } from './lib/raw-client.mjs';
-import { httpCall } from './lib/http-call.mjs';
-import { ControlClient } from './control-client.mjs';
-import { startSimulator } from './server.mjs';
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { header, rawExchange } from "./lib/raw-client.mjs";
+import { httpCall } from "./lib/http-call.mjs";
+import { ControlClient } from "./control-client.mjs";
+import { startSimulator } from "./server.mjs";
 
 async function withSimulator(run) {
   const sim = await startSimulator();
@@ -16,74 +16,120 @@ async function withSimulator(run) {
   }
 }
 
-const get = (sim, target) => `GET ${target} HTTP/1.1\r\nHost: ${new URL(sim.agentUrl).host}\r\nConnection: close\r\n\r\n`;
+const get = (sim, target) =>
+  `GET ${target} HTTP/1.1\r\nHost: ${new URL(sim.agentUrl).host}\r\nConnection: close\r\n\r\n`;
 
-describe('scripted timing', { concurrency: true }, () => {
-  test('a 7-second delay holds back the head, then the route answers as usual', () => withSimulator(async (sim, control) => {
-    await control.scenario({ server: 'agent', path: '/v1/local-agent/status', headDelayMs: 7000 });
-    const reply = await rawExchange(sim.agentUrl, get(sim, '/v1/local-agent/status'));
-    assert.ok(reply.headAtMs >= 6950, `head after ${reply.headAtMs} ms`);
-    assert.equal(reply.status, 200);
-    assert.equal(JSON.parse(reply.body).connected, false);
-  }));
+describe("scripted timing", { concurrency: true }, () => {
+  test("a 7-second delay holds back the head, then the route answers as usual", () =>
+    withSimulator(async (sim, control) => {
+      await control.scenario({ server: "agent", path: "/v1/local-agent/status", headDelayMs: 7000 });
+      const reply = await rawExchange(sim.agentUrl, get(sim, "/v1/local-agent/status"));
+      assert.ok(reply.headAtMs >= 6950, `head after ${reply.headAtMs} ms`);
+      assert.equal(reply.status, 200);
+      assert.equal(JSON.parse(reply.body).connected, false);
+    }));
 
-  test('a trickled body arrives in chunks of the scripted size at the scripted interval', () => withSimulator(async (sim, control) => {
-    const body = JSON.stringify({ connected: true, pad: 'x'.repeat(23) });
-    assert.equal(body.length, 50);
-    await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 200, body, trickle: { chunkSize: 10, intervalMs: 300 } });
-    const reply = await rawExchange(sim.agentUrl, get(sim, '/v1/local-agent/status'));
-    assert.equal(reply.body.toString(), body);
-    assert.equal(header(reply.headers, 'Content-Length'), '50');
-    assert.deepEqual(reply.bodyReads.map((r) => r.length), [10, 10, 10, 10, 10]);
-    for (let i = 1; i < reply.bodyReads.length; i += 1) {
-      const gap = reply.bodyReads[i].atMs - reply.bodyReads[i - 1].atMs;
-      assert.ok(gap >= 250, `chunk ${i} came ${gap} ms after the previous one`);
-    }
-  }));
+  test("a trickled body arrives in chunks of the scripted size at the scripted interval", () =>
+    withSimulator(async (sim, control) => {
+      const body = JSON.stringify({ connected: true, pad: "x".repeat(23) });
+      assert.equal(body.length, 50);
+      await control.scenario({
+        server: "agent",
+        path: "/v1/local-agent/status",
+        status: 200,
+        body,
+        trickle: { chunkSize: 10, intervalMs: 300 },
+      });
+      const reply = await rawExchange(sim.agentUrl, get(sim, "/v1/local-agent/status"));
+      assert.equal(reply.body.toString(), body);
+      assert.equal(header(reply.headers, "Content-Length"), "50");
+      assert.deepEqual(
+        reply.bodyReads.map((r) => r.length),
+        [10, 10, 10, 10, 10],
+      );
+      for (let i = 1; i < reply.bodyReads.length; i += 1) {
+        const gap = reply.bodyReads[i].atMs - reply.bodyReads[i - 1].atMs;
+        assert.ok(gap >= 250, `chunk ${i} came ${gap} ms after the previous one`);
+      }
+    }));
 
-  test('a body delay sends the head at once and the body later', () => withSimulator(async (sim, control) => {
-    await control.scenario({ server: 'agent', path: '/v1/local-agent/status', status: 503, body: '<html>down</html>', bodyDelayMs: 1500 });
-    const reply = await rawExchange(sim.agentUrl, get(sim, '/v1/local-agent/status'));
-    assert.equal(reply.status, 503);
-    assert.equal(reply.bodyReads.length, 1);
-    assert.ok(reply.bodyReads[0].atMs - reply.headAtMs >= 1450, `body ${reply.bodyReads[0].atMs - reply.headAtMs} ms after the head`);
-    assert.equal(reply.body.toString(), '<html>down</html>');
-  }));
+  test("a body delay sends the head at once and the body later", () =>
+    withSimulator(async (sim, control) => {
+      await control.scenario({
+        server: "agent",
+        path: "/v1/local-agent/status",
+        status: 503,
+        body: "<html>down</html>",
+        bodyDelayMs: 1500,
+      });
+      const reply = await rawExchange(sim.agentUrl, get(sim, "/v1/local-agent/status"));
+      assert.equal(reply.status, 503);
+      assert.equal(reply.bodyReads.length, 1);
+      assert.ok(
+        reply.bodyReads[0].atMs - reply.headAtMs >= 1450,
+        `body ${reply.bodyReads[0].atMs - reply.headAtMs} ms after the head`,
+      );
+      assert.equal(reply.body.toString(), "<html>down</html>");
+    }));
 });
 
-test('close without reply drops the connection after the request is logged, then the next request is served', () => withSimulator(async (sim, control) => {
-  await control.scenario({ server: 'agent', method: 'POST', path: '/v1/local-agent/connect', close: true, times: 1 });
-  const closed = await rawExchange(sim.agentUrl,
-    `POST /v1/local-agent/connect HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}`);
-  assert.equal(closed.raw.length, 0);
-  const [entry] = await control.log();
-  assert.equal(entry.body.utf8, '{}');
-  assert.equal((await httpCall(sim.agentUrl, 'POST', '/v1/local-agent/connect', {})).status, 401);
-}));
+test("close without reply drops the connection after the request is logged, then the next request is served", () =>
+  withSimulator(async (sim, control) => {
+    await control.scenario({ server: "agent", method: "POST", path: "/v1/local-agent/connect", close: true, times: 1 });
+    const closed = await rawExchange(
+      sim.agentUrl,
+      `POST /v1/local-agent/connect HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}`,
+    );
+    assert.equal(closed.raw.length, 0);
+    const [entry] = await control.log();
+    assert.equal(entry.body.utf8, "{}");
+    assert.equal((await httpCall(sim.agentUrl, "POST", "/v1/local-agent/connect", {})).status, 401);
+  }));
 
-test('redirects: a chain to the same path ends in the route, a chain with a target ends there', () => withSimulator(async (sim, control) => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/status', redirects: 3, times: 1 });
-  const same = await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status?probe=1');
-  assert.equal(same.status, 200);
-  assert.equal(same.json.connected, false);
+test("redirects: a chain to the same path ends in the route, a chain with a target ends there", () =>
+  withSimulator(async (sim, control) => {
+    await control.scenario({ server: "agent", path: "/v1/local-agent/status", redirects: 3, times: 1 });
+    const same = await httpCall(sim.agentUrl, "GET", "/v1/local-agent/status?probe=1");
+    assert.equal(same.status, 200);
+    assert.equal(same.json.connected, false);
 
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/old-status', redirects: 2, redirectTo: '/v1/local-agent/status', redirectStatus: 307 });
-  const first = await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/old-status', undefined, { redirect: 'manual' });
-  assert.equal(first.status, 307);
-  assert.equal(first.headers.get('location'), `${sim.agentUrl}/v1/local-agent/old-status`);
-  const rest = await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/old-status');
-  assert.equal(rest.status, 200);
+    await control.scenario({
+      server: "agent",
+      path: "/v1/local-agent/old-status",
+      redirects: 2,
+      redirectTo: "/v1/local-agent/status",
+      redirectStatus: 307,
+    });
+    const first = await httpCall(sim.agentUrl, "GET", "/v1/local-agent/old-status", undefined, { redirect: "manual" });
+    assert.equal(first.status, 307);
+    assert.equal(first.headers.get("location"), `${sim.agentUrl}/v1/local-agent/old-status`);
+    const rest = await httpCall(sim.agentUrl, "GET", "/v1/local-agent/old-status");
+    assert.equal(rest.status, 200);
 
-  const targets = (await control.log()).map((e) => e.target);
-  assert.deepEqual(targets, [
-    '/v1/local-agent/status?probe=1', '/v1/local-agent/status?probe=1', '/v1/local-agent/status?probe=1', '/v1/local-agent/status?probe=1',
-    '/v1/local-agent/old-status', '/v1/local-agent/old-status', '/v1/local-agent/status',
-  ]);
-}));
+    const targets = (await control.log()).map((e) => e.target);
+    assert.deepEqual(targets, [
+      "/v1/local-agent/status?probe=1",
+      "/v1/local-agent/status?probe=1",
+      "/v1/local-agent/status?probe=1",
+      "/v1/local-agent/status?probe=1",
+      "/v1/local-agent/old-status",
+      "/v1/local-agent/old-status",
+      "/v1/local-agent/status",
+    ]);
+  }));
 
-test('a redirect target on the other server is followed there', () => withSimulator(async (sim, control) => {
-  await control.scenario({ server: 'agent', path: '/v1/local-agent/status', redirects: 1, redirectTo: `${sim.gatewayUrl}/healthz` });
-  const reply = await httpCall(sim.agentUrl, 'GET', '/v1/local-agent/status');
-  assert.deepEqual(reply.json, { status: 'ok' });
-  assert.deepEqual((await control.log()).map((e) => e.server), ['agent', 'gateway']);
-}));
+test("a redirect target on the other server is followed there", () =>
+  withSimulator(async (sim, control) => {
+    await control.scenario({
+      server: "agent",
+      path: "/v1/local-agent/status",
+      redirects: 1,
+      redirectTo: `${sim.gatewayUrl}/healthz`,
+    });
+    const reply = await httpCall(sim.agentUrl, "GET", "/v1/local-agent/status");
+    assert.deepEqual(reply.json, { status: "ok" });
+    assert.deepEqual(
+      (await control.log()).map((e) => e.server),
+      ["agent", "gateway"],
+    );
+  }));

@@ -19,8 +19,7 @@ const invokeInPage = (command, args) =>
 // or number spelling does not. The command's name shows the reply came from its own call.
 const replyFor = (command) => `{"z":[1,"${command}",null,-2.5],"a":{"y":true,"b":"\\u00e9","n":false},"m":{}}`;
 
-const header = (entry, name) =>
-  entry.headers.find(([key]) => key.toLowerCase() === name)?.[1] ?? null;
+const header = (entry, name) => entry.headers.find(([key]) => key.toLowerCase() === name)?.[1] ?? null;
 
 const calls = [
   {
@@ -101,7 +100,10 @@ describe("agent commands through the page", () => {
       await Promise.all([first, second]);
       return settled;
     });
-    assert.deepEqual(order, [["fast", { fast: true }], ["slow", { slow: true }]]);
+    assert.deepEqual(order, [
+      ["fast", { fast: true }],
+      ["slow", { slow: true }],
+    ]);
   });
 
   for (const call of calls) {
@@ -176,6 +178,9 @@ describe("agent commands through the page", () => {
     };
     assert.deepEqual(settled, { value: JSON.stringify(expected) });
     const log = await sim.control.log();
-    assert.deepEqual(log.filter((e) => /eraser|inspect/.test(e.path)), []);
+    assert.deepEqual(
+      log.filter((e) => /eraser|inspect/.test(e.path)),
+      [],
+    );
   });
 });

@@ -116,8 +116,11 @@ describe("window state", () => {
       try {
         await waitForBoot(app.session);
         assert.deepEqual(await app.session.execute(innerSize), [1280, 840]);
-        await eventually(() => readText(stateFile(home)), '{"width":1280.0,"height":840.0,"maximized":false}',
-          "rewritten at the first resize");
+        await eventually(
+          () => readText(stateFile(home)),
+          '{"width":1280.0,"height":840.0,"maximized":false}',
+          "rewritten at the first resize",
+        );
       } finally {
         await app.stop();
         rmSync(home, { recursive: true, force: true });
@@ -153,7 +156,9 @@ describe("menu-bar menu", () => {
   after(() => app?.stop());
 
   test("lists the items, separators and accelerators, naming the user", limit, () => {
-    const shown = menu.items().map((item) => (item.separator ? "---" : [item.label, item.shortcut].filter(Boolean).join(" ")));
+    const shown = menu
+      .items()
+      .map((item) => (item.separator ? "---" : [item.label, item.shortcut].filter(Boolean).join(" ")));
     assert.deepEqual(shown, [
       "Dashboard",
       "Account: ada lovelace",
@@ -202,7 +207,10 @@ describe("menu-bar menu", () => {
       { timeout: 10000, message: "every payload" },
       clicks.length,
     );
-    assert.deepEqual(received, clicks.map(([, payload]) => payload));
+    assert.deepEqual(
+      received,
+      clicks.map(([, payload]) => payload),
+    );
   });
 
   test("the toggle switches between the compact and the full view", limit, async () => {
@@ -256,7 +264,11 @@ describe("start at login and links", () => {
 
   const invoke = (command, args) =>
     app.session.execute(
-      (name, values) => window.__WARDERLYN__.invoke(name, values).then((value) => ({ value }), (error) => ({ error })),
+      (name, values) =>
+        window.__WARDERLYN__.invoke(name, values).then(
+          (value) => ({ value }),
+          (error) => ({ error }),
+        ),
       command,
       args,
     );
@@ -279,7 +291,11 @@ describe("start at login and links", () => {
     await eventually(() => readText(opened), `${web}\n${mail}\n`, "each address reached the handler as one argument");
 
     for (const refused of ["file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.test/"]) {
-      assert.deepEqual(await invoke("open_external_url", { url: refused }), { error: "browser launch failed" }, refused);
+      assert.deepEqual(
+        await invoke("open_external_url", { url: refused }),
+        { error: "browser launch failed" },
+        refused,
+      );
     }
     assert.equal(readText(opened), `${web}\n${mail}\n`);
     assert.equal(existsSync(path.join(app.home, "pwned")), false);

@@ -29,26 +29,35 @@ const gateState = () => ({
   error: document.getElementById("auth-error").hidden ? null : document.getElementById("auth-error").textContent,
 });
 const stored = () => JSON.parse(window.localStorage.getItem("warderlyn.desktop.preferences.v2") ?? "{}");
-const ledger = () => [...document.querySelectorAll("#ledger-list .ledger-event")].map((item) => [
-  item.querySelector(".ledger-title")?.textContent,
-  item.querySelector(".ledger-detail")?.textContent,
-]);
+const ledger = () =>
+  [...document.querySelectorAll("#ledger-list .ledger-event")].map((item) => [
+    item.querySelector(".ledger-title")?.textContent,
+    item.querySelector(".ledger-detail")?.textContent,
+  ]);
 
 const requestsTo = async (sim, method, route) =>
-  (await sim.control.log()).filter((entry) => entry.server === "agent" && entry.method === method && entry.path === route);
+  (await sim.control.log()).filter(
+    (entry) => entry.server === "agent" && entry.method === method && entry.path === route,
+  );
 
 describe("sign-in with e-mail and password", () => {
   const { sim, app } = useProgramWithAgent({ start: startProgram });
 
   test("the gate shows at the welcome stage on a fresh home", async () => {
-    assert.deepEqual(await app.session.execute(gateState), { shown: true, status: "Authenticate to unlock Warderlyn.", error: null });
+    assert.deepEqual(await app.session.execute(gateState), {
+      shown: true,
+      status: "Authenticate to unlock Warderlyn.",
+      error: null,
+    });
     await screenshot(app.session, "sign-in-gate.png");
   });
 
   test("a refused password shows the agent's envelope text as it came", async () => {
     await sim.control.clearLog();
     await submitSignIn(app.session, "jane.doe@example.com", "wrong-password");
-    const shown = await app.session.waitFor(() => document.getElementById("auth-error").hidden === false && document.getElementById("auth-error").textContent);
+    const shown = await app.session.waitFor(
+      () => document.getElementById("auth-error").hidden === false && document.getElementById("auth-error").textContent,
+    );
     const [attempt] = await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate");
     assert.equal(shown, `invalid_credentials: Email or password is incorrect. (requestId req-${attempt.seq})`);
     assert.deepEqual(await app.session.execute(gateState), {
@@ -66,12 +75,21 @@ describe("sign-in with e-mail and password", () => {
     assert.equal(attempt.body.utf8, '{"email":"jane.doe@example.com","password":"correct horse"}');
     assert.equal((await sim.control.state()).core.session.email, "jane.doe@example.com");
     const record = await app.session.execute(stored);
-    assert.deepEqual([record.authGatePassed, record.authMethod, record.email], [true, "credentials", "jane.doe@example.com"]);
+    assert.deepEqual(
+      [record.authGatePassed, record.authMethod, record.email],
+      [true, "credentials", "jane.doe@example.com"],
+    );
     // The gate hides as soon as it is passed; the ledger line follows the status refresh.
-    await app.session.waitFor(() => document.querySelector("#ledger-list .ledger-title")?.textContent === "Auth success", {
-      message: "sign-in logged",
-    });
-    assert.deepEqual((await app.session.execute(ledger))[0], ["Auth success", "Session established for jane.doe@example.com."]);
+    await app.session.waitFor(
+      () => document.querySelector("#ledger-list .ledger-title")?.textContent === "Auth success",
+      {
+        message: "sign-in logged",
+      },
+    );
+    assert.deepEqual((await app.session.execute(ledger))[0], [
+      "Auth success",
+      "Session established for jane.doe@example.com.",
+    ]);
     assert.equal(await app.session.execute(() => document.getElementById("auth-password").value), "");
   });
 });
@@ -84,19 +102,24 @@ describe("browser hand-off", () => {
     await sim.control.handoff({ polls: 3 });
     await sim.control.clearLog();
     await app.session.execute(() => document.getElementById("auth-welcome-google-btn").click());
-    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 15000, message: "hand-off completed" });
+    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
+      timeout: 15000,
+      message: "hand-off completed",
+    });
 
     const returnUri = encodeURIComponent(`${sim.agentUrl}/v1/local-agent/session/handoff`);
-    assert.deepEqual(app.opened(), [`https://app.warderlyn.com/api/auth/social/mobile/start/google?return_uri=${returnUri}`]);
+    assert.deepEqual(app.opened(), [
+      `https://app.warderlyn.com/api/auth/social/mobile/start/google?return_uri=${returnUri}`,
+    ]);
     const polls = await requestsTo(sim, "GET", "/v1/local-agent/account/summary");
     assert.equal(polls.length, 3, "the third poll found the account and polling stopped");
 
     const record = await app.session.execute(stored);
     assert.deepEqual([record.authGatePassed, record.authMethod], [true, "social"]);
     assert.equal((await app.session.execute(gateState)).status, "Google sign-in complete. Session ready.");
-    assert.deepEqual((await app.session.execute(ledger)).find(([title]) => title === "Google success"), [
-      "Google success",
-      "Session established for desktop.user@warderlyn.test.",
-    ]);
+    assert.deepEqual(
+      (await app.session.execute(ledger)).find(([title]) => title === "Google success"),
+      ["Google success", "Session established for desktop.user@warderlyn.test."],
+    );
   });
 });

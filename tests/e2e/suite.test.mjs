@@ -30,7 +30,9 @@ const shownPage = () => ({
 
 function waitForPage(session, title, message = title) {
   return session.waitFor(
-    (wanted) => !document.getElementById("suite-stage").hidden && document.querySelector("#suite-page-host h2")?.textContent === wanted,
+    (wanted) =>
+      !document.getElementById("suite-stage").hidden &&
+      document.querySelector("#suite-page-host h2")?.textContent === wanted,
     { timeout: 10000, message: `page ${message}` },
     title,
   );
@@ -162,7 +164,10 @@ describe("Protection Center across a restart", () => {
         await waitForPage(second.session, "Settings", "the stored page");
         const settings = await second.session.execute(() => ({
           tab: document.querySelector("#suite-page-host .suite-tab-row .active")?.textContent,
-          toggles: [...document.querySelectorAll("#suite-page-host .suite-toggle")].map((button) => [button.dataset.key, button.textContent]),
+          toggles: [...document.querySelectorAll("#suite-page-host .suite-toggle")].map((button) => [
+            button.dataset.key,
+            button.textContent,
+          ]),
           hash: window.location.hash,
         }));
         assert.deepEqual(settings, {
@@ -180,7 +185,10 @@ describe("Protection Center across a restart", () => {
         await screenshot(second.session, "suite-home-expert.png");
         await second.session.execute(() => (window.location.hash = "#/suite/security/scam-reimbursement"));
         await waitForPage(second.session, "Scam Reimbursement");
-        assert.equal(await second.session.execute(() => document.querySelector("#suite-page-host .suite-cta").textContent), "Refresh coverage");
+        assert.equal(
+          await second.session.execute(() => document.querySelector("#suite-page-host .suite-cta").textContent),
+          "Refresh coverage",
+        );
         await second.session.execute(() => (window.location.hash = "#/suite/security"));
         await waitForPage(second.session, "Security");
         await screenshot(second.session, "suite-security.png");

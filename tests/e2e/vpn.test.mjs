@@ -27,7 +27,9 @@ describe("VPN deck against the simulated agent", () => {
   let sim;
   let app;
   const routeRequests = async () =>
-    (await sim.control.log()).filter((entry) => entry.method === "POST" && /^\/v1\/local-agent\/(connect|disconnect)$/.test(entry.path));
+    (await sim.control.log()).filter(
+      (entry) => entry.method === "POST" && /^\/v1\/local-agent\/(connect|disconnect)$/.test(entry.path),
+    );
 
   before(async () => {
     ports = { agentPort: await freePort(), gatewayPort: await freePort() };
@@ -35,7 +37,9 @@ describe("VPN deck against the simulated agent", () => {
     await sim.control.signIn("jane.doe@example.com");
     app = await launchAgainst(sim);
     // The agent's session opens the gate at start.
-    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, { message: "gate opened by the session" });
+    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
+      message: "gate opened by the session",
+    });
   });
   after(async () => {
     await app?.stop();
@@ -57,7 +61,9 @@ describe("VPN deck against the simulated agent", () => {
   test("Japan in Performance mode sends exactly the route request and shows the route", async () => {
     await sim.control.clearLog();
     await app.session.execute(() => {
-      const japan = [...document.querySelectorAll(".country-row")].find((row) => row.querySelector(".country-name").textContent === "Japan");
+      const japan = [...document.querySelectorAll(".country-row")].find(
+        (row) => row.querySelector(".country-name").textContent === "Japan",
+      );
       japan.querySelector(".country-main").click();
       document.getElementById("mode-performance").click();
       // The agent's status overwrites both boxes at each refresh, so they are set right before connecting.
@@ -92,14 +98,16 @@ describe("VPN deck against the simulated agent", () => {
     await sim.control.clearLog();
     await app.session.execute(() => document.getElementById("disconnect-btn").click());
     await waitForRoute(app.session, "OFFLINE", "route offline");
-    assert.deepEqual((await routeRequests()).map((entry) => entry.path), ["/v1/local-agent/disconnect"]);
+    assert.deepEqual(
+      (await routeRequests()).map((entry) => entry.path),
+      ["/v1/local-agent/disconnect"],
+    );
     assert.equal((await sim.control.state()).core.route.connected, false);
     const shown = await app.session.execute(deck);
-    assert.deepEqual([shown.strip, shown.card[0], shown.buttons], [
-      ["OFFLINE", "Selected region: Japan", "Protection idle"],
-      "Protection is offline",
-      ["connect-btn"],
-    ]);
+    assert.deepEqual(
+      [shown.strip, shown.card[0], shown.buttons],
+      [["OFFLINE", "Selected region: Japan", "Protection idle"], "Protection is offline", ["connect-btn"]],
+    );
     assert.deepEqual((await app.session.execute(ledgerTitles)).slice(0, 2), ["Route stopped", "Route offline"]);
   });
 
@@ -111,7 +119,10 @@ describe("VPN deck against the simulated agent", () => {
     assert.equal((await sim.control.state()).core.route.connected, true);
     menu.click("Disconnect");
     await waitForRoute(app.session, "OFFLINE", "route offline from the menu");
-    assert.deepEqual((await routeRequests()).map((entry) => entry.path), ["/v1/local-agent/connect", "/v1/local-agent/disconnect"]);
+    assert.deepEqual(
+      (await routeRequests()).map((entry) => entry.path),
+      ["/v1/local-agent/connect", "/v1/local-agent/disconnect"],
+    );
     assert.equal((await sim.control.state()).core.route.connected, false);
   });
 
@@ -135,6 +146,9 @@ describe("VPN deck against the simulated agent", () => {
       message: "bridge restored",
     });
     const titles = await app.session.execute(ledgerTitles);
-    assert.deepEqual(titles.filter((title) => title.startsWith("Desktop bridge")), ["Desktop bridge restored", "Desktop bridge offline"]);
+    assert.deepEqual(
+      titles.filter((title) => title.startsWith("Desktop bridge")),
+      ["Desktop bridge restored", "Desktop bridge offline"],
+    );
   });
 });

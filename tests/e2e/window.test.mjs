@@ -108,10 +108,16 @@ describe("page and bridge", () => {
     });
     assert.equal(result.hashes.length, 1, "the page has exactly one inline script");
     assert.ok(result.policy.includes(`'sha256-${result.hashes[0]}'`), result.policy);
-    assert.match(result.policy, /^default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self' /);
+    assert.match(
+      result.policy,
+      /^default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self' /,
+    );
     assert.equal(result.unhashedRan, false);
     assert.equal(result.fetched, "refused");
-    assert.ok(result.violations.some((d) => d.startsWith("script-src")), JSON.stringify(result.violations));
+    assert.ok(
+      result.violations.some((d) => d.startsWith("script-src")),
+      JSON.stringify(result.violations),
+    );
   });
 
   test("the page is a secure context with crypto.randomUUID", async () => {
@@ -122,7 +128,10 @@ describe("page and bridge", () => {
   test("only the bridge in the top frame can invoke commands", async () => {
     const outcomes = await app.session.execute(async () => {
       const attempt = (handler, text) =>
-        handler.postMessage(text).then((reply) => JSON.parse(reply), (error) => ({ thrown: String(error) }));
+        handler.postMessage(text).then(
+          (reply) => JSON.parse(reply),
+          (error) => ({ thrown: String(error) }),
+        );
       const top = await attempt(window.webkit.messageHandlers.warderlyn, 'invoke\nforged\n{"cmd":"get_config"}');
       const frame = document.createElement("iframe");
       frame.src = "/index.html";

@@ -58,7 +58,10 @@ function insideShield(x, y) {
   const top = 0.08;
   const bottom = 0.92;
   if (y < top || y > bottom) return false;
-  const half = y < 0.55 ? 0.4 - 0.06 * ((0.55 - y) / 0.47) ** 3 : 0.4 * Math.cos(((y - 0.55) / (bottom - 0.55)) * (Math.PI / 2)) ** 0.9;
+  const half =
+    y < 0.55
+      ? 0.4 - 0.06 * ((0.55 - y) / 0.47) ** 3
+      : 0.4 * Math.cos(((y - 0.55) / (bottom - 0.55)) * (Math.PI / 2)) ** 0.9;
   const notch = 0.03 * Math.exp(-((cx / 0.12) ** 2));
   return y >= top + notch && Math.abs(cx) <= half;
 }
@@ -112,7 +115,13 @@ function shield(size, { tile = false, inset = 0 } = {}) {
 function worldBackdrop(width, height, spacing) {
   const land = feature(countries, countries.objects.countries);
   land.features = land.features.filter((f) => f.properties?.name !== "Antarctica");
-  const projection = geoEquirectangular().fitExtent([[40, 60], [width - 40, height - 40]], land);
+  const projection = geoEquirectangular().fitExtent(
+    [
+      [40, 60],
+      [width - 40, height - 40],
+    ],
+    land,
+  );
   const pixels = new Uint8Array(width * height * 4);
   for (let i = 0; i < width * height; i++) pixels.set([2, 3, 4, 255], i * 4);
   const radius = spacing * 0.2;

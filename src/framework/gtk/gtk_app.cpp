@@ -115,7 +115,10 @@ std::string tray_icon_folder(std::string_view identifier) {
 }
 
 GtkAppHandle::GtkAppHandle(const BuildContext& context, ManagedState state, AppHooks hooks)
-    : context_(context), state_(std::move(state)), hooks_(std::move(hooks)), token_(random_token()) {}
+    : context_(context),
+      state_(std::move(state)),
+      hooks_(std::move(hooks)),
+      token_(random_token()) {}
 
 Window* GtkAppHandle::get_window(std::string_view label) {
   if (label != kMainWindowLabel || !window_ || !window_->native()) return nullptr;
@@ -174,7 +177,8 @@ Result<void> run_application(const BuildContext& context, ManagedState state, Ap
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_NONE);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web->view));
 
-  auto handle = std::make_unique<GtkWindowHandle>(std::string(kMainWindowLabel), GTK_WINDOW(window));
+  auto handle =
+      std::make_unique<GtkWindowHandle>(std::string(kMainWindowLabel), GTK_WINDOW(window));
   (void)handle->set_min_size(LogicalSize{context.min_width, context.min_height});
   app->set_main_window(std::move(handle), web->view);
 

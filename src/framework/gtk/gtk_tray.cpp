@@ -81,11 +81,12 @@ IndicatorTray::IndicatorTray(GtkAppHandle& app, const std::vector<MenuEntry>& me
   g_object_unref(accelerators);
 
   std::string id(identifier);
-  indicator_ = icon_folder.empty()
-                   ? app_indicator_new(id.c_str(), "network-vpn", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
-                   : app_indicator_new_with_path(id.c_str(), "iconTemplate",
-                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                 std::string(icon_folder).c_str());
+  indicator_ =
+      icon_folder.empty()
+          ? app_indicator_new(id.c_str(), "network-vpn", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+          : app_indicator_new_with_path(id.c_str(), "iconTemplate",
+                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                        std::string(icon_folder).c_str());
   app_indicator_set_menu(indicator_, GTK_MENU(gtk_menu));
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }

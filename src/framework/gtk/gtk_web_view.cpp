@@ -74,7 +74,8 @@ class ReplySettler final : public Settler {
 };
 
 void reply_now(WebKitScriptMessageReply* reply, JSCValue* message, const Json& wrapper) {
-  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), json::write_json(wrapper).c_str());
+  JSCValue* value =
+      jsc_value_new_string(jsc_value_get_context(message), json::write_json(wrapper).c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
@@ -153,8 +154,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, size);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -174,8 +174,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
   }
   auto* view_context = static_cast<ViewContext*>(data);
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
                  is_same_origin(uri, view_context->origin);
@@ -232,15 +232,16 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::string script = bridge_script(app.bridge_token());
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
 
   auto* view_context = new ViewContext{&app, setup.origin};  // lives as long as the process
-  g_signal_connect(content, ("script-message-with-reply-received::" + std::string(kBridgeHandlerName)).c_str(),
-                   G_CALLBACK(on_script_message), view_context);
+  g_signal_connect(
+      content, ("script-message-with-reply-received::" + std::string(kBridgeHandlerName)).c_str(),
+      G_CALLBACK(on_script_message), view_context);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content, std::string(kBridgeHandlerName).c_str(), nullptr);
 
@@ -248,10 +249,9 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   webkit_settings_set_enable_developer_extras(settings, automation || kDevelopment);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
 
-  setup.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                            nullptr));
+  setup.view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", content,
+      "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(setup.view, "decide-policy", G_CALLBACK(on_decide_policy), view_context);

@@ -1,8 +1,8 @@
 // The control port: JSON over HTTP for tests. Never logged, never scripted, never hostile.
-import { armHandoff, establishSession, endSession } from '../routes/core.mjs';
-import { errorEnvelope } from './envelope.mjs';
-import { validFinishAfterPolls } from './jobs.mjs';
-import { ScenarioError } from './scenarios.mjs';
+import { armHandoff, establishSession, endSession } from "../routes/core.mjs";
+import { errorEnvelope } from "./envelope.mjs";
+import { validFinishAfterPolls } from "./jobs.mjs";
+import { ScenarioError } from "./scenarios.mjs";
 
 class ControlError extends Error {
   constructor(status, message) {
@@ -12,14 +12,15 @@ class ControlError extends Error {
 }
 
 function objectBody(text) {
-  if (text.trim() === '') return {};
+  if (text.trim() === "") return {};
   let value;
   try {
     value = JSON.parse(text);
   } catch (error) {
     throw new ControlError(400, `body is not JSON: ${error.message}`);
   }
-  if (value === null || typeof value !== 'object' || Array.isArray(value)) throw new ControlError(400, 'body must be a JSON object');
+  if (value === null || typeof value !== "object" || Array.isArray(value))
+    throw new ControlError(400, "body must be a JSON object");
   return value;
 }
 
@@ -30,68 +31,70 @@ function scenarioView(s) {
 
 export function controlRoutes(sim) {
   const routes = {
-    'GET /log': () => ({ entries: sim.log.entries }),
-    'DELETE /log': () => {
+    "GET /log": () => ({ entries: sim.log.entries }),
+    "DELETE /log": () => {
       sim.log.clear();
       return { ok: true };
     },
-    'POST /reset': () => {
+    "POST /reset": () => {
       sim.reset();
       return { ok: true };
     },
-    'GET /scenarios': () => ({ scenarios: sim.scenarios.list().map(scenarioView) }),
-    'POST /scenario': (body) => ({ scenario: scenarioView(sim.scenarios.add(body)) }),
-    'DELETE /scenarios': () => {
+    "GET /scenarios": () => ({ scenarios: sim.scenarios.list().map(scenarioView) }),
+    "POST /scenario": (body) => ({ scenario: scenarioView(sim.scenarios.add(body)) }),
+    "DELETE /scenarios": () => {
       sim.scenarios.clear();
       return { ok: true };
     },
-    'GET /hostile': () => ({ hostile: sim.hostile }),
-    'POST /hostile': (body) => {
-      if (typeof body.on !== 'boolean') throw new ControlError(400, 'on must be true or false');
+    "GET /hostile": () => ({ hostile: sim.hostile }),
+    "POST /hostile": (body) => {
+      if (typeof body.on !== "boolean") throw new ControlError(400, "on must be true or false");
       sim.hostile = body.on;
       return { hostile: sim.hostile };
     },
-    'GET /jobs': () => ({ finishAfterPolls: sim.jobs.defaultFinishAfterPolls, jobs: sim.jobs.list() }),
-    'POST /jobs': (body) => {
+    "GET /jobs": () => ({ finishAfterPolls: sim.jobs.defaultFinishAfterPolls, jobs: sim.jobs.list() }),
+    "POST /jobs": (body) => {
       if (!validFinishAfterPolls(body.finishAfterPolls)) {
-        throw new ControlError(400, 'finishAfterPolls must be a non-negative integer, or null for never');
+        throw new ControlError(400, "finishAfterPolls must be a non-negative integer, or null for never");
       }
       sim.jobs.defaultFinishAfterPolls = body.finishAfterPolls;
       return { finishAfterPolls: sim.jobs.defaultFinishAfterPolls };
     },
-    'POST /handoff': (body) => {
+    "POST /handoff": (body) => {
       if (body.polls !== undefined && !validFinishAfterPolls(body.polls)) {
-        throw new ControlError(400, 'polls must be a non-negative integer, or null for never');
+        throw new ControlError(400, "polls must be a non-negative integer, or null for never");
       }
-      if (body.email !== undefined && typeof body.email !== 'string') throw new ControlError(400, 'email must be a string');
+      if (body.email !== undefined && typeof body.email !== "string")
+        throw new ControlError(400, "email must be a string");
       return { job: armHandoff(sim.states.core, sim.jobs, { polls: body.polls, email: body.email }) };
     },
-    'POST /session': (body) => {
-      if (body.email !== undefined && typeof body.email !== 'string') throw new ControlError(400, 'email must be a string');
-      return { session: establishSession(sim.states.core, body.email, 'control') };
+    "POST /session": (body) => {
+      if (body.email !== undefined && typeof body.email !== "string")
+        throw new ControlError(400, "email must be a string");
+      return { session: establishSession(sim.states.core, body.email, "control") };
     },
-    'DELETE /session': () => {
+    "DELETE /session": () => {
       endSession(sim.states.core);
       return { ok: true };
     },
-    'GET /state': () => ({ states: sim.states }),
+    "GET /state": () => ({ states: sim.states }),
   };
 
   return async function handleControl(req, res) {
     const chunks = [];
     for await (const chunk of req) chunks.push(chunk);
-    const path = req.url.split('?')[0];
+    const path = req.url.split("?")[0];
     let status = 200;
     let payload;
     try {
       const key = `${req.method} ${path}`;
-      const scenarioDelete = req.method === 'DELETE' && path.startsWith('/scenario/');
+      const scenarioDelete = req.method === "DELETE" && path.startsWith("/scenario/");
       if (scenarioDelete) {
-        const id = decodeURIComponent(path.slice('/scenario/'.length));
+        const id = decodeURIComponent(path.slice("/scenario/".length));
         if (!sim.scenarios.remove(id)) throw new ControlError(404, `no scenario ${id}`);
         payload = { ok: true };
       } else if (routes[key]) {
-        payload = await routes[key](objectBody(Buffer.concat(chunks).toString('utf8')));
+        payload = await routes[key](objectBody(Buffer.concat(chunks).toString("utf8")));
       } else {
         throw new ControlError(404, `no control route for ${key}`);
       }
@@ -99,9 +102,9 @@ export function controlRoutes(sim) {
       if (error instanceof ScenarioError) status = 400;
       else if (error instanceof ControlError) status = error.status;
       else throw error;
-      payload = errorEnvelope('control_error', error.message, 'control');
+      payload = errorEnvelope("control_error", error.message, "control");
     }
-    res.writeHead(status, { 'Content-Type': 'application/json' });
+    res.writeHead(status, { "Content-Type": "application/json" });
     res.end(JSON.stringify(payload));
   };
 }

@@ -15,7 +15,7 @@ export async function deliver(req, res, reply, timing = {}) {
   }
   const headers = [...reply.headers];
   const has = (name) => headers.some(([n]) => n.toLowerCase() === name);
-  if (!has('content-length') && !has('transfer-encoding')) headers.push(['Content-Length', String(reply.body.length)]);
+  if (!has("content-length") && !has("transfer-encoding")) headers.push(["Content-Length", String(reply.body.length)]);
   res.writeHead(reply.status, reply.reason ?? undefined, headers.flat());
   if (bodyDelayMs === 0 && !trickle) {
     res.end(reply.body);

@@ -23,10 +23,10 @@ export function jsonReply(status, json, headers = []) {
 }
 
 export function htmlReply(status, html) {
-  return { status, body: html, headers: [['Content-Type', 'text/html; charset=utf-8']] };
+  return { status, body: html, headers: [["Content-Type", "text/html; charset=utf-8"]] };
 }
 
-export const badRequest = (message) => new HttpError(400, 'invalid_request', message);
+export const badRequest = (message) => new HttpError(400, "invalid_request", message);
 export const unauthorized = (code, message) => new HttpError(401, code, message);
 export const notFound = (code, message) => new HttpError(404, code, message);
 export const conflict = (code, message) => new HttpError(409, code, message);

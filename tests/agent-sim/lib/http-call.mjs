@@ -1,9 +1,9 @@
 // One JSON exchange with a simulated server, for tests: {status, headers, text, json}.
-export async function httpCall(baseUrl, method, path, body, { redirect = 'follow' } = {}) {
+export async function httpCall(baseUrl, method, path, body, { redirect = "follow" } = {}) {
   const init = { method, redirect };
   if (body !== undefined) {
-    init.headers = { 'Content-Type': 'application/json' };
-    init.body = typeof body === 'string' ? body : JSON.stringify(body);
+    init.headers = { "Content-Type": "application/json" };
+    init.body = typeof body === "string" ? body : JSON.stringify(body);
   }
   const response = await fetch(baseUrl + path, init);
   const text = await response.text();

@@ -20,7 +20,7 @@ export class JobStore {
     const job = {
       id: id ?? `job-${kind}-${this.sequence}`,
       kind,
-      status: 'queued',
+      status: "queued",
       polls: 0,
       finishAfterPolls: finishAfterPolls === undefined ? this.defaultFinishAfterPolls : finishAfterPolls,
       progress: 0,
@@ -42,15 +42,16 @@ export class JobStore {
     const job = this.jobs.get(id);
     if (!job) return undefined;
     if (override && override.finishAfterPolls !== undefined) job.finishAfterPolls = override.finishAfterPolls;
-    if (job.status === 'completed') return job;
+    if (job.status === "completed") return job;
     job.polls += 1;
     if (job.finishAfterPolls !== NEVER && job.polls >= job.finishAfterPolls) {
       complete(job);
     } else {
-      job.status = 'running';
-      job.progress = job.finishAfterPolls === NEVER
-        ? Math.min(90, job.polls * 10)
-        : Math.floor((100 * job.polls) / job.finishAfterPolls);
+      job.status = "running";
+      job.progress =
+        job.finishAfterPolls === NEVER
+          ? Math.min(90, job.polls * 10)
+          : Math.floor((100 * job.polls) / job.finishAfterPolls);
     }
     return job;
   }
@@ -61,7 +62,7 @@ export class JobStore {
 }
 
 function complete(job) {
-  job.status = 'completed';
+  job.status = "completed";
   job.progress = 100;
   job.completedAt = new Date().toISOString();
 }

@@ -1,6 +1,6 @@
 // A byte-level HTTP client for tests: sends request text exactly as given and records when each
 // piece of the reply arrived, so delays and trickles can be measured and nothing is normalised.
-import net from 'node:net';
+import net from "node:net";
 
 // Resolves when the server closes the connection (send "Connection: close" to get that after one reply).
 export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) {
@@ -13,16 +13,16 @@ export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) 
       socket.destroy();
       reject(new Error(`no close within ${timeoutMs} ms`));
     }, timeoutMs);
-    socket.once('connect', () => {
+    socket.once("connect", () => {
       start = performance.now();
       socket.write(requestBytes);
     });
-    socket.on('data', (bytes) => reads.push({ atMs: performance.now() - start, bytes }));
-    socket.once('error', (error) => {
+    socket.on("data", (bytes) => reads.push({ atMs: performance.now() - start, bytes }));
+    socket.once("error", (error) => {
       clearTimeout(timer);
       reject(error);
     });
-    socket.once('close', () => {
+    socket.once("close", () => {
       clearTimeout(timer);
       resolve(summarize(reads, performance.now() - start));
     });
@@ -31,8 +31,9 @@ export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) 
 
 function summarize(reads, closedAtMs) {
   const raw = Buffer.concat(reads.map((r) => r.bytes));
-  const headEnd = raw.indexOf('\r\n\r\n');
-  if (headEnd === -1) return { raw, reads, closedAtMs, status: null, headers: [], body: Buffer.alloc(0), headAtMs: null };
+  const headEnd = raw.indexOf("\r\n\r\n");
+  if (headEnd === -1)
+    return { raw, reads, closedAtMs, status: null, headers: [], body: Buffer.alloc(0), headAtMs: null };
   let seen = 0;
   let headAtMs = null;
   const bodyReads = [];
@@ -41,17 +42,18 @@ function summarize(reads, closedAtMs) {
     seen += read.bytes.length;
     if (headAtMs === null && seen >= headEnd + 4) headAtMs = read.atMs;
     const bodyBytes = Math.min(read.bytes.length, seen - (headEnd + 4));
-    if (bodyBytes > 0) bodyReads.push({ atMs: read.atMs, length: bodyBytes, offset: Math.max(0, from - (headEnd + 4)) });
+    if (bodyBytes > 0)
+      bodyReads.push({ atMs: read.atMs, length: bodyBytes, offset: Math.max(0, from - (headEnd + 4)) });
   }
-  const [statusLine, ...headerLines] = raw.subarray(0, headEnd).toString('latin1').split('\r\n');
+  const [statusLine, ...headerLines] = raw.subarray(0, headEnd).toString("latin1").split("\r\n");
   return {
     raw,
     reads,
     closedAtMs,
     statusLine,
-    status: Number(statusLine.split(' ')[1]),
+    status: Number(statusLine.split(" ")[1]),
     headers: headerLines.map((line) => {
-      const colon = line.indexOf(':');
+      const colon = line.indexOf(":");
       return [line.slice(0, colon), line.slice(colon + 1).trim()];
     }),
     headAtMs,

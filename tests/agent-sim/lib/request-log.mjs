@@ -11,7 +11,7 @@ export class RequestLog {
   record(server, req, body) {
     this.sequence += 1;
     const target = req.url;
-    const queryAt = target.indexOf('?');
+    const queryAt = target.indexOf("?");
     const pairs = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2) pairs.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
     const entry = {
@@ -26,7 +26,7 @@ export class RequestLog {
       query: queryAt === -1 ? null : target.slice(queryAt + 1),
       httpVersion: req.httpVersion,
       headers: pairs,
-      body: { length: body.length, base64: body.toString('base64'), utf8: body.toString('utf8') },
+      body: { length: body.length, base64: body.toString("base64"), utf8: body.toString("utf8") },
     };
     this.entries.push(entry);
     return entry;

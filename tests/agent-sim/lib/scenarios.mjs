@@ -2,14 +2,28 @@
 // holding "?" must equal the whole request target, one without "?" must equal the target's path
 // part (any query). The newest matching scenario wins; `times` counts the answers it gives
 // (redirect hops do not count), null meaning forever.
-import { validateHeaderName, validateHeaderValue } from 'node:http';
-import { validFinishAfterPolls } from './jobs.mjs';
-import { SERVERS } from './router.mjs';
+import { validateHeaderName, validateHeaderValue } from "node:http";
+import { validFinishAfterPolls } from "./jobs.mjs";
+import { SERVERS } from "./router.mjs";
 
-const REPLY_KEYS = ['body', 'bodyBase64', 'json', 'error'];
+const REPLY_KEYS = ["body", "bodyBase64", "json", "error"];
 const KNOWN_KEYS = new Set([
-  'server', 'method', 'path', 'times', 'status', 'reason', 'headers', ...REPLY_KEYS,
-  'headDelayMs', 'bodyDelayMs', 'trickle', 'redirects', 'redirectTo', 'redirectStatus', 'close', 'job',
+  "server",
+  "method",
+  "path",
+  "times",
+  "status",
+  "reason",
+  "headers",
+  ...REPLY_KEYS,
+  "headDelayMs",
+  "bodyDelayMs",
+  "trickle",
+  "redirects",
+  "redirectTo",
+  "redirectStatus",
+  "close",
+  "job",
 ]);
 
 export class ScenarioError extends Error {}
@@ -41,12 +55,12 @@ export class ScenarioStore {
   }
 
   match(server, method, target) {
-    const pathPart = target.split('?')[0];
+    const pathPart = target.split("?")[0];
     for (let i = this.scenarios.length - 1; i >= 0; i -= 1) {
       const s = this.scenarios[i];
       if (s.server !== server) continue;
       if (s.method && s.method !== method) continue;
-      if (s.path !== (s.path.includes('?') ? target : pathPart)) continue;
+      if (s.path !== (s.path.includes("?") ? target : pathPart)) continue;
       return s;
     }
     return null;
@@ -74,47 +88,48 @@ function nonNegativeInteger(value, name) {
 }
 
 export function normalizeScenario(script) {
-  if (script === null || typeof script !== 'object' || Array.isArray(script)) fail('scenario must be a JSON object');
+  if (script === null || typeof script !== "object" || Array.isArray(script)) fail("scenario must be a JSON object");
   for (const key of Object.keys(script)) if (!KNOWN_KEYS.has(key)) fail(`unknown scenario member ${key}`);
-  if (!SERVERS.includes(script.server)) fail(`server must be one of ${SERVERS.join(', ')}`);
-  if (typeof script.path !== 'string' || !script.path.startsWith('/')) fail('path must be a raw path starting with "/"');
-  if (script.method !== undefined && typeof script.method !== 'string') fail('method must be a string');
+  if (!SERVERS.includes(script.server)) fail(`server must be one of ${SERVERS.join(", ")}`);
+  if (typeof script.path !== "string" || !script.path.startsWith("/"))
+    fail('path must be a raw path starting with "/"');
+  if (script.method !== undefined && typeof script.method !== "string") fail("method must be a string");
   const times = script.times ?? null;
-  if (times !== null && (!Number.isInteger(times) || times < 1)) fail('times must be a positive integer or null');
+  if (times !== null && (!Number.isInteger(times) || times < 1)) fail("times must be a positive integer or null");
 
   const given = REPLY_KEYS.filter((k) => script[k] !== undefined);
-  if (given.length > 1) fail(`give at most one of ${REPLY_KEYS.join(', ')}`);
-  if (script.body !== undefined && typeof script.body !== 'string') fail('body must be a string');
-  if (script.bodyBase64 !== undefined && typeof script.bodyBase64 !== 'string') fail('bodyBase64 must be a string');
+  if (given.length > 1) fail(`give at most one of ${REPLY_KEYS.join(", ")}`);
+  if (script.body !== undefined && typeof script.body !== "string") fail("body must be a string");
+  if (script.bodyBase64 !== undefined && typeof script.bodyBase64 !== "string") fail("bodyBase64 must be a string");
   if (script.error !== undefined) {
     const e = script.error;
-    if (e === null || typeof e !== 'object' || typeof e.code !== 'string' || typeof e.message !== 'string') {
-      fail('error must be {code, message, requestId?} with text members');
+    if (e === null || typeof e !== "object" || typeof e.code !== "string" || typeof e.message !== "string") {
+      fail("error must be {code, message, requestId?} with text members");
     }
-    if (e.requestId !== undefined && typeof e.requestId !== 'string') fail('error.requestId must be a string');
+    if (e.requestId !== undefined && typeof e.requestId !== "string") fail("error.requestId must be a string");
   }
   if (script.status !== undefined && (!Number.isInteger(script.status) || script.status < 100 || script.status > 999)) {
-    fail('status must be an integer from 100 to 999');
+    fail("status must be an integer from 100 to 999");
   }
-  if (script.reason !== undefined && typeof script.reason !== 'string') fail('reason must be a string');
+  if (script.reason !== undefined && typeof script.reason !== "string") fail("reason must be a string");
 
   const headers = normalizeHeaders(script.headers);
   let trickle = null;
   if (script.trickle !== undefined) {
     const t = script.trickle;
-    if (t === null || typeof t !== 'object' || !Number.isInteger(t.chunkSize) || t.chunkSize < 1) {
-      fail('trickle must be {chunkSize >= 1, intervalMs >= 0}');
+    if (t === null || typeof t !== "object" || !Number.isInteger(t.chunkSize) || t.chunkSize < 1) {
+      fail("trickle must be {chunkSize >= 1, intervalMs >= 0}");
     }
-    trickle = { chunkSize: t.chunkSize, intervalMs: nonNegativeInteger(t.intervalMs, 'trickle.intervalMs') };
+    trickle = { chunkSize: t.chunkSize, intervalMs: nonNegativeInteger(t.intervalMs, "trickle.intervalMs") };
   }
   const redirectStatus = script.redirectStatus ?? 302;
-  if (![301, 302, 303, 307, 308].includes(redirectStatus)) fail('redirectStatus must be 301, 302, 303, 307 or 308');
-  if (script.redirectTo !== undefined && typeof script.redirectTo !== 'string') fail('redirectTo must be a string');
-  if (script.close !== undefined && typeof script.close !== 'boolean') fail('close must be a boolean');
+  if (![301, 302, 303, 307, 308].includes(redirectStatus)) fail("redirectStatus must be 301, 302, 303, 307 or 308");
+  if (script.redirectTo !== undefined && typeof script.redirectTo !== "string") fail("redirectTo must be a string");
+  if (script.close !== undefined && typeof script.close !== "boolean") fail("close must be a boolean");
   let job = null;
   if (script.job !== undefined) {
-    if (script.job === null || typeof script.job !== 'object' || !validFinishAfterPolls(script.job.finishAfterPolls)) {
-      fail('job must be {finishAfterPolls: non-negative integer, or null for never}');
+    if (script.job === null || typeof script.job !== "object" || !validFinishAfterPolls(script.job.finishAfterPolls)) {
+      fail("job must be {finishAfterPolls: non-negative integer, or null for never}");
     }
     job = { finishAfterPolls: script.job.finishAfterPolls };
   }
@@ -131,10 +146,10 @@ export function normalizeScenario(script) {
     bodyBase64: script.bodyBase64 ?? null,
     json: script.json === undefined ? undefined : script.json,
     error: script.error ?? null,
-    headDelayMs: nonNegativeInteger(script.headDelayMs, 'headDelayMs'),
-    bodyDelayMs: nonNegativeInteger(script.bodyDelayMs, 'bodyDelayMs'),
+    headDelayMs: nonNegativeInteger(script.headDelayMs, "headDelayMs"),
+    bodyDelayMs: nonNegativeInteger(script.bodyDelayMs, "bodyDelayMs"),
     trickle,
-    redirects: nonNegativeInteger(script.redirects, 'redirects'),
+    redirects: nonNegativeInteger(script.redirects, "redirects"),
     redirectTo: script.redirectTo ?? null,
     redirectStatus,
     close: script.close ?? false,
@@ -147,8 +162,8 @@ function normalizeHeaders(headers) {
   if (headers === undefined || headers === null) return null;
   const pairs = Array.isArray(headers) ? headers : Object.entries(headers);
   for (const pair of pairs) {
-    if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== 'string' || typeof pair[1] !== 'string') {
-      fail('headers must be an object of texts or a list of [name, value] text pairs');
+    if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== "string" || typeof pair[1] !== "string") {
+      fail("headers must be an object of texts or a list of [name, value] text pairs");
     }
     try {
       validateHeaderName(pair[0]);
@@ -162,6 +177,11 @@ function normalizeHeaders(headers) {
 
 // Whether the scenario answers itself, or lets the route's handler answer (with its timing applied).
 export function scriptsReply(scenario) {
-  return scenario.status !== null || scenario.body !== null || scenario.bodyBase64 !== null
-    || scenario.json !== undefined || scenario.error !== null;
+  return (
+    scenario.status !== null ||
+    scenario.body !== null ||
+    scenario.bodyBase64 !== null ||
+    scenario.json !== undefined ||
+    scenario.error !== null
+  );
 }

@@ -1,14 +1,14 @@
 // One simulator behind both loopback servers: the route table of all families, their state, the
 // request log, the scenarios, the jobs and the hostile switch. Each request is logged first, then
 // answered by a matching scenario or by its route's handler.
-import { parseJsonBody } from './body.mjs';
-import { deliver } from './deliver.mjs';
-import { errorEnvelope, HttpError } from './envelope.mjs';
-import { hostileValue } from './hostile.mjs';
-import { JobStore } from './jobs.mjs';
-import { RequestLog } from './request-log.mjs';
-import { Router, registrarFor } from './router.mjs';
-import { ScenarioStore, scriptsReply } from './scenarios.mjs';
+import { parseJsonBody } from "./body.mjs";
+import { deliver } from "./deliver.mjs";
+import { errorEnvelope, HttpError } from "./envelope.mjs";
+import { hostileValue } from "./hostile.mjs";
+import { JobStore } from "./jobs.mjs";
+import { RequestLog } from "./request-log.mjs";
+import { Router, registrarFor } from "./router.mjs";
+import { ScenarioStore, scriptsReply } from "./scenarios.mjs";
 
 export class Simulator {
   // families: [{name, createState?(simulator), register(routes)}]
@@ -35,16 +35,16 @@ export class Simulator {
   }
 
   attach(httpServer, server) {
-    httpServer.on('connection', (socket) => {
+    httpServer.on("connection", (socket) => {
       this.connectionSequence += 1;
       socket.simConnectionId = this.connectionSequence;
     });
-    httpServer.on('request', (req, res) => {
+    httpServer.on("request", (req, res) => {
       this.handle(server, req, res).catch((error) => {
         process.stderr.write(`agent-sim: ${server} ${req.method} ${req.url}: ${error.stack}\n`);
         if (!res.headersSent) {
-          res.writeHead(500, { 'Content-Type': 'application/json' });
-          res.end(JSON.stringify(errorEnvelope('internal', String(error.message), 'sim-internal')));
+          res.writeHead(500, { "Content-Type": "application/json" });
+          res.end(JSON.stringify(errorEnvelope("internal", String(error.message), "sim-internal")));
         } else {
           res.destroy();
         }
@@ -64,15 +64,27 @@ export class Simulator {
       const lastHop = scenario.hopsDone === scenario.redirects;
       let location = this.origins[server] + req.url;
       if (lastHop && scenario.redirectTo !== null) {
-        location = /^[a-z][a-z0-9+.-]*:/i.test(scenario.redirectTo) ? scenario.redirectTo : this.origins[server] + scenario.redirectTo;
+        location = /^[a-z][a-z0-9+.-]*:/i.test(scenario.redirectTo)
+          ? scenario.redirectTo
+          : this.origins[server] + scenario.redirectTo;
         scenario.hopsDone = 0;
         this.scenarios.answered(scenario);
       }
-      return deliver(req, res, { status: scenario.redirectStatus, reason: null, headers: [['Location', location]], body: Buffer.alloc(0) });
+      return deliver(req, res, {
+        status: scenario.redirectStatus,
+        reason: null,
+        headers: [["Location", location]],
+        body: Buffer.alloc(0),
+      });
     }
     scenario.hopsDone = 0;
     this.scenarios.answered(scenario);
-    const timing = { headDelayMs: scenario.headDelayMs, bodyDelayMs: scenario.bodyDelayMs, trickle: scenario.trickle, close: scenario.close };
+    const timing = {
+      headDelayMs: scenario.headDelayMs,
+      bodyDelayMs: scenario.bodyDelayMs,
+      trickle: scenario.trickle,
+      close: scenario.close,
+    };
     if (scenario.close) return deliver(req, res, null, timing);
     const reply = scriptsReply(scenario)
       ? scriptedReply(scenario, requestId)
@@ -83,24 +95,30 @@ export class Simulator {
   // The route handler's reply on the wire: {status, reason, headers, body}.
   async answer(server, req, body, requestId, jobOverride) {
     const target = req.url;
-    const queryAt = target.indexOf('?');
+    const queryAt = target.indexOf("?");
     const path = queryAt === -1 ? target : target.slice(0, queryAt);
-    const rawQuery = queryAt === -1 ? '' : target.slice(queryAt + 1);
+    const rawQuery = queryAt === -1 ? "" : target.slice(queryAt + 1);
     let reply;
     try {
       const match = this.router.match(server, req.method, path);
-      if (!match) throw new HttpError(404, 'not_found', `no ${server} route for ${req.method} ${path}`);
+      if (!match) throw new HttpError(404, "not_found", `no ${server} route for ${req.method} ${path}`);
       if (match.allowed) {
-        throw new HttpError(405, 'method_not_allowed', `${req.method} is not allowed on ${path}`, [['Allow', match.allowed.join(', ')]]);
+        throw new HttpError(405, "method_not_allowed", `${req.method} is not allowed on ${path}`, [
+          ["Allow", match.allowed.join(", ")],
+        ]);
       }
       const ctx = this.context({ server, req, body, requestId, path, rawQuery, match, jobOverride });
       reply = await match.route.handler(ctx);
-      if (!reply || typeof reply !== 'object' || (reply.json === undefined && reply.body === undefined)) {
+      if (!reply || typeof reply !== "object" || (reply.json === undefined && reply.body === undefined)) {
         throw new Error(`handler of ${req.method} ${match.route.pattern} returned no {json} or {body}`);
       }
     } catch (error) {
       if (!(error instanceof HttpError)) throw error;
-      reply = { status: error.status, json: errorEnvelope(error.code, error.message, requestId), headers: error.headers };
+      reply = {
+        status: error.status,
+        json: errorEnvelope(error.code, error.message, requestId),
+        headers: error.headers,
+      };
     }
     return this.toWire(reply);
   }
@@ -111,7 +129,7 @@ export class Simulator {
       try {
         params[name] = decodeURIComponent(raw);
       } catch {
-        throw new HttpError(400, 'invalid_request', `path segment ${name} is not valid percent-encoding`);
+        throw new HttpError(400, "invalid_request", `path segment ${name} is not valid percent-encoding`);
       }
     }
     const simulator = this;
@@ -131,7 +149,7 @@ export class Simulator {
       states: this.states,
       origins: this.origins,
       jobs: this.jobs,
-      text: () => body.toString('utf8'),
+      text: () => body.toString("utf8"),
       json: () => parseJsonBody(body),
       // A scenario's `job` option wins over what the route asks for.
       createJob: (kind, options = {}) => simulator.jobs.create(kind, { ...options, ...(jobOverride ?? {}) }),
@@ -143,27 +161,28 @@ export class Simulator {
     const headers = pairsOf(reply.headers);
     let body;
     if (reply.json !== undefined) {
-      body = Buffer.from(JSON.stringify(this.hostile ? hostileValue(reply.json) : reply.json), 'utf8');
-      if (!headers.some(([n]) => n.toLowerCase() === 'content-type')) headers.unshift(['Content-Type', 'application/json']);
+      body = Buffer.from(JSON.stringify(this.hostile ? hostileValue(reply.json) : reply.json), "utf8");
+      if (!headers.some(([n]) => n.toLowerCase() === "content-type"))
+        headers.unshift(["Content-Type", "application/json"]);
     } else {
-      body = Buffer.isBuffer(reply.body) ? reply.body : Buffer.from(String(reply.body), 'utf8');
+      body = Buffer.isBuffer(reply.body) ? reply.body : Buffer.from(String(reply.body), "utf8");
     }
     return { status: reply.status ?? 200, reason: reply.reason ?? null, headers, body };
   }
 }
 
 function scriptedReply(scenario, requestId) {
-  const jsonType = [['Content-Type', 'application/json']];
+  const jsonType = [["Content-Type", "application/json"]];
   let body = Buffer.alloc(0);
   let defaultHeaders = [];
-  if (scenario.body !== null) body = Buffer.from(scenario.body, 'utf8');
-  else if (scenario.bodyBase64 !== null) body = Buffer.from(scenario.bodyBase64, 'base64');
+  if (scenario.body !== null) body = Buffer.from(scenario.body, "utf8");
+  else if (scenario.bodyBase64 !== null) body = Buffer.from(scenario.bodyBase64, "base64");
   else if (scenario.json !== undefined) {
-    body = Buffer.from(JSON.stringify(scenario.json), 'utf8');
+    body = Buffer.from(JSON.stringify(scenario.json), "utf8");
     defaultHeaders = jsonType;
   } else if (scenario.error !== null) {
     const { code, message } = scenario.error;
-    body = Buffer.from(JSON.stringify(errorEnvelope(code, message, scenario.error.requestId ?? requestId)), 'utf8');
+    body = Buffer.from(JSON.stringify(errorEnvelope(code, message, scenario.error.requestId ?? requestId)), "utf8");
     defaultHeaders = jsonType;
   }
   return {
@@ -182,8 +201,8 @@ function pairsOf(headers) {
 function readBody(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
-    req.on('data', (chunk) => chunks.push(chunk));
-    req.on('end', () => resolve(Buffer.concat(chunks)));
-    req.on('error', reject);
+    req.on("data", (chunk) => chunks.push(chunk));
+    req.on("end", () => resolve(Buffer.concat(chunks)));
+    req.on("error", reject);
   });
 }

@@ -1,16 +1,28 @@
 // Core agent: session and browser hand-off, route (connect, disconnect, status), account, onboarding,
 // expertise, starter profiles, settings events, metrics and secure DNS. Reply members and their order
 // follow the records the program reads.
-import { field, requireObject } from '../lib/body.mjs';
-import { badRequest, htmlReply, isoNow, notFound, ok, unauthorized } from '../lib/envelope.mjs';
-import { applyVersioned, createVersioned } from '../lib/versions.mjs';
+import { field, requireObject } from "../lib/body.mjs";
+import { badRequest, htmlReply, isoNow, notFound, ok, unauthorized } from "../lib/envelope.mjs";
+import { applyVersioned, createVersioned } from "../lib/versions.mjs";
 import {
-  CONTROL_MATRICES, DEFAULT_ACCOUNT_EMAIL, DEFAULT_REGION, EXPERTISE_LEVELS, REGION_EXITS, REJECTED_PASSWORD,
-  SECURE_DNS_RULES, STARTER_PROFILES, sampleAccount, sampleCatalog, sampleChecklist, sampleExperience,
-  sampleOnboardingProfile, sampleRecommendations, sampleSecureDnsPolicy,
-} from '../data/core-samples.mjs';
+  CONTROL_MATRICES,
+  DEFAULT_ACCOUNT_EMAIL,
+  DEFAULT_REGION,
+  EXPERTISE_LEVELS,
+  REGION_EXITS,
+  REJECTED_PASSWORD,
+  SECURE_DNS_RULES,
+  STARTER_PROFILES,
+  sampleAccount,
+  sampleCatalog,
+  sampleChecklist,
+  sampleExperience,
+  sampleOnboardingProfile,
+  sampleRecommendations,
+  sampleSecureDnsPolicy,
+} from "../data/core-samples.mjs";
 
-export const family = 'core';
+export const family = "core";
 
 export function createState() {
   const now = isoNow();
@@ -32,8 +44,14 @@ export function createState() {
     reconnectAttempts: 0,
     account: sampleAccount(),
     experience: sampleExperience(now),
-    onboarding: { version: 3, current_step: 'launch', completed_at: null, profile: sampleOnboardingProfile(), checklist: sampleChecklist() },
-    profile: createVersioned({ profile_id: 'family-desktop-balanced' }),
+    onboarding: {
+      version: 3,
+      current_step: "launch",
+      completed_at: null,
+      profile: sampleOnboardingProfile(),
+      checklist: sampleChecklist(),
+    },
+    profile: createVersioned({ profile_id: "family-desktop-balanced" }),
     secureDns: createVersioned(sampleSecureDnsPolicy(), { version: 7 }),
     settingsEvents: [],
   };
@@ -55,21 +73,21 @@ export function endSession(state) {
 
 // A browser hand-off in progress: account summary polls complete it after `polls` polls.
 export function armHandoff(state, jobs, { polls, email } = {}) {
-  const job = jobs.create('session-handoff', { finishAfterPolls: polls, result: { email: email ?? null } });
+  const job = jobs.create("session-handoff", { finishAfterPolls: polls, result: { email: email ?? null } });
   state.handoffJobId = job.id;
   return job;
 }
 
 export function requireSession(ctx) {
   const { session } = ctx.states.core;
-  if (!session) throw unauthorized('unauthenticated', 'No active session. Sign in to continue.');
+  if (!session) throw unauthorized("unauthenticated", "No active session. Sign in to continue.");
   return session;
 }
 
 function authenticate(state, email, password) {
-  if (email.trim() === '' || password === '') throw badRequest('email and password must not be empty');
-  if (password === REJECTED_PASSWORD) throw unauthorized('invalid_credentials', 'Email or password is incorrect.');
-  establishSession(state, email, 'credentials');
+  if (email.trim() === "" || password === "") throw badRequest("email and password must not be empty");
+  if (password === REJECTED_PASSWORD) throw unauthorized("invalid_credentials", "Email or password is incorrect.");
+  establishSession(state, email, "credentials");
 }
 
 function disconnectRoute(state) {
@@ -78,14 +96,14 @@ function disconnectRoute(state) {
 
 function expertiseLevel(value, key) {
   if (value !== undefined && !EXPERTISE_LEVELS.includes(value)) {
-    throw badRequest(`\`${key}\` must be one of ${EXPERTISE_LEVELS.join(', ')}`);
+    throw badRequest(`\`${key}\` must be one of ${EXPERTISE_LEVELS.join(", ")}`);
   }
   return value;
 }
 
 function starterProfile(id) {
   const profile = STARTER_PROFILES.find((p) => p.id === id);
-  if (!profile) throw notFound('profile_not_found', `starter profile ${id} is not in the catalogue`);
+  if (!profile) throw notFound("profile_not_found", `starter profile ${id} is not in the catalogue`);
   return profile;
 }
 
@@ -156,60 +174,62 @@ function applyStarterProfile(state, profileId, baseVersion) {
 export function register(routes) {
   const { agent, gateway } = routes;
 
-  agent.post('/v1/local-agent/session/authenticate', (ctx) => {
+  agent.post("/v1/local-agent/session/authenticate", (ctx) => {
     const body = requireObject(ctx.json());
-    const email = field(body, 'email', 'string', { required: true });
-    const password = field(body, 'password', 'string', { required: true });
+    const email = field(body, "email", "string", { required: true });
+    const password = field(body, "password", "string", { required: true });
     authenticate(ctx.state, email, password);
-    return ok({ status: 'authenticated' });
+    return ok({ status: "authenticated" });
   });
 
-  agent.post('/v1/local-agent/session/clear', (ctx) => {
+  agent.post("/v1/local-agent/session/clear", (ctx) => {
     endSession(ctx.state);
-    return ok({ status: 'cleared' });
+    return ok({ status: "cleared" });
   });
 
   // Where the browser returns at the end of a hand-off: the session exists from here on.
-  agent.get('/v1/local-agent/session/handoff', (ctx) => {
+  agent.get("/v1/local-agent/session/handoff", (ctx) => {
     const pending = ctx.state.handoffJobId && ctx.jobs.get(ctx.state.handoffJobId);
-    const email = ctx.query.get('email') || pending?.result?.email || undefined;
-    establishSession(ctx.state, email, 'handoff');
-    return htmlReply(200, page('Sign-in complete', '<p>You can return to Warderlyn.</p>'));
+    const email = ctx.query.get("email") || pending?.result?.email || undefined;
+    establishSession(ctx.state, email, "handoff");
+    return htmlReply(200, page("Sign-in complete", "<p>You can return to Warderlyn.</p>"));
   });
 
   // The service's web application side of the hand-off, served by the gateway simulator.
   const startHandoff = (ctx, email) => {
     armHandoff(ctx.states.core, ctx.jobs, { email: email || undefined });
-    const returnUri = ctx.query.get('return_uri');
-    const link = returnUri && /^https?:\/\//i.test(returnUri)
-      ? `<p><a href="${escapeHtml(returnUri)}">Finish sign-in</a></p>`
-      : '';
-    return htmlReply(200, page('Warderlyn sign-in', `<p>Sign-in started. Warderlyn completes it shortly.</p>${link}`));
+    const returnUri = ctx.query.get("return_uri");
+    const link =
+      returnUri && /^https?:\/\//i.test(returnUri)
+        ? `<p><a href="${escapeHtml(returnUri)}">Finish sign-in</a></p>`
+        : "";
+    return htmlReply(200, page("Warderlyn sign-in", `<p>Sign-in started. Warderlyn completes it shortly.</p>${link}`));
   };
-  gateway.get('/passkey/handoff', (ctx) => startHandoff(ctx, ctx.query.get('email')));
-  gateway.get('/api/auth/social/mobile/start/:provider', (ctx) => {
-    if (!['google', 'apple'].includes(ctx.params.provider)) throw notFound('unknown_provider', `no sign-in provider ${ctx.params.provider}`);
+  gateway.get("/passkey/handoff", (ctx) => startHandoff(ctx, ctx.query.get("email")));
+  gateway.get("/api/auth/social/mobile/start/:provider", (ctx) => {
+    if (!["google", "apple"].includes(ctx.params.provider))
+      throw notFound("unknown_provider", `no sign-in provider ${ctx.params.provider}`);
     return startHandoff(ctx, null);
   });
 
-  agent.post('/v1/local-agent/connect', (ctx) => {
+  agent.post("/v1/local-agent/connect", (ctx) => {
     const body = requireObject(ctx.json());
-    const email = field(body, 'email', 'string');
-    const password = field(body, 'password', 'string');
-    const region = field(body, 'region', 'string') ?? DEFAULT_REGION;
-    const planTier = field(body, 'planTier', 'string');
-    const routeMode = field(body, 'routeMode', 'string');
-    const killswitch = field(body, 'enable_killswitch', 'boolean');
-    const dns = field(body, 'enable_dns', 'boolean');
+    const email = field(body, "email", "string");
+    const password = field(body, "password", "string");
+    const region = field(body, "region", "string") ?? DEFAULT_REGION;
+    const planTier = field(body, "planTier", "string");
+    const routeMode = field(body, "routeMode", "string");
+    const killswitch = field(body, "enable_killswitch", "boolean");
+    const dns = field(body, "enable_dns", "boolean");
     const { state } = ctx;
     if (!state.session) {
       if (email === undefined || password === undefined) {
-        throw unauthorized('session_required', 'Sign in before starting a protected route.');
+        throw unauthorized("session_required", "Sign in before starting a protected route.");
       }
       authenticate(state, email, password);
     }
     const endpoint = REGION_EXITS[region];
-    if (!endpoint) throw badRequest(`unknown region ${region}; known: ${Object.keys(REGION_EXITS).join(', ')}`);
+    if (!endpoint) throw badRequest(`unknown region ${region}; known: ${Object.keys(REGION_EXITS).join(", ")}`);
     if (state.route.connected) state.reconnectAttempts += 1;
     Object.assign(state.route, {
       connected: true,
@@ -223,53 +243,53 @@ export function register(routes) {
     });
     if (killswitch !== undefined) state.route.killswitch_enabled = killswitch;
     if (dns !== undefined) state.route.dns_enabled = dns;
-    return ok({ status: 'connected', node_id: state.route.node_id, endpoint });
+    return ok({ status: "connected", node_id: state.route.node_id, endpoint });
   });
 
-  agent.post('/v1/local-agent/disconnect', (ctx) => {
+  agent.post("/v1/local-agent/disconnect", (ctx) => {
     disconnectRoute(ctx.state);
-    return ok({ status: 'disconnected' });
+    return ok({ status: "disconnected" });
   });
 
-  agent.get('/v1/local-agent/status', (ctx) => ok(statusView(ctx.state)));
+  agent.get("/v1/local-agent/status", (ctx) => ok(statusView(ctx.state)));
 
-  agent.get('/v1/local-agent/account/summary', (ctx) => {
+  agent.get("/v1/local-agent/account/summary", (ctx) => {
     const { state } = ctx;
     if (!state.session && state.handoffJobId) {
       const job = ctx.pollJob(state.handoffJobId);
-      if (job?.status === 'completed') establishSession(state, job.result.email ?? undefined, 'handoff');
+      if (job?.status === "completed") establishSession(state, job.result.email ?? undefined, "handoff");
     }
     requireSession(ctx);
     return ok(accountView(state));
   });
 
-  agent.get('/v1/local-agent/onboarding', (ctx) => ok(onboardingView(ctx.state)));
+  agent.get("/v1/local-agent/onboarding", (ctx) => ok(onboardingView(ctx.state)));
 
-  agent.put('/v1/local-agent/onboarding/profile', (ctx) => {
+  agent.put("/v1/local-agent/onboarding/profile", (ctx) => {
     const body = requireObject(ctx.json());
-    const profile = field(body, 'profile', 'any', { required: true });
-    field(body, 'source_surface', 'string');
-    const step = field(body, 'current_step', 'string');
-    if (profile !== null) ctx.state.onboarding.profile = requireObject(profile, '`profile`');
+    const profile = field(body, "profile", "any", { required: true });
+    field(body, "source_surface", "string");
+    const step = field(body, "current_step", "string");
+    if (profile !== null) ctx.state.onboarding.profile = requireObject(profile, "`profile`");
     if (step !== undefined) ctx.state.onboarding.current_step = step;
     return ok(onboardingView(ctx.state));
   });
 
-  agent.post('/v1/local-agent/onboarding/complete', (ctx) => {
+  agent.post("/v1/local-agent/onboarding/complete", (ctx) => {
     const body = requireObject(ctx.json());
-    const version = field(body, 'version', 'integer');
-    const level = expertiseLevel(field(body, 'expertise_level', 'string'), 'expertise_level');
-    const profileId = field(body, 'profile_id', 'string');
-    const applyRecommended = field(body, 'apply_recommended_profile', 'boolean') ?? false;
-    field(body, 'source_surface', 'string');
-    const step = field(body, 'current_step', 'string');
-    const profile = field(body, 'profile', 'any');
-    if (version !== undefined && version < 0) throw badRequest('`version` must not be negative');
+    const version = field(body, "version", "integer");
+    const level = expertiseLevel(field(body, "expertise_level", "string"), "expertise_level");
+    const profileId = field(body, "profile_id", "string");
+    const applyRecommended = field(body, "apply_recommended_profile", "boolean") ?? false;
+    field(body, "source_surface", "string");
+    const step = field(body, "current_step", "string");
+    const profile = field(body, "profile", "any");
+    if (version !== undefined && version < 0) throw badRequest("`version` must not be negative");
     const { state } = ctx;
     if (applyRecommended) applyStarterProfile(state, profileId ?? sampleRecommendations().recommended_profile_id);
     else if (profileId !== undefined) starterProfile(profileId);
     if (level !== undefined) setExpertiseLevel(state, level);
-    if (profile !== undefined && profile !== null) state.onboarding.profile = requireObject(profile, '`profile`');
+    if (profile !== undefined && profile !== null) state.onboarding.profile = requireObject(profile, "`profile`");
     if (step !== undefined) state.onboarding.current_step = step;
     const now = isoNow();
     state.onboarding.completed_at = now;
@@ -282,18 +302,20 @@ export function register(routes) {
     return ok(expertiseView(state));
   });
 
-  agent.get('/v1/local-agent/profiles/catalog', () => ok({
-    generated_at: isoNow(),
-    default_expertise_level: 'guided',
-    expertise_levels: EXPERTISE_LEVELS,
-    starter_profiles: STARTER_PROFILES,
-  }));
+  agent.get("/v1/local-agent/profiles/catalog", () =>
+    ok({
+      generated_at: isoNow(),
+      default_expertise_level: "guided",
+      expertise_levels: EXPERTISE_LEVELS,
+      starter_profiles: STARTER_PROFILES,
+    }),
+  );
 
-  agent.post('/v1/local-agent/profiles/apply', (ctx) => {
+  agent.post("/v1/local-agent/profiles/apply", (ctx) => {
     const body = requireObject(ctx.json());
-    const profileId = field(body, 'profile_id', 'string', { required: true });
-    const baseVersion = field(body, 'base_version', 'integer');
-    const level = expertiseLevel(field(body, 'expertise_level', 'string'), 'expertise_level');
+    const profileId = field(body, "profile_id", "string", { required: true });
+    const baseVersion = field(body, "base_version", "integer");
+    const level = expertiseLevel(field(body, "expertise_level", "string"), "expertise_level");
     const { state } = ctx;
     const profile = applyStarterProfile(state, profileId, baseVersion);
     if (level !== undefined) setExpertiseLevel(state, level);
@@ -306,23 +328,23 @@ export function register(routes) {
     });
   });
 
-  agent.get('/v1/local-agent/expertise', (ctx) => ok(expertiseView(ctx.state)));
+  agent.get("/v1/local-agent/expertise", (ctx) => ok(expertiseView(ctx.state)));
 
-  agent.post('/v1/local-agent/expertise/set', (ctx) => {
+  agent.post("/v1/local-agent/expertise/set", (ctx) => {
     const body = requireObject(ctx.json());
-    const level = expertiseLevel(field(body, 'level', 'string', { required: true }), 'level');
-    const reset = field(body, 'reset_to_recommended', 'boolean') ?? false;
+    const level = expertiseLevel(field(body, "level", "string", { required: true }), "level");
+    const reset = field(body, "reset_to_recommended", "boolean") ?? false;
     setExpertiseLevel(ctx.state, reset ? sampleRecommendations().recommended_expertise : level);
     return ok(expertiseView(ctx.state));
   });
 
-  agent.post('/v1/local-agent/settings/events', (ctx) => {
+  agent.post("/v1/local-agent/settings/events", (ctx) => {
     const body = requireObject(ctx.json());
-    const events = field(body, 'events', 'array', { required: true });
+    const events = field(body, "events", "array", { required: true });
     events.forEach((event, i) => {
       requireObject(event, `events[${i}]`);
-      field(event, 'type', 'string', { required: true });
-      field(event, 'payload', 'any', { required: true });
+      field(event, "type", "string", { required: true });
+      field(event, "payload", "any", { required: true });
     });
     const receivedAt = isoNow();
     const stored = ctx.state.settingsEvents;
@@ -331,7 +353,7 @@ export function register(routes) {
     return ok({ ok: true, accepted: events.length });
   });
 
-  agent.get('/metrics/summary', (ctx) => {
+  agent.get("/metrics/summary", (ctx) => {
     const { route } = ctx.state;
     return ok({
       connected: route.connected,
@@ -341,7 +363,7 @@ export function register(routes) {
     });
   });
 
-  agent.get('/v1/local-agent/network-security/secure-dns/summary', (ctx) => {
+  agent.get("/v1/local-agent/network-security/secure-dns/summary", (ctx) => {
     const { version, updated_at: updatedAt, value: policy } = ctx.state.secureDns;
     return ok({
       version,
@@ -359,11 +381,11 @@ export function register(routes) {
     });
   });
 
-  agent.get('/healthz', () => ok({ status: 'ok' }));
+  agent.get("/healthz", () => ok({ status: "ok" }));
 }
 
 function escapeHtml(text) {
-  return text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
+  return text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
 }
 
 function page(title, bodyHtml) {

@@ -10,7 +10,8 @@ function systemHandlers(type) {
   for (const folder of ["/usr/share/applications", "/usr/local/share/applications"]) {
     if (!existsSync(folder)) continue;
     for (const name of readdirSync(folder)) {
-      if (name.endsWith(".desktop") && readFileSync(path.join(folder, name), "utf8").includes(type)) handlers.push(name);
+      if (name.endsWith(".desktop") && readFileSync(path.join(folder, name), "utf8").includes(type))
+        handlers.push(name);
     }
   }
   return handlers;
@@ -29,10 +30,13 @@ export function homeWithFakeBrowser({ schemes = ["https"], removeHttp = false } 
   chmodSync(handler, 0o755);
   const types = schemes.map((scheme) => `x-scheme-handler/${scheme}`);
   mkdirSync(path.join(home, ".local/share/applications"), { recursive: true });
-  writeFileSync(path.join(home, ".local/share/applications/fake-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\nMimeType=${types.map((type) => `${type};`).join("")}\n`);
+  writeFileSync(
+    path.join(home, ".local/share/applications/fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${handler} %u\nMimeType=${types.map((type) => `${type};`).join("")}\n`,
+  );
   let associations = `[Default Applications]\n${types.map((type) => `${type}=fake-browser.desktop\n`).join("")}`;
-  if (removeHttp) associations += `[Removed Associations]\nx-scheme-handler/http=${systemHandlers("x-scheme-handler/http").join(";")};\n`;
+  if (removeHttp)
+    associations += `[Removed Associations]\nx-scheme-handler/http=${systemHandlers("x-scheme-handler/http").join(";")};\n`;
   mkdirSync(path.join(home, ".config"), { recursive: true });
   writeFileSync(path.join(home, ".config/mimeapps.list"), associations);
   const env = { XDG_DATA_HOME: path.join(home, ".local/share"), XDG_CONFIG_HOME: path.join(home, ".config") };

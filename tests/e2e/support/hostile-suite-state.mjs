@@ -16,9 +16,21 @@ export function hostileSuiteState() {
     ctaPage,
   });
   const texts = [
-    "selectedScamDevice", "lastSmartScanLabel", "darkWebMessage", "backupLastRunLabel", "liveUpdateLabel", "liveUpdateVersion",
-    "liveUpdateMessage", "smartFirewallLastSyncLabel", "idsIpsLastSyncLabel", "lastScamInvestigation", "diagnosticsReference",
-    "diagnosticsLabel", "diagnosticsSummary", "safeEmailMessage", "phishingProtectionMessage",
+    "selectedScamDevice",
+    "lastSmartScanLabel",
+    "darkWebMessage",
+    "backupLastRunLabel",
+    "liveUpdateLabel",
+    "liveUpdateVersion",
+    "liveUpdateMessage",
+    "smartFirewallLastSyncLabel",
+    "idsIpsLastSyncLabel",
+    "lastScamInvestigation",
+    "diagnosticsReference",
+    "diagnosticsLabel",
+    "diagnosticsSummary",
+    "safeEmailMessage",
+    "phishingProtectionMessage",
   ];
   return {
     ...Object.fromEntries(texts.map((key) => [key, hostileText(key)])),
@@ -32,7 +44,6 @@ export function hostileSuiteState() {
   };
 }
 
-
 // Runs in the page (its source is sent there, so it uses nothing from this module): every element
 // or handler attribute the hostile texts could have made in the suite's page and breadcrumb, and
 // whether their marker is shown as text.
@@ -45,5 +56,11 @@ export function hostileFindings() {
       for (const attribute of element.attributes) if (attribute.name.startsWith("on")) bad.push(attribute.name);
     }
   }
-  return { bad, marked: roots.map((root) => root.textContent).join("").includes("window.__warderlynHostile") };
+  return {
+    bad,
+    marked: roots
+      .map((root) => root.textContent)
+      .join("")
+      .includes("window.__warderlynHostile"),
+  };
 }

@@ -106,7 +106,10 @@ export function programPids(home) {
 
 /** The desktop program launched against `sim` (a simulator's addresses) and booted. */
 export async function launchAgainst(sim, { home, env = {} } = {}) {
-  const app = await launch("desktop", { home, env: { ...env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
+  const app = await launch("desktop", {
+    home,
+    env: { ...env, LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
+  });
   await waitForBoot(app.session);
   return app;
 }

@@ -14,7 +14,9 @@ export async function screenshot(session, name) {
   await session.execute(async () => {
     const capped = (promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, 3000))]);
     await capped(Promise.all([...document.images].map((image) => image.decode().catch(() => {}))));
-    const finite = document.getAnimations().filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity);
+    const finite = document
+      .getAnimations()
+      .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity);
     await capped(Promise.all(finite.map((animation) => animation.finished.catch(() => {}))));
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   });

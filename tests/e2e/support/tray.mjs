@@ -87,8 +87,19 @@ export class TrayMenu {
   }
 
   #call(method, ...args) {
-    return gdbus("call", "--session", "--timeout", "10", "--dest", this.busName, "--object-path", this.path, "--method",
-      `com.canonical.dbusmenu.${method}`, ...args);
+    return gdbus(
+      "call",
+      "--session",
+      "--timeout",
+      "10",
+      "--dest",
+      this.busName,
+      "--object-path",
+      this.path,
+      "--method",
+      `com.canonical.dbusmenu.${method}`,
+      ...args,
+    );
   }
 
   /** The top-level entries in order: { id, label, shortcut, separator }. */

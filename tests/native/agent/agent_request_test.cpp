@@ -62,9 +62,11 @@ TEST_F(AgentRequestTest, BaseUrlIsJoinedAsPlainText) {
   const std::vector<Case> cases = {
       {agent.base_url(), "{}", "{}", "/v1/local-agent/status"},
       {agent.base_url() + "/", "{}", "{}", "//v1/local-agent/status"},
-      {"127.0.0.1:" + port, "error: local-agent unavailable", "error: invalid local-agent url", nullopt},
+      {"127.0.0.1:" + port, "error: local-agent unavailable", "error: invalid local-agent url",
+       nullopt},
       {"", "error: local-agent unavailable", "error: invalid local-agent url", nullopt},
-      {"localhost:" + port, "error: local-agent unavailable", "error: local-agent unavailable", nullopt},
+      {"localhost:" + port, "error: local-agent unavailable", "error: local-agent unavailable",
+       nullopt},
       {"file://" + agent.base_url().substr(7), "error: local-agent unavailable",
        "error: local-agent unavailable", nullopt},
   };
@@ -76,7 +78,8 @@ TEST_F(AgentRequestTest, BaseUrlIsJoinedAsPlainText) {
     if (c.target) {
       EXPECT_EQ(agent.last_request().target, *c.target);
     }
-    EXPECT_EQ(outcome_text(await(agent_get(*at, "/v1/local-agent/status", query_pairs(20, {})))), c.parsed);
+    EXPECT_EQ(outcome_text(await(agent_get(*at, "/v1/local-agent/status", query_pairs(20, {})))),
+              c.parsed);
     if (!c.target) {
       EXPECT_TRUE(agent.requests().empty());
     }
@@ -92,22 +95,41 @@ TEST_F(AgentRequestTest, QueriesAndPathValuesOnTheWire) {
   };
   const std::optional<std::uint32_t> no_limit;
   const std::vector<Case> cases = {
-      {"fixed limit clamped", path_with("/v1/local-agent/ml/explanations?limit=", clamp_limit(9999u, limits::agent_ml_explanations)),
-       {}, "/v1/local-agent/ml/explanations?limit=50"},
-      {"fixed limit of zero", path_with("/v1/x?limit=", clamp_limit(0u, limits::agent_assistant_sessions)), {},
+      {"fixed limit clamped",
+       path_with("/v1/local-agent/ml/explanations?limit=",
+                 clamp_limit(9999u, limits::agent_ml_explanations)),
+       {},
+       "/v1/local-agent/ml/explanations?limit=50"},
+      {"fixed limit of zero",
+       path_with("/v1/x?limit=", clamp_limit(0u, limits::agent_assistant_sessions)),
+       {},
        "/v1/x?limit=1"},
-      {"joined parts", path_with("/v1/local-agent/dlp/incidents?", join_query_parts(clamp_limit(no_limit, limits::agent_dlp_incidents), "  Open ")),
-       {}, "/v1/local-agent/dlp/incidents?limit=24&status=open"},
-      {"joined parts with a blank status", path_with("/v1/d?", join_query_parts(24, "   ")), {}, "/v1/d?limit=24"},
+      {"joined parts",
+       path_with("/v1/local-agent/dlp/incidents?",
+                 join_query_parts(clamp_limit(no_limit, limits::agent_dlp_incidents), "  Open ")),
+       {},
+       "/v1/local-agent/dlp/incidents?limit=24&status=open"},
+      {"joined parts with a blank status",
+       path_with("/v1/d?", join_query_parts(24, "   ")),
+       {},
+       "/v1/d?limit=24"},
       {"parsed pairs", "/v1/local-agent/anti-malware/scans",
-       query_pairs(clamp_limit(no_limit, limits::agent_anti_malware_scans), {{"verdict", "needs review"}, {"device_id", nullopt}}),
+       query_pairs(clamp_limit(no_limit, limits::agent_anti_malware_scans),
+                   {{"verdict", "needs review"}, {"device_id", nullopt}}),
        "/v1/local-agent/anti-malware/scans?limit=20&verdict=needs+review"},
-      {"query object", "/v1/t", query_object(Json::parse(R"({"severity":"high","limit":5,"open":true})")),
+      {"query object", "/v1/t",
+       query_object(Json::parse(R"({"severity":"high","limit":5,"open":true})")),
        "/v1/t?severity=high&limit=5&open=true"},
       {"empty query object", "/v1/t", query_object(Json::object()), "/v1/t"},
-      {"endpoint filter", path_with("/v1/e?limit=", clamp_limit(no_limit, limits::agent_app_cache_cleaner_executions), extra_query_pair("endpoint_id", " mac 1 ")),
-       {}, "/v1/e?limit=20&endpoint_id=mac+1"},
-      {"one path segment", path_with("/v1/local-agent/scans/", std::string("a b/c")), {}, "/v1/local-agent/scans/a%20b%2Fc"},
+      {"endpoint filter",
+       path_with("/v1/e?limit=", clamp_limit(no_limit, limits::agent_app_cache_cleaner_executions),
+                 extra_query_pair("endpoint_id", " mac 1 ")),
+       {},
+       "/v1/e?limit=20&endpoint_id=mac+1"},
+      {"one path segment",
+       path_with("/v1/local-agent/scans/", std::string("a b/c")),
+       {},
+       "/v1/local-agent/scans/a%20b%2Fc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,17 +144,30 @@ TEST_F(AgentRequestTest, RefusalsSendNothing) {
     Async<Result<Json>> (*call)(const AppState&);
   };
   const std::vector<Case> cases = {
-      {"empty path value", [](const AppState& s) { return agent_get(s, path_with("/v1/q/", std::string())); }},
-      {"dot path value", [](const AppState& s) { return agent_get(s, path_with("/v1/q/", std::string("."))); }},
+      {"empty path value",
+       [](const AppState& s) { return agent_get(s, path_with("/v1/q/", std::string())); }},
+      {"dot path value",
+       [](const AppState& s) { return agent_get(s, path_with("/v1/q/", std::string("."))); }},
       {"dot-dot path value",
-       [](const AppState& s) { return agent_post(s, path_with("/v1/q/", std::string(".."), "/restore"), Json::object()); }},
-      {"trimmed to dot-dot", [](const AppState& s) { return agent_get(s, path_with("/v1/q/", trimmed_segment(" .. "))); }},
+       [](const AppState& s) {
+         return agent_post(s, path_with("/v1/q/", std::string(".."), "/restore"), Json::object());
+       }},
+      {"trimmed to dot-dot",
+       [](const AppState& s) {
+         return agent_get(s, path_with("/v1/q/", trimmed_segment(" .. ")));
+       }},
       {"array in the query object",
-       [](const AppState& s) { return agent_get(s, "/v1/t", query_object(Json::parse(R"({"a":[1]})"))); }},
+       [](const AppState& s) {
+         return agent_get(s, "/v1/t", query_object(Json::parse(R"({"a":[1]})")));
+       }},
       {"control character in the step-up token",
-       [](const AppState& s) { return agent_post(s, "/v1/p", Json::object(), optional_step_up_header("a\x01z")); }},
+       [](const AppState& s) {
+         return agent_post(s, "/v1/p", Json::object(), optional_step_up_header("a\x01z"));
+       }},
       {"line break inside the step-up token",
-       [](const AppState& s) { return agent_post(s, "/v1/p", Json::object(), required_step_up_header(" a\r\nx: y ")); }},
+       [](const AppState& s) {
+         return agent_post(s, "/v1/p", Json::object(), required_step_up_header(" a\r\nx: y "));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,19 +192,24 @@ TEST_F(AgentRequestTest, StepUpHeaderPresentEmptyOrAbsent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(await(agent_post(*state, "/v1/local-agent/password-manager/x", Json::object(), c.options)).ok());
+    ASSERT_TRUE(
+        await(agent_post(*state, "/v1/local-agent/password-manager/x", Json::object(), c.options))
+            .ok());
     const RecordedRequest seen = agent.last_request();
     EXPECT_EQ(seen.header("x-password-manager-step-up"), c.header);
     if (c.header) {
       // Sent in lower case as written, with nothing after the colon when empty.
-      EXPECT_NE(seen.raw.find("\r\nx-password-manager-step-up:" + std::string(c.header->empty() ? "" : " ") + *c.header + "\r\n"),
+      EXPECT_NE(seen.raw.find("\r\nx-password-manager-step-up:" +
+                              std::string(c.header->empty() ? "" : " ") + *c.header + "\r\n"),
                 std::string::npos);
     }
   }
 }
 
 TEST_F(AgentRequestTest, BodiesAreCompactJsonInMemberOrder) {
-  ASSERT_TRUE(await(agent_post(*state, "/v1/a", Json::parse(R"({"b":1, "a":[1,2.5,"\u00e9"], "c":{"x":null}})"))).ok());
+  ASSERT_TRUE(await(agent_post(*state, "/v1/a",
+                               Json::parse(R"({"b":1, "a":[1,2.5,"\u00e9"], "c":{"x":null}})")))
+                  .ok());
   RecordedRequest seen = agent.last_request();
   EXPECT_EQ(seen.body, "{\"b\":1,\"a\":[1,2.5,\"\xC3\xA9\"],\"c\":{\"x\":null}}");
   EXPECT_EQ(seen.header("content-type"), "application/json");
@@ -193,7 +233,8 @@ TEST_F(AgentRequestTest, ErrorRepliesGiveTheEnvelopeOrTheStatusLine) {
     ScriptedReply reply;
     std::string expected;
   };
-  const std::string envelope = R"({"error":{"code":"not_found","message":"no such job","requestId":"r-1"}})";
+  const std::string envelope =
+      R"({"error":{"code":"not_found","message":"no such job","requestId":"r-1"}})";
   ScriptedReply no_location;
   no_location.head = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n";
   const std::vector<Case> cases = {
@@ -201,36 +242,51 @@ TEST_F(AgentRequestTest, ErrorRepliesGiveTheEnvelopeOrTheStatusLine) {
       {"envelope without requestId",
        ScriptedReply::json(404, R"({"error":{"code":"not_found","message":"no such job"}})"),
        "local-agent error (404 Not Found)"},
-      {"requestId not text", ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":1}})"),
+      {"requestId not text",
+       ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":1}})"),
        "local-agent error (404 Not Found)"},
       {"extra members at both levels",
-       ScriptedReply::json(500, R"({"trace":1,"error":{"requestId":"r","x":[],"message":"m","code":"c"}})"),
+       ScriptedReply::json(
+           500, R"({"trace":1,"error":{"requestId":"r","x":[],"message":"m","code":"c"}})"),
        "c: m (requestId r)"},
       {"array form", ScriptedReply::json(400, R"([["c","m","r"]])"), "c: m (requestId r)"},
-      {"error twice", ScriptedReply::json(400, R"({"error":{"code":"a","message":"m","requestId":"r"},"error":{"code":"b","message":"m","requestId":"r"}})"),
+      {"error twice",
+       ScriptedReply::json(
+           400,
+           R"({"error":{"code":"a","message":"m","requestId":"r"},"error":{"code":"b","message":"m","requestId":"r"}})"),
        "local-agent error (400 Bad Request)"},
-      {"trailing text", ScriptedReply::json(404, envelope + " x"), "local-agent error (404 Not Found)"},
+      {"trailing text", ScriptedReply::json(404, envelope + " x"),
+       "local-agent error (404 Not Found)"},
       {"empty body", ScriptedReply::with_status(401), "local-agent error (401 Unauthorized)"},
-      {"teapot", ScriptedReply::with_status(418, "short and stout"), "local-agent error (418 I'm a teapot)"},
-      {"unknown status", ScriptedReply::with_status(599), "local-agent error (599 <unknown status code>)"},
-      {"HTML page", ScriptedReply::with_status(409, "<html><body>Conflict</body></html>", {"Content-Type: text/html"}),
+      {"teapot", ScriptedReply::with_status(418, "short and stout"),
+       "local-agent error (418 I'm a teapot)"},
+      {"unknown status", ScriptedReply::with_status(599),
+       "local-agent error (599 <unknown status code>)"},
+      {"HTML page",
+       ScriptedReply::with_status(409, "<html><body>Conflict</body></html>",
+                                  {"Content-Type: text/html"}),
        "local-agent error (409 Conflict)"},
       {"redirect without a location", no_location, "local-agent error (302 Found)"},
       {"latin1 envelope",
-       ScriptedReply::with_status(401, "{\"error\":{\"code\":\"auth\",\"message\":\"caf\xE9\",\"requestId\":\"r\"}}",
-                                  {"Content-Type: application/json; charset=iso-8859-1"}),
+       ScriptedReply::with_status(
+           401, "{\"error\":{\"code\":\"auth\",\"message\":\"caf\xE9\",\"requestId\":\"r\"}}",
+           {"Content-Type: application/json; charset=iso-8859-1"}),
        "auth: caf\xC3\xA9 (requestId r)"},
       {"malformed utf-8 replaced",
-       ScriptedReply::json(401, "{\"error\":{\"code\":\"auth\",\"message\":\"x\xFFy\",\"requestId\":\"r\"}}"),
+       ScriptedReply::json(
+           401, "{\"error\":{\"code\":\"auth\",\"message\":\"x\xFFy\",\"requestId\":\"r\"}}"),
        "auth: x\xEF\xBF\xBDy (requestId r)"},
-      {"byte-order mark", ScriptedReply::json(404, "\xEF\xBB\xBF" + envelope), "not_found: no such job (requestId r-1)"},
+      {"byte-order mark", ScriptedReply::json(404, "\xEF\xBB\xBF" + envelope),
+       "not_found: no such job (requestId r-1)"},
   };
   std::map<std::string, ScriptedReply> replies;
-  for (std::size_t i = 0; i < cases.size(); ++i) replies["/e/" + std::to_string(i)] = cases[i].reply;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    replies["/e/" + std::to_string(i)] = cases[i].reply;
   serve(replies);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(outcome_text(await(agent_get(*state, path_with("/e/", i)))), "error: " + cases[i].expected);
+    EXPECT_EQ(outcome_text(await(agent_get(*state, path_with("/e/", i)))),
+              "error: " + cases[i].expected);
   }
 }
 
@@ -257,13 +313,15 @@ TEST_F(AgentRequestTest, SuccessBodiesMustBeOneJsonDocument) {
       {"127 levels", ScriptedReply::json(200, nested(127)), nested(127)},
       {"128 levels", ScriptedReply::json(200, nested(128)), invalid},
       {"repeated keys", ScriptedReply::json(200, R"({"a":1,"b":2,"a":3})"), R"({"a":3,"b":2})"},
-      {"member order kept", ScriptedReply::json(200, R"({"z":1,"a":2,"m":3})"), R"({"z":1,"a":2,"m":3})"},
+      {"member order kept", ScriptedReply::json(200, R"({"z":1,"a":2,"m":3})"),
+       R"({"z":1,"a":2,"m":3})"},
       {"integer beyond 64 bits", ScriptedReply::json(200, "[18446744073709551616]"),
        json::write_json(Json::array({18446744073709551616.0}))},
       {"invalid utf-8", ScriptedReply::json(200, "\"\xFF\""), invalid},
   };
   std::map<std::string, ScriptedReply> replies;
-  for (std::size_t i = 0; i < cases.size(); ++i) replies["/s/" + std::to_string(i)] = cases[i].reply;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    replies["/s/" + std::to_string(i)] = cases[i].reply;
   serve(replies);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -277,10 +335,12 @@ TEST_F(AgentRequestTest, OversizedBodiesAreUnreadable) {
   auto small = make_app_state(agent.base_url(), "", options);
   serve({{"/ok", ScriptedReply::json(200, "[1,2,3,4,5,6,7,8]")},
          {"/big", ScriptedReply::json(200, "[1,2,3,4,5,6,7,8,9]")},
-         {"/big-error", ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":"r"}})")}});
+         {"/big-error",
+          ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":"r"}})")}});
   EXPECT_EQ(outcome_text(await(agent_get(*small, "/ok"))), "[1,2,3,4,5,6,7,8]");
   EXPECT_EQ(outcome_text(await(agent_get(*small, "/big"))), "error: invalid response payload");
-  EXPECT_EQ(outcome_text(await(agent_get(*small, "/big-error"))), "error: local-agent error (404 Not Found)");
+  EXPECT_EQ(outcome_text(await(agent_get(*small, "/big-error"))),
+            "error: local-agent error (404 Not Found)");
 }
 
 // The real six-second limit; the three slow replies run side by side.
@@ -289,9 +349,12 @@ TEST_F(AgentRequestTest, SlowRepliesAgainstTheSixSecondLimit) {
   late_head.head_delay = 7s;
   ScriptedReply late_body = ScriptedReply::json(200, "{}");
   late_body.body_delay = 7s;
-  ScriptedReply late_error_body = ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":"r"}})");
+  ScriptedReply late_error_body =
+      ScriptedReply::json(404, R"({"error":{"code":"c","message":"m","requestId":"r"}})");
   late_error_body.body_delay = 7s;
-  serve({{"/late-head", late_head}, {"/late-body", late_body}, {"/late-error-body", late_error_body}});
+  serve({{"/late-head", late_head},
+         {"/late-body", late_body},
+         {"/late-error-body", late_error_body}});
   auto head = agent_get<StatusResponse>(*state, "/late-head");
   auto body = agent_get<StatusResponse>(*state, "/late-body");
   auto error_body = agent_get<StatusResponse>(*state, "/late-error-body");
@@ -306,9 +369,11 @@ TEST_F(AgentRequestTest, NobodyListening) {
     LoopbackPeer gone;
     port = gone.port();
   }
-  auto at = make_app_state("http://127.0.0.1:" + std::to_string(port), "http://127.0.0.1:" + std::to_string(port));
+  auto at = make_app_state("http://127.0.0.1:" + std::to_string(port),
+                           "http://127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(outcome_text(await(agent_status(*at))), "error: local-agent unavailable");
-  EXPECT_EQ(outcome_text(await(gateway_get(*at, "/v1/platform/status"))), "error: gateway unavailable");
+  EXPECT_EQ(outcome_text(await(gateway_get(*at, "/v1/platform/status"))),
+            "error: gateway unavailable");
 }
 
 }  // namespace

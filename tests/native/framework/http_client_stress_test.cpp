@@ -84,7 +84,9 @@ TEST(HttpClientStress, ManyThreadsShareOneClient) {
         static const char* kPaths[] = {"/echo", "/slow/", "/hang-up", "/redirect", "/too-late"};
         std::string path = kPaths[random() % 5];
         if (path == "/slow/") path += std::to_string(random() % 80);
-        HttpRequest request{"POST", peer.base_url() + path, {{"Content-Type", "application/json"}},
+        HttpRequest request{"POST",
+                            peer.base_url() + path,
+                            {{"Content-Type", "application/json"}},
                             std::to_string(t) + "-" + std::to_string(i)};
         const bool follow_up = i % 4 == 0;
         client.send(std::move(request)).on_ready([&, follow_up](HttpOutcome outcome) {

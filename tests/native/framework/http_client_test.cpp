@@ -163,7 +163,8 @@ TEST(HttpClientReply, ReportsWhetherTheFinalHeadArrived) {
   interim.body = "[]";
   const std::vector<Case> cases = {
       {"plain reply", ScriptedReply::json(200, "{\"ok\":1}"), true, true, 200, "{\"ok\":1}"},
-      {"error status is still a reply", ScriptedReply::with_status(404, "nope"), true, true, 404, "nope"},
+      {"error status is still a reply", ScriptedReply::with_status(404, "nope"), true, true, 404,
+       "nope"},
       {"unknown status", ScriptedReply::with_status(599), true, true, 599, ""},
       {"head after the limit", late_head, false, false, 0, ""},
       {"body after the limit", late_body, true, false, 503, ""},
@@ -188,8 +189,8 @@ TEST(HttpClientReply, ReportsWhetherTheFinalHeadArrived) {
 
 TEST(HttpClientReply, KeepsTheFinalHeadersAndRefusesOversizedBodies) {
   LoopbackPeer peer;
-  peer.reply_always(ScriptedReply::with_status(200, std::string(2000, 'a'),
-                                               {"Content-Type: text/plain; charset=latin1", "X-Two: 2"}));
+  peer.reply_always(ScriptedReply::with_status(
+      200, std::string(2000, 'a'), {"Content-Type: text/plain; charset=latin1", "X-Two: 2"}));
   HttpClientOptions options;
   options.max_body_bytes = 1999;
   HttpClient small = client_with(options);
@@ -238,7 +239,8 @@ TEST(HttpClientRedirect, FollowsUpToTenHopsWithTheStandardMethodRules) {
       int left = std::stoi(target.substr(5, slash - 5));
       int status = std::stoi(target.substr(slash + 1));
       if (left > 0) {
-        return ScriptedReply::redirect(status, "/hop/" + std::to_string(left - 1) + "/" + std::to_string(status));
+        return ScriptedReply::redirect(
+            status, "/hop/" + std::to_string(left - 1) + "/" + std::to_string(status));
       }
     }
     return ScriptedReply::json(200, "\"" + request.method + " " + request.body + "\"");
@@ -265,8 +267,8 @@ TEST(HttpClientRedirect, FollowsUpToTenHopsWithTheStandardMethodRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hops) + " x " + std::to_string(c.status) + " " + c.method);
     peer.clear();
-    HttpRequest request{c.method,
-                        peer.base_url() + "/hop/" + std::to_string(c.hops) + "/" + std::to_string(c.status)};
+    HttpRequest request{c.method, peer.base_url() + "/hop/" + std::to_string(c.hops) + "/" +
+                                      std::to_string(c.status)};
     if (request.method != "GET") {
       request.headers = {{"Content-Type", "application/json"}};
       request.body = "{}";
@@ -286,7 +288,8 @@ TEST(HttpClientRedirect, SecretsStayWithTheirOriginAndOnlyHttpIsFollowed) {
   LoopbackPeer peer;
   peer.respond([&](const testing::RecordedRequest& request) {
     if (request.target == "/same") return ScriptedReply::redirect(307, "/final");
-    if (request.target == "/other") return ScriptedReply::redirect(307, elsewhere.base_url() + "/final");
+    if (request.target == "/other")
+      return ScriptedReply::redirect(307, elsewhere.base_url() + "/final");
     if (request.target == "/file") return ScriptedReply::redirect(302, "file:///etc/passwd");
     if (request.target == "/ftp") return ScriptedReply::redirect(302, "ftp://127.0.0.1/x");
     return ScriptedReply::json(200, "{}");
@@ -358,8 +361,10 @@ TEST(HttpClientConnections, FailBeforeAHeadWhenNobodyAnswersProperly) {
   LoopbackPeer plain;
   HttpClient client = client_with(short_limit(2s));
   // Refused, and a TLS handshake with a peer that speaks plain HTTP.
-  EXPECT_FALSE(send(client, {"GET", "http://127.0.0.1:" + std::to_string(closed_port) + "/x"}).ok());
-  EXPECT_FALSE(send(client, {"GET", "https://127.0.0.1:" + std::to_string(plain.port()) + "/x"}).ok());
+  EXPECT_FALSE(
+      send(client, {"GET", "http://127.0.0.1:" + std::to_string(closed_port) + "/x"}).ok());
+  EXPECT_FALSE(
+      send(client, {"GET", "https://127.0.0.1:" + std::to_string(plain.port()) + "/x"}).ok());
 }
 
 TEST(HttpClientProxy, EveryVariableIsHonouredInEitherCase) {
@@ -374,21 +379,33 @@ TEST(HttpClientProxy, EveryVariableIsHonouredInEitherCase) {
   const std::vector<Case> cases = {
       {"none", {}, "", "", ""},
       {"upper-case HTTP_PROXY", {{"HTTP_PROXY", "http://up:1"}}, "http://up:1", "", ""},
-      {"lower case wins", {{"HTTP_PROXY", "http://up:1"}, {"http_proxy", "http://low:2"}}, "http://low:2", "", ""},
+      {"lower case wins",
+       {{"HTTP_PROXY", "http://up:1"}, {"http_proxy", "http://low:2"}},
+       "http://low:2",
+       "",
+       ""},
       {"https in either case", {{"HTTPS_PROXY", "http://s:3"}}, "", "http://s:3", ""},
-      {"ALL_PROXY as fallback", {{"ALL_PROXY", "socks5://a:4"}, {"https_proxy", "http://s:3"}}, "socks5://a:4",
-       "http://s:3", ""},
-      {"empty counts as unset", {{"http_proxy", ""}, {"HTTP_PROXY", "http://up:1"}}, "http://up:1", "", ""},
+      {"ALL_PROXY as fallback",
+       {{"ALL_PROXY", "socks5://a:4"}, {"https_proxy", "http://s:3"}},
+       "socks5://a:4",
+       "http://s:3",
+       ""},
+      {"empty counts as unset",
+       {{"http_proxy", ""}, {"HTTP_PROXY", "http://up:1"}},
+       "http://up:1",
+       "",
+       ""},
       {"NO_PROXY in either case", {{"NO_PROXY", "127.0.0.1,.local"}}, "", "", "127.0.0.1,.local"},
       {"no_proxy first", {{"NO_PROXY", "a"}, {"no_proxy", "b"}}, "", "", "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto settings = ProxySettings::from_environment([&](const char* name) -> std::optional<std::string> {
-      auto it = c.env.find(name);
-      if (it == c.env.end()) return std::nullopt;
-      return it->second;
-    });
+    auto settings =
+        ProxySettings::from_environment([&](const char* name) -> std::optional<std::string> {
+          auto it = c.env.find(name);
+          if (it == c.env.end()) return std::nullopt;
+          return it->second;
+        });
     EXPECT_EQ(settings.proxy_for("http"), c.http);
     EXPECT_EQ(settings.proxy_for("https"), c.https);
     EXPECT_EQ(settings.no_proxy, c.no_proxy);

@@ -26,7 +26,8 @@ TEST(WorkerPool, RunsJobsOffTheCallersThread) {
   }
   EXPECT_EQ(&shared_worker_pool(), &shared_worker_pool());
   // The value arrives on the worker, and continuations chain from there.
-  EXPECT_EQ(await(shared_worker_pool().run([] { return 20; }).then([](int n) { return n + 1; })), 21);
+  EXPECT_EQ(await(shared_worker_pool().run([] { return 20; }).then([](int n) { return n + 1; })),
+            21);
 }
 
 TEST(WorkerPool, OneLongJobLeavesTheOthersMoving) {
@@ -34,9 +35,8 @@ TEST(WorkerPool, OneLongJobLeavesTheOthersMoving) {
   std::promise<void> released;
   std::shared_future<void> release = released.get_future().share();
   // The first job holds its thread until the second one, queued after it, has run.
-  Async<bool> held = pool.run([release] {
-    return release.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-  });
+  Async<bool> held = pool.run(
+      [release] { return release.wait_for(std::chrono::minutes(1)) == std::future_status::ready; });
   Async<int> other = pool.run([&released] {
     released.set_value();
     return 7;

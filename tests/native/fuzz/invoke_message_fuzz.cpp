@@ -30,12 +30,11 @@ struct Probe {
   std::optional<std::uint16_t> code;
 
   static constexpr auto json_shape() {
-    return json::record("Probe", json::required("name", &Probe::name),
-                        json::optional("count", &Probe::count),
-                        json::defaulted("enabled", &Probe::enabled),
-                        json::defaulted("values", &Probe::values),
-                        json::required("payload", &Probe::payload),
-                        json::optional("big", &Probe::big), json::optional("code", &Probe::code));
+    return json::record(
+        "Probe", json::required("name", &Probe::name), json::optional("count", &Probe::count),
+        json::defaulted("enabled", &Probe::enabled), json::defaulted("values", &Probe::values),
+        json::required("payload", &Probe::payload), json::optional("big", &Probe::big),
+        json::optional("code", &Probe::code));
   }
 };
 

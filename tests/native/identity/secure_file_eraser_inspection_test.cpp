@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/recorded_agent_calls.h"
-#include "support/temp_tree.h"
 #include "identity/secure_file_eraser_inspection.h"
 #include "json/read.h"
 #include "json/write.h"
+#include "support/recorded_agent_calls.h"
+#include "support/temp_tree.h"
 
 namespace warderlyn::testing {
 namespace {
@@ -30,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::nullopt;
 
-Json entry(const std::string& path, std::uint64_t size, const std::string& type, bool exists, bool link,
-           std::optional<std::string> error) {
+Json entry(const std::string& path, std::uint64_t size, const std::string& type, bool exists,
+           bool link, std::optional<std::string> error) {
   Json out = Json::object();
   out["path"] = path;
   out["size_bytes"] = size;
@@ -53,7 +53,8 @@ std::string inspect_through_command(const std::shared_ptr<AppState>& state, cons
   Json arguments = Json::object();
   arguments["request"] = Json::object();
   arguments["request"]["targets"] = targets;
-  return settled_text(invoke_command(state, invoke_message("inspect_secure_file_eraser_targets", arguments.dump())));
+  return settled_text(invoke_command(
+      state, invoke_message("inspect_secure_file_eraser_targets", arguments.dump())));
 }
 
 std::string response_text(const Json& entries) {
@@ -99,12 +100,16 @@ TEST_F(SecureFileEraserInspectionTest, EachTargetIsReportedInRequestOrder) {
       {"folder/a.bin", refused("folder/a.bin", "target path must be absolute")},
       {"~/report.txt", refused("~/report.txt", "target path must be absolute")},
       {tree.path("none"),
-       refused(tree.path("none"), "target metadata unavailable: No such file or directory (os error 2)")},
-      {file + "/inside", refused(file + "/inside", "target metadata unavailable: Not a directory (os error 20)")},
+       refused(tree.path("none"),
+               "target metadata unavailable: No such file or directory (os error 2)")},
+      {file + "/inside",
+       refused(file + "/inside", "target metadata unavailable: Not a directory (os error 20)")},
       {"/" + std::string(300, 'n'),
-       refused("/" + std::string(300, 'n'), "target metadata unavailable: File name too long (os error 36)")},
-      {file + std::string(1, '\0') + "x", refused(file + std::string(1, '\0') + "x",
-                                                  "target metadata unavailable: file name contained an unexpected NUL byte")},
+       refused("/" + std::string(300, 'n'),
+               "target metadata unavailable: File name too long (os error 36)")},
+      {file + std::string(1, '\0') + "x",
+       refused(file + std::string(1, '\0') + "x",
+               "target metadata unavailable: file name contained an unexpected NUL byte")},
   };
   Json targets = Json::array();
   Json expected = Json::array();
@@ -118,28 +123,35 @@ TEST_F(SecureFileEraserInspectionTest, EachTargetIsReportedInRequestOrder) {
 }
 
 TEST_F(SecureFileEraserInspectionTest, RequestShapes) {
-  const std::string prefix = "invalid args `request` for command `inspect_secure_file_eraser_targets`: ";
+  const std::string prefix =
+      "invalid args `request` for command `inspect_secure_file_eraser_targets`: ";
   struct Case {
     const char* arguments;
     std::string settled;
   };
   const std::vector<Case> cases = {
       // The array form, and unknown keys beside the list.
-      {R"({"request":[["x"]]})", response_text(Json::array({refused("x", "target path must be absolute")}))},
+      {R"({"request":[["x"]]})",
+       response_text(Json::array({refused("x", "target path must be absolute")}))},
       {R"({"request":{"targets":[""],"unknown":{"x":1}}})",
        response_text(Json::array({refused("", "target path cannot be empty")}))},
-      {"{}", "error: " + prefix + "command inspect_secure_file_eraser_targets missing required key request"},
+      {"{}", "error: " + prefix +
+                 "command inspect_secure_file_eraser_targets missing required key request"},
       {R"({"request":{}})", "error: " + prefix + "missing field `targets`"},
-      {R"({"request":{"targets":["/a", 1]}})", "error: " + prefix + "invalid type: integer `1`, expected a string"},
-      {R"({"request":{"targets":"/a"}})", "error: " + prefix + "invalid type: string \"/a\", expected a sequence"},
+      {R"({"request":{"targets":["/a", 1]}})",
+       "error: " + prefix + "invalid type: integer `1`, expected a string"},
+      {R"({"request":{"targets":"/a"}})",
+       "error: " + prefix + "invalid type: string \"/a\", expected a sequence"},
       {R"({"request":[]})",
-       "error: " + prefix + "invalid length 0, expected struct SecureFileEraserInspectRequest with 1 element"},
+       "error: " + prefix +
+           "invalid length 0, expected struct SecureFileEraserInspectRequest with 1 element"},
       {R"({"request":null})",
        "error: " + prefix + "invalid type: null, expected struct SecureFileEraserInspectRequest"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(settled_text(invoke_command(state, invoke_message("inspect_secure_file_eraser_targets", c.arguments))),
+    EXPECT_EQ(settled_text(invoke_command(
+                  state, invoke_message("inspect_secure_file_eraser_targets", c.arguments))),
               c.settled);
   }
 }
@@ -181,10 +193,12 @@ TEST_F(SecureFileEraserInspectionTest, FoldersThatCannotBeReadAreReportedWithThe
   const std::vector<Row> rows = {
       {tree.path("readable.txt"), found(tree.path("readable.txt"), 2, "file")},
       {tree.path("guarded"), refused(tree.path("guarded"), "failed to read directory: " + denied)},
-      {tree.path("guarded/locked"), refused(tree.path("guarded/locked"), "failed to read directory: " + denied)},
+      {tree.path("guarded/locked"),
+       refused(tree.path("guarded/locked"), "failed to read directory: " + denied)},
       {tree.path("guarded/locked/secret.txt"),
        refused(tree.path("guarded/locked/secret.txt"), "target metadata unavailable: " + denied)},
-      {tree.path("listable"), refused(tree.path("listable"), "failed to inspect nested target: " + denied)},
+      {tree.path("listable"),
+       refused(tree.path("listable"), "failed to inspect nested target: " + denied)},
   };
   as_unprivileged_user([&] {
     for (const Row& row : rows) {
@@ -195,8 +209,10 @@ TEST_F(SecureFileEraserInspectionTest, FoldersThatCannotBeReadAreReportedWithThe
     }
   });
   // The rest of the process kept its own identity.
-  EXPECT_EQ(settled_text(invoke_command(state, invoke_message("inspect_secure_file_eraser_targets",
-                                                              R"({"request":{"targets":[")" + tree.path("readable.txt") + R"("]}})"))),
+  EXPECT_EQ(settled_text(invoke_command(
+                state, invoke_message(
+                           "inspect_secure_file_eraser_targets",
+                           R"({"request":{"targets":[")" + tree.path("readable.txt") + R"("]}})"))),
             response_text(Json::array({found(tree.path("readable.txt"), 2, "file")})));
 }
 
@@ -213,10 +229,12 @@ TEST_F(SecureFileEraserInspectionTest, TreeTotalsSaturate) {
     close(fd);
     if (!grown) GTEST_SKIP() << "this file system does not take files of 2^63 - 1 bytes";
   }
-  EXPECT_EQ(json::write_json(json::write_value(identity::inspect_secure_file_eraser_target(tree.path("a")))),
+  EXPECT_EQ(json::write_json(
+                json::write_value(identity::inspect_secure_file_eraser_target(tree.path("a")))),
             json::write_json(found(tree.path("a"), kLargest, "file")));
-  EXPECT_EQ(json::write_json(json::write_value(identity::inspect_secure_file_eraser_target(tree.path()))),
-            json::write_json(found(tree.path(), std::numeric_limits<std::uint64_t>::max(), "directory")));
+  EXPECT_EQ(
+      json::write_json(json::write_value(identity::inspect_secure_file_eraser_target(tree.path()))),
+      json::write_json(found(tree.path(), std::numeric_limits<std::uint64_t>::max(), "directory")));
 }
 
 }  // namespace

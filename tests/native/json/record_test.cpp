@@ -50,7 +50,9 @@ struct Pair {
 struct Single {
   std::string status;
 
-  static constexpr auto json_shape() { return record("Single", required("status", &Single::status)); }
+  static constexpr auto json_shape() {
+    return record("Single", required("status", &Single::status));
+  }
 };
 
 struct AllDefaults {
@@ -165,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         good("u32_top", as<std::uint32_t>(), "4294967295", "4294967295"),
         bad("u32_above", as<std::uint32_t>(), "4294967296",
             "invalid value: integer `4294967296`, expected u32"),
-        bad("u32_negative", as<std::uint32_t>(), "-1",
-            "invalid value: integer `-1`, expected u32"),
+        bad("u32_negative", as<std::uint32_t>(), "-1", "invalid value: integer `-1`, expected u32"),
         bad("u32_fraction", as<std::uint32_t>(), "1.5",
             "invalid type: floating point `1.5`, expected u32"),
         bad("u32_integral_fraction", as<std::uint32_t>(), "1.0",
@@ -223,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad("defaulted_list_refuses_null", as<Sample>(), R"({"name":"n","payload":1,"tags":null})",
             "invalid type: null, expected a sequence"),
         bad("member_order_decides_the_failure", as<Sample>(),
-            R"({"count":"x","name":5,"payload":1})",
-            R"(invalid type: string "x", expected u32)"),
+            R"({"count":"x","name":5,"payload":1})", R"(invalid type: string "x", expected u32)"),
         bad("nested_record_field", as<Sample>(), R"({"name":"n","payload":1,"inner":{"key":5}})",
             "invalid type: integer `5`, expected a string"),
         bad("record_from_null", as<Sample>(), "null", "invalid type: null, expected struct Sample"),
@@ -273,7 +273,8 @@ TEST(ReadJson, WholeTextRules) {
   EXPECT_FALSE(read_json<Single>("{\"status\":\"ok\"} x"));
   EXPECT_FALSE(read_json<Single>("\xEF\xBB\xBF{\"status\":\"ok\"}"));
   EXPECT_FALSE(read_json<Single>(""));
-  EXPECT_EQ(read_json<Single>(R"({"status":"a","status":"b"})").error(), "duplicate field `status`");
+  EXPECT_EQ(read_json<Single>(R"({"status":"a","status":"b"})").error(),
+            "duplicate field `status`");
 }
 
 TEST(ReadJson, UnsignedHundredTwentyEightBits) {

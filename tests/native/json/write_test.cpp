@@ -49,7 +49,8 @@ TEST(WriteJson, DoublesReadBackExactly) {
     auto back = parse_json(text);
     ASSERT_TRUE(back) << text;
     ASSERT_TRUE(back->is_number_float()) << text;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(back->get<double>()), std::bit_cast<std::uint64_t>(value))
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back->get<double>()),
+              std::bit_cast<std::uint64_t>(value))
         << text;
   }
 }
@@ -64,7 +65,8 @@ TEST(WriteJson, StringsEscapeOnlyWhatJsonRequires) {
       {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
       {std::string("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},
       {"slash / and del \x7f", "\"slash / and del \x7f\""},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
       {"bad \xFF end", "\"bad \xEF\xBF\xBD end\""},
       {"cut \xE2\x82", "\"cut \xEF\xBF\xBD\""},
       {"surrogate \xED\xA0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
@@ -79,8 +81,9 @@ TEST(WriteJson, CompactInMemberOrder) {
   value["zeta"] = 1;
   value["alpha"] = Json::array({true, nullptr, "x", -5, std::numeric_limits<std::uint64_t>::max()});
   value["mid"] = Json::object({{"b", 1.25}, {"a", Json::object()}});
-  EXPECT_EQ(write_json(value),
-            R"({"zeta":1,"alpha":[true,null,"x",-5,18446744073709551615],"mid":{"b":1.25,"a":{}}})");
+  EXPECT_EQ(
+      write_json(value),
+      R"({"zeta":1,"alpha":[true,null,"x",-5,18446744073709551615],"mid":{"b":1.25,"a":{}}})");
 }
 
 }  // namespace

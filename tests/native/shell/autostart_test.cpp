@@ -31,7 +31,9 @@ std::string expected_agent(const std::string& escaped_path) {
          "  <string>com.warderlyn.desktop</string>\n"
          "  <key>ProgramArguments</key>\n"
          "  <array>\n"
-         "    <string>" + escaped_path + "</string>\n"
+         "    <string>" +
+         escaped_path +
+         "</string>\n"
          "  </array>\n"
          "  <key>RunAtLoad</key>\n"
          "  <true/>\n"
@@ -112,15 +114,14 @@ TEST_P(AutostartFailures, FixedTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AutostartFailures,
-    ::testing::Values(
-        FailureCase{"folder_blocked_by_a_file", "Library", false, true, "/bin/w",
-                    "failed to create LaunchAgents"},
-        FailureCase{"executable_unknown", "", false, true, std::nullopt,
-                    "failed to resolve executable path"},
-        FailureCase{"writing_over_a_folder", kAgent, true, true, "/bin/w",
-                    "failed to write launch agent"},
-        FailureCase{"removing_a_folder", kAgent, true, false, "/bin/w",
-                    "failed to remove launch agent"}),
+    ::testing::Values(FailureCase{"folder_blocked_by_a_file", "Library", false, true, "/bin/w",
+                                  "failed to create LaunchAgents"},
+                      FailureCase{"executable_unknown", "", false, true, std::nullopt,
+                                  "failed to resolve executable path"},
+                      FailureCase{"writing_over_a_folder", kAgent, true, true, "/bin/w",
+                                  "failed to write launch agent"},
+                      FailureCase{"removing_a_folder", kAgent, true, false, "/bin/w",
+                                  "failed to remove launch agent"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Autostart, FolderCreatedBeforeAFailureStays) {

@@ -43,8 +43,9 @@ Result<bool> set_flag(bool enabled) {
 }
 
 Result<void> launch_target(std::optional<bool> check_for_updates) {
-  calls().push_back("launch " +
-                    std::string(!check_for_updates ? "none" : *check_for_updates ? "true" : "false"));
+  calls().push_back("launch " + std::string(!check_for_updates   ? "none"
+                                            : *check_for_updates ? "true"
+                                                                 : "false"));
   return success();
 }
 
@@ -185,10 +186,10 @@ DispatchCase rejects(std::string name, Json message, std::string error,
 INSTANTIATE_TEST_SUITE_P(
     Commands, DispatchTable,
     ::testing::Values(
-        resolves("extra_keys_ignored",
-                 {{"cmd", "set_flag"}, {"callback", 1}, {"error", 2}, {"enabled", true},
-                  {"uptime", 5}},
-                 "true", {"set_flag true"}),
+        resolves(
+            "extra_keys_ignored",
+            {{"cmd", "set_flag"}, {"callback", 1}, {"error", 2}, {"enabled", true}, {"uptime", 5}},
+            "true", {"set_flag true"}),
         rejects("name_differs_in_case", {{"cmd", "Set_flag"}, {"enabled", true}},
                 "command Set_flag not found"),
         rejects("name_with_trailing_blank", {{"cmd", "set_flag "}, {"enabled", true}},
@@ -225,8 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         rejects("i32_sequence", {{"cmd", "firewall_version"}, {"version", Json::array()}},
                 "invalid args `version` for command `firewall_version`: "
                 "invalid type: sequence, expected i32"),
-        rejects("first_failure_wins", {{"cmd", "two_keys"}, {"second", -1}, {"first", Json::object()}},
-                "invalid args `first` for command `two_keys`: invalid type: map, expected a string"),
+        rejects(
+            "first_failure_wins", {{"cmd", "two_keys"}, {"second", -1}, {"first", Json::object()}},
+            "invalid args `first` for command `two_keys`: invalid type: map, expected a string"),
         rejects("later_key_fails", {{"cmd", "two_keys"}, {"first", "a"}, {"second", -1}},
                 "invalid args `second` for command `two_keys`: "
                 "invalid value: integer `-1`, expected u64"),

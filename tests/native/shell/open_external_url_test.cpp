@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "shell/dispatch.h"
@@ -19,24 +19,23 @@ namespace warderlyn::shell {
 namespace {
 
 TEST(OpenExternalUrl, OnlyWebAndMailAddressesQualify) {
-  for (const char* address : {"http://example.test/", "https://example.test/a?b=1&c=$(x)",
-                              "HTTPS://EXAMPLE.TEST", "mailto:support@example.test?subject=a%20b",
-                              "MailTo:x@y", "https:"}) {
+  for (const char* address :
+       {"http://example.test/", "https://example.test/a?b=1&c=$(x)", "HTTPS://EXAMPLE.TEST",
+        "mailto:support@example.test?subject=a%20b", "MailTo:x@y", "https:"}) {
     EXPECT_TRUE(is_external_address(address)) << address;
   }
-  for (const char* address : {"", "example.test", "//example.test", "file:///etc/passwd",
-                              "/usr/bin/xterm", "javascript:alert(1)", "data:text/html,x",
-                              "ftp://example.test", "x-scheme:https://a", " https://example.test",
-                              "https ://example.test", "httpsx://example.test",
-                              "smb://host/share"}) {
+  for (const char* address :
+       {"", "example.test", "//example.test", "file:///etc/passwd", "/usr/bin/xterm",
+        "javascript:alert(1)", "data:text/html,x", "ftp://example.test", "x-scheme:https://a",
+        " https://example.test", "https ://example.test", "httpsx://example.test",
+        "smb://host/share"}) {
     EXPECT_FALSE(is_external_address(address)) << address;
   }
 }
 
 TEST(OpenExternalUrl, OtherAddressesFailBeforeAnythingIsLaunched) {
   testing::FakeApp app;
-  for (const char* address :
-       {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", ""}) {
+  for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", ""}) {
     auto call = testing::make_request({{"cmd", "open_external_url"}, {"url", address}});
     dispatch_command(app, call.request);
     EXPECT_EQ(call.settler->rejected(), "browser launch failed") << address;
@@ -86,7 +85,8 @@ class DesktopWithBrokenBrowser : public ::testing::Test {
     open_external_url(url).on_ready([&](Result<void> result) { outcome = std::move(result); });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!outcome && std::chrono::steady_clock::now() < give_up) {
-      if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!g_main_context_iteration(nullptr, FALSE))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(outcome.has_value()) << url;
     return outcome ? std::move(*outcome) : fail("never settled");

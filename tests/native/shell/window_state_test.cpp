@@ -116,12 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         ignored("width_as_text", R"({"width":"900","height":700})"),
         ignored("maximized_as_number", R"({"width":900,"height":700,"maximized":1})"),
         ignored("maximized_null", R"({"width":900,"height":700,"maximized":null})"),
-        ignored("array_too_long", "[900,700,true,1]"),
-        ignored("array_too_short", "[900]"),
+        ignored("array_too_long", "[900,700,true,1]"), ignored("array_too_short", "[900]"),
         ignored("bare_number", "900"),
         ignored("byte_order_mark", "\xEF\xBB\xBF{\"width\":900,\"height\":700}"),
-        ignored("not_utf8", "{\"width\":900,\"height\":700,\"x\":\"\xFF\"}"),
-        ignored("empty", "")),
+        ignored("not_utf8", "{\"width\":900,\"height\":700,\"x\":\"\xFF\"}"), ignored("empty", "")),
     [](const auto& info) { return info.param.name; });
 
 struct PersistCase {
@@ -296,15 +294,14 @@ std::vector<std::string> first_steps(std::size_t count) {
   return {kLockSteps.begin(), kLockSteps.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, LockTable,
-    ::testing::Values(LockCase{"all_succeed", std::nullopt, kLockSteps},
-                      LockCase{"resizable", "set_resizable", first_steps(1)},
-                      LockCase{"minimum", "set_min_size", first_steps(2)},
-                      LockCase{"maximum", "set_max_size", first_steps(3)},
-                      LockCase{"size", "set_size", first_steps(4)},
-                      LockCase{"centre", "center", first_steps(5)}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Steps, LockTable,
+                         ::testing::Values(LockCase{"all_succeed", std::nullopt, kLockSteps},
+                                           LockCase{"resizable", "set_resizable", first_steps(1)},
+                                           LockCase{"minimum", "set_min_size", first_steps(2)},
+                                           LockCase{"maximum", "set_max_size", first_steps(3)},
+                                           LockCase{"size", "set_size", first_steps(4)},
+                                           LockCase{"centre", "center", first_steps(5)}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace warderlyn::shell

@@ -126,14 +126,16 @@ void FakeTray::fail(std::string operation, std::string error) {
 
 Result<void> FakeTray::set_item_title(std::string_view id, std::string_view title) {
   retitles.emplace_back(std::string(id), std::string(title));
-  if (auto it = failures_.find("set_item_title"); it != failures_.end()) return warderlyn::fail(it->second);
+  if (auto it = failures_.find("set_item_title"); it != failures_.end())
+    return warderlyn::fail(it->second);
   item_titles[std::string(id)] = std::string(title);
   return success();
 }
 
 Result<void> FakeTray::set_tooltip(std::string_view tooltip) {
   tooltips.emplace_back(tooltip);
-  if (auto it = failures_.find("set_tooltip"); it != failures_.end()) return warderlyn::fail(it->second);
+  if (auto it = failures_.find("set_tooltip"); it != failures_.end())
+    return warderlyn::fail(it->second);
   return success();
 }
 

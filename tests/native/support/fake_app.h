@@ -85,9 +85,9 @@ class FakeWindow : public framework::Window {
 
 class FakeTray : public framework::Tray {
  public:
-  std::map<std::string, std::string> item_titles;              // current title per item id
-  std::vector<std::pair<std::string, std::string>> retitles;   // every set_item_title, in order
-  std::vector<std::string> tooltips;                           // every set_tooltip, in order
+  std::map<std::string, std::string> item_titles;             // current title per item id
+  std::vector<std::pair<std::string, std::string>> retitles;  // every set_item_title, in order
+  std::vector<std::string> tooltips;                          // every set_tooltip, in order
 
   // From now on "set_item_title" or "set_tooltip" fails with `error` (the call is still recorded).
   void fail(std::string operation, std::string error);

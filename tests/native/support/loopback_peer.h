@@ -20,7 +20,7 @@ struct RecordedRequest {
   std::string raw;           // request line, headers and body exactly as received
   std::string request_line;  // without the line end
   std::string method;
-  std::string target;        // as written in the request line, e.g. "//v1/x?limit=1"
+  std::string target;  // as written in the request line, e.g. "//v1/x?limit=1"
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
   std::string body;
   int connection = 0;  // numbered from 1 in order of acceptance

@@ -25,8 +25,8 @@ struct SentCall {
   std::string command;
   std::string arguments;  // the message's argument keys, as a JSON object
   std::string method;
-  std::string target;                                 // raw, as in the request line: ids encoded, query included
-  std::optional<std::string> body;                    // none: neither a body nor a content type
+  std::string target;               // raw, as in the request line: ids encoded, query included
+  std::optional<std::string> body;  // none: neither a body nor a content type
   std::optional<std::string> step_up = std::nullopt;  // the step-up header's value; none: absent
 };
 

@@ -33,7 +33,9 @@ void TempTree::file(const std::string& relative, const std::string& content) con
   std::ofstream(root_ / relative, std::ios::binary | std::ios::trunc) << content;
 }
 
-void TempTree::folder(const std::string& relative) const { fs::create_directories(root_ / relative); }
+void TempTree::folder(const std::string& relative) const {
+  fs::create_directories(root_ / relative);
+}
 
 void TempTree::link(const std::string& relative, const std::string& target) const {
   fs::create_symlink(target, root_ / relative);

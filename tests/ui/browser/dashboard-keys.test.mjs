@@ -20,7 +20,11 @@ function routeBridge() {
     last_connected_at: null,
   });
   const replies = {
-    get_config: () => ({ agent_url: "http://127.0.0.1:4004", gateway_url: "http://127.0.0.1:4000", app_version: "0.1.0" }),
+    get_config: () => ({
+      agent_url: "http://127.0.0.1:4004",
+      gateway_url: "http://127.0.0.1:4000",
+      app_version: "0.1.0",
+    }),
     agent_status: status,
     agent_account_summary: () => ({ subscription: { status: "active", tier: "pro" } }),
     agent_connect: () =>
@@ -49,7 +53,8 @@ function routeBridge() {
   };
 }
 
-const routeCalls = (page) => page.evaluate(() => window.__calls.filter((cmd) => cmd === "agent_connect" || cmd === "agent_disconnect"));
+const routeCalls = (page) =>
+  page.evaluate(() => window.__calls.filter((cmd) => cmd === "agent_connect" || cmd === "agent_disconnect"));
 const mode = (page) => page.evaluate(() => document.querySelector(".app-shell").dataset.routeMode);
 
 describe("route keys in the browser", () => {

@@ -17,7 +17,9 @@ function installBridge(replies) {
       window.__bridgeCalls.push({ cmd, args });
       if (!Object.prototype.hasOwnProperty.call(replies, cmd)) return Promise.reject(`command ${cmd} not found`);
       const reply = replies[cmd];
-      return reply && typeof reply === "object" && "error" in reply ? Promise.reject(reply.error) : Promise.resolve(reply);
+      return reply && typeof reply === "object" && "error" in reply
+        ? Promise.reject(reply.error)
+        : Promise.resolve(reply);
     },
     listen(event, handler) {
       window.__bridgeListeners[event] = handler;
@@ -96,12 +98,21 @@ describe("desktop page in browser mode", () => {
       try {
         assert.equal(await view.page.evaluate(() => window.__prebootSeen), preboot, `first paint: ${label}`);
         // Boot is marked done only once the gate is settled, so no wait: a late change is a fault.
-        assert.equal(await view.page.evaluate(() => document.getElementById("auth-gate").hidden), !gate, `gate: ${label}`);
+        assert.equal(
+          await view.page.evaluate(() => document.getElementById("auth-gate").hidden),
+          !gate,
+          `gate: ${label}`,
+        );
         if (gate) {
-          const asked = await view.page.evaluate(() => window.__bridgeCalls.some((call) => call.cmd === "agent_account_summary"));
+          const asked = await view.page.evaluate(() =>
+            window.__bridgeCalls.some((call) => call.cmd === "agent_account_summary"),
+          );
           assert.equal(asked, true, `the native side was asked for a session: ${label}`);
         }
-        assert.equal(await view.page.evaluate(() => document.documentElement.classList.contains("app-preboot-authenticated")), false);
+        assert.equal(
+          await view.page.evaluate(() => document.documentElement.classList.contains("app-preboot-authenticated")),
+          false,
+        );
         assert.deepEqual(view.errors, []);
       } finally {
         await view.close();
@@ -136,7 +147,10 @@ describe("desktop page in browser mode", () => {
       assert.equal(await text(page, "platform-status-summary"), "Unavailable");
       assert.equal(await text(page, "platform-services"), "Platform snapshot unavailable");
       assert.equal(await text(page, "gateway-status"), "Offline");
-      assert.equal(await page.evaluate(() => document.getElementById("gateway-status").parentElement.dataset.state), "offline");
+      assert.equal(
+        await page.evaluate(() => document.getElementById("gateway-status").parentElement.dataset.state),
+        "offline",
+      );
       assert.equal(await page.locator("#autostart").isChecked(), true);
 
       const tooltips = await page.evaluate(() =>
@@ -193,8 +207,20 @@ describe("desktop page in browser mode", () => {
     const shots = [
       { name: "dashboard-1280x840.png", width: 1280, height: 840, storage: signedInStorage, apply: [defaultLayout] },
       { name: "dashboard-1280x840-all-cards.png", width: 1280, height: 840, storage: signedInStorage, apply: [] },
-      { name: "dashboard-460x560.png", width: 460, height: 560, storage: signedInStorage, apply: [defaultLayout, widgetLayout] },
-      { name: "dashboard-460x560-stacked.png", width: 460, height: 560, storage: signedInStorage, apply: [defaultLayout] },
+      {
+        name: "dashboard-460x560.png",
+        width: 460,
+        height: 560,
+        storage: signedInStorage,
+        apply: [defaultLayout, widgetLayout],
+      },
+      {
+        name: "dashboard-460x560-stacked.png",
+        width: 460,
+        height: 560,
+        storage: signedInStorage,
+        apply: [defaultLayout],
+      },
       { name: "sign-in-1280x840.png", width: 1280, height: 840, storage: {}, apply: [] },
       { name: "sign-in-460x560.png", width: 460, height: 560, storage: {}, apply: [] },
     ];

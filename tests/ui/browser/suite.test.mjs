@@ -23,8 +23,10 @@ const agentRoutes = {
 };
 
 async function forward(sim, cmd, args) {
-  if (cmd === "get_config") return { agent_url: sim.agentUrl, gateway_url: sim.gatewayUrl, app_version: hostileText("0.1.0") };
-  if (cmd === "gateway_health") return { online: true, detail: hostileText("Gateway healthy"), status_code: 200, latency_ms: 7 };
+  if (cmd === "get_config")
+    return { agent_url: sim.agentUrl, gateway_url: sim.gatewayUrl, app_version: hostileText("0.1.0") };
+  if (cmd === "gateway_health")
+    return { online: true, detail: hostileText("Gateway healthy"), status_code: 200, latency_ms: 7 };
   if (cmd === "set_tray_tooltip" || cmd === "autostart_status") return cmd === "autostart_status" ? false : null;
   const route = agentRoutes[cmd];
   if (!route) throw `command ${cmd} not found`;
@@ -98,7 +100,10 @@ describe("suite pages in Chromium", () => {
       );
       for (const [index, [hash, showsData]] of generalPages.entries()) {
         await view.page.evaluate((address) => (window.location.hash = `#/suite/${address}`), hash);
-        await view.page.waitForFunction((address) => !document.getElementById("suite-stage").hidden && location.hash.endsWith(address), hash);
+        await view.page.waitForFunction(
+          (address) => !document.getElementById("suite-stage").hidden && location.hash.endsWith(address),
+          hash,
+        );
         if (index === 0) {
           // Both rail tabs and both Home forms, and the feedback modal on top of a page.
           await view.page.click("[data-suite-action='home-panel'][data-tab='control']");
@@ -118,7 +123,11 @@ describe("suite pages in Chromium", () => {
   });
 
   test("a re-render of the same page keeps scroll, typed text, focus and selection; a new page starts at the top", async () => {
-    const view = await openPage(chromium.context, `${server.url}#/suite/security`, { width: 1100, height: 640, storage: signedInStorage });
+    const view = await openPage(chromium.context, `${server.url}#/suite/security`, {
+      width: 1100,
+      height: 640,
+      storage: signedInStorage,
+    });
     try {
       const page = view.page;
       await page.waitForSelector("#suite-page-host .suite-link-grid");

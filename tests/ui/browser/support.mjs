@@ -114,7 +114,11 @@ export function useServedBrowser(mode = "desktop") {
  * install a stand-in for the native bridge, and `watch` (another, run before it) may observe the
  * page from its first paint.
  */
-export async function openPage(context, url, { width = 1280, height = 840, storage = {}, watch, bridge, bridgeArg } = {}) {
+export async function openPage(
+  context,
+  url,
+  { width = 1280, height = 840, storage = {}, watch, bridge, bridgeArg } = {},
+) {
   const page = await context.newPage();
   await page.setViewportSize({ width, height });
   const errors = [];
@@ -134,5 +138,9 @@ export async function openPage(context, url, { width = 1280, height = 840, stora
 }
 
 export const signedInStorage = {
-  "warderlyn.desktop.preferences.v2": JSON.stringify({ authGatePassed: true, authMethod: "session", shellLayoutVersion: 2 }),
+  "warderlyn.desktop.preferences.v2": JSON.stringify({
+    authGatePassed: true,
+    authMethod: "session",
+    shellLayoutVersion: 2,
+  }),
 };

@@ -48,7 +48,11 @@ describe("start-up without any feature", () => {
     const checked = (id: string) => ($(id) as HTMLInputElement).checked;
     const value = (id: string) => ($(id) as HTMLInputElement).value;
     expect([checked("killswitch"), checked("dns"), checked("auto-reroute")]).toEqual([false, false, false]);
-    expect([value("reroute-threshold"), value("expertise-level"), value("auth-email")]).toEqual(["strict", "expert", "ops@warderlyn.test"]);
+    expect([value("reroute-threshold"), value("expertise-level"), value("auth-email")]).toEqual([
+      "strict",
+      "expert",
+      "ops@warderlyn.test",
+    ]);
     expect([$("auth-gate").hidden, $("auth-status").textContent]).toEqual([true, "Session active."]);
     expect([$("map-stage").hidden, $("ops-stage").hidden]).toEqual([true, false]);
     expect(($("auth-password") as HTMLInputElement).type).toBe("password");
@@ -59,16 +63,43 @@ describe("start-up with features", () => {
   test("calls the provided operations in start-up order and wires each feature once", async () => {
     const hooks = await import("../../../ui/src/frame/hooks");
     const log: string[] = [];
-    const op = (name: string) => (..._args: unknown[]) => {
-      log.push(name);
-    };
+    const op =
+      (name: string) =>
+      (..._args: unknown[]) => {
+        log.push(name);
+      };
     const names = [
-      "resetMapView", "applyLayoutMode", "applyHudCardOffsets", "setSecondaryView", "setActiveTab", "applyRouteModeTheme",
-      "renderRouteIntel", "setSessionLogLine", "updateLinkMetrics", "setStoredSessionAvailable", "resetSetupWizard",
-      "setModuleSelection", "renderExpertisePanel", "renderOpsDeck", "initHudCardStacking", "renderRouteLedger", "buildMesh",
-      "clearStaticPins", "renderMapPins", "renderRegionList", "renderRouteProfiles", "highlightActiveFeature",
-      "renderFeatureCard", "renderConnectionCard", "wireSetupWizard", "resizeMeshCanvas", "startMeshAnimation",
-      "startLinkMetricsTimer", "startStatusCountdown", "logRouteEvent", "emitHealthPing",
+      "resetMapView",
+      "applyLayoutMode",
+      "applyHudCardOffsets",
+      "setSecondaryView",
+      "setActiveTab",
+      "applyRouteModeTheme",
+      "renderRouteIntel",
+      "setSessionLogLine",
+      "updateLinkMetrics",
+      "setStoredSessionAvailable",
+      "resetSetupWizard",
+      "setModuleSelection",
+      "renderExpertisePanel",
+      "renderOpsDeck",
+      "initHudCardStacking",
+      "renderRouteLedger",
+      "buildMesh",
+      "clearStaticPins",
+      "renderMapPins",
+      "renderRegionList",
+      "renderRouteProfiles",
+      "highlightActiveFeature",
+      "renderFeatureCard",
+      "renderConnectionCard",
+      "wireSetupWizard",
+      "resizeMeshCanvas",
+      "startMeshAnimation",
+      "startLinkMetricsTimer",
+      "startStatusCountdown",
+      "logRouteEvent",
+      "emitHealthPing",
     ] as const;
     hooks.provide(Object.fromEntries(names.map((name) => [name, op(name)])));
     hooks.provide({
@@ -85,17 +116,47 @@ describe("start-up with features", () => {
     await bootApp();
     const startUp = log.slice(0, log.indexOf("logRouteEvent") + 1);
     expect(startUp).toEqual([
-      "resetMapView", "applyLayoutMode", "applyHudCardOffsets", "setSecondaryView", "setActiveTab", "applyRouteModeTheme",
-      "renderRouteIntel", "setSessionLogLine", "updateLinkMetrics", "setStoredSessionAvailable", "resetSetupWizard",
-      "setModuleSelection", "renderExpertisePanel", "renderOpsDeck",
-      "initHudCardStacking", "applyHudCardOffsets", "renderRouteLedger", "buildMesh", "loadWorldMap", "clearStaticPins",
-      "renderMapPins", "renderRegionList", "renderRouteProfiles", "highlightActiveFeature", "renderFeatureCard",
-      "applyRouteModeTheme", "renderConnectionCard", "wireSetupWizard", "wire route deck",
-      "validateExistingSession", "resizeMeshCanvas", "startMeshAnimation", "startLinkMetricsTimer",
-      "startStatusCountdown", "logRouteEvent",
+      "resetMapView",
+      "applyLayoutMode",
+      "applyHudCardOffsets",
+      "setSecondaryView",
+      "setActiveTab",
+      "applyRouteModeTheme",
+      "renderRouteIntel",
+      "setSessionLogLine",
+      "updateLinkMetrics",
+      "setStoredSessionAvailable",
+      "resetSetupWizard",
+      "setModuleSelection",
+      "renderExpertisePanel",
+      "renderOpsDeck",
+      "initHudCardStacking",
+      "applyHudCardOffsets",
+      "renderRouteLedger",
+      "buildMesh",
+      "loadWorldMap",
+      "clearStaticPins",
+      "renderMapPins",
+      "renderRegionList",
+      "renderRouteProfiles",
+      "highlightActiveFeature",
+      "renderFeatureCard",
+      "applyRouteModeTheme",
+      "renderConnectionCard",
+      "wireSetupWizard",
+      "wire route deck",
+      "validateExistingSession",
+      "resizeMeshCanvas",
+      "startMeshAnimation",
+      "startLinkMetricsTimer",
+      "startStatusCountdown",
+      "logRouteEvent",
     ]);
     await settle();
-    expect(log.filter((name) => name === "refreshAgentStatus" || name === "runBackendSync")).toEqual(["refreshAgentStatus", "runBackendSync"]);
+    expect(log.filter((name) => name === "refreshAgentStatus" || name === "runBackendSync")).toEqual([
+      "refreshAgentStatus",
+      "runBackendSync",
+    ]);
     expect(log.filter((name) => name === "wire route deck")).toHaveLength(1);
     // A valid agent session keeps the gate as the session check left it.
     expect($("auth-status").textContent).toBe("Authenticate to unlock Warderlyn.");
@@ -116,9 +177,27 @@ describe("start-up with features", () => {
 
 describe("gate at start", () => {
   test.each([
-    ["an open stored gate hides it without asking the agent", { authGatePassed: true, authMethod: "social" }, true, false, []],
-    ["a locked record asks the agent silently and shows the gate on false", { authMethod: "locked" }, false, true, [{ silent: true, showNotice: false }]],
-    ["a locked record stays hidden when the agent session is valid", { authMethod: "locked" }, true, false, [{ silent: true, showNotice: false }]],
+    [
+      "an open stored gate hides it without asking the agent",
+      { authGatePassed: true, authMethod: "social" },
+      true,
+      false,
+      [],
+    ],
+    [
+      "a locked record asks the agent silently and shows the gate on false",
+      { authMethod: "locked" },
+      false,
+      true,
+      [{ silent: true, showNotice: false }],
+    ],
+    [
+      "a locked record stays hidden when the agent session is valid",
+      { authMethod: "locked" },
+      true,
+      false,
+      [{ silent: true, showNotice: false }],
+    ],
   ])("%s", async (_, stored, agentSays, gateShown, asked) => {
     window.localStorage.setItem(storageKey, JSON.stringify({ shellLayoutVersion: 2, ...stored }));
     const hooks = await import("../../../ui/src/frame/hooks");
@@ -171,7 +250,11 @@ describe("suite hand-off", () => {
     openSuiteFromHash(suite);
     expect(opened).toEqual(expected);
     const shown = expected.length > 0;
-    expect([$("suite-stage").hidden, $("legacy-layout").hidden, $("top-status").hidden]).toEqual([!shown, shown, shown]);
+    expect([$("suite-stage").hidden, $("legacy-layout").hidden, $("top-status").hidden]).toEqual([
+      !shown,
+      shown,
+      shown,
+    ]);
   });
 
   test("the frame's suite members read the shared state and report the suite opening", async () => {
@@ -185,7 +268,11 @@ describe("suite hand-off", () => {
     routeState.selectedRegion = findRegion("jp")!;
     routeState.agentStatusSnapshot = { connected: true };
     frameState.currentAppVersion = "";
-    expect([api.getSelectedRegion!(), api.getVpnConnected!(), api.getAppVersion!()]).toEqual(["Japan", true, "unknown"]);
+    expect([api.getSelectedRegion!(), api.getVpnConnected!(), api.getAppVersion!()]).toEqual([
+      "Japan",
+      true,
+      "unknown",
+    ]);
     await api.loadAntivirusState!("a", 2);
     expect(seen).toEqual([["a", 2]]);
     const { showToast } = await import("../../../ui/src/frame/notice");
@@ -207,19 +294,30 @@ describe("suite hand-off", () => {
     const { buildSuiteApi } = await import("../../../ui/src/frame/suite-api");
     const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
     const api = buildSuiteApi();
-    await expect(api.onSendDiagnostics!({ summary: "s", details: [], page: "diagnostics", reference: "  " })).rejects.toThrow(
-      "Run diagnostics before opening a support case.",
-    );
+    await expect(
+      api.onSendDiagnostics!({ summary: "s", details: [], page: "diagnostics", reference: "  " }),
+    ).rejects.toThrow("Run diagnostics before opening a support case.");
     expect(bridge.calls).toEqual([]);
     desktopPreferences.email = "";
-    const sent = await api.onSendDiagnostics!({ summary: "Slow", details: ["d"], page: "diagnostics", reference: " run-7 " });
+    const sent = await api.onSendDiagnostics!({
+      summary: "Slow",
+      details: ["d"],
+      page: "diagnostics",
+      reference: " run-7 ",
+    });
     expect(sent).toEqual({ status: "sent", reference: "WRD-2026-0042" });
     expect(bridge.calls).toEqual([
       {
         cmd: "agent_device_diagnostics_support_case_create",
         args: {
           runId: "run-7",
-          request: { idempotency_key: "desktop.support-case.run-7", summary: "Slow", details: ["d"], page: "diagnostics", contact_email: null },
+          request: {
+            idempotency_key: "desktop.support-case.run-7",
+            summary: "Slow",
+            details: ["d"],
+            page: "diagnostics",
+            contact_email: null,
+          },
         },
       },
     ]);

@@ -42,7 +42,11 @@ describe("outside the application window", () => {
       request: { version, expertise_level: "expert", profile: { role_title: "Lead" } },
     });
     expect(reply.onboarding_version).toBe(expected);
-    expect(reply.onboarding.experience).toMatchObject({ onboarding_version: expected, onboarding_completed: true, expertise_level: "expert" });
+    expect(reply.onboarding.experience).toMatchObject({
+      onboarding_version: expected,
+      onboarding_completed: true,
+      expertise_level: "expert",
+    });
     expect(reply.onboarding.profile).toEqual({ role_title: "Lead" });
     expect(reply.onboarding.completed_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
   });
@@ -50,7 +54,11 @@ describe("outside the application window", () => {
   test("profile, expertise and onboarding replies fill in what the request leaves out", async () => {
     const { invokeCommand } = await client();
     const applied = await invokeCommand<Record<string, any>>("agent_apply_profile");
-    expect(applied).toMatchObject({ profile_id: "family-desktop-balanced", profile_name: "Balanced Household", version: 1 });
+    expect(applied).toMatchObject({
+      profile_id: "family-desktop-balanced",
+      profile_name: "Balanced Household",
+      version: 1,
+    });
     expect(applied.expertise.expertise_level).toBe("guided");
     const hardened = await invokeCommand<Record<string, any>>("agent_apply_profile", {
       request: { profile_id: "traveler-hardened", expertise_level: "expert" },
@@ -59,21 +67,36 @@ describe("outside the application window", () => {
 
     const level = await invokeCommand<Record<string, any>>("agent_set_expertise", { request: { level: "wizard" } });
     expect([level.expertise_level, level.onboarding.experience.expertise_level]).toEqual(["guided", "guided"]);
-    const beginner = await invokeCommand<Record<string, any>>("agent_set_expertise", { request: { level: "beginner" } });
-    expect([beginner.expertise_level, beginner.onboarding.experience.expertise_level]).toEqual(["beginner", "beginner"]);
+    const beginner = await invokeCommand<Record<string, any>>("agent_set_expertise", {
+      request: { level: "beginner" },
+    });
+    expect([beginner.expertise_level, beginner.onboarding.experience.expertise_level]).toEqual([
+      "beginner",
+      "beginner",
+    ]);
 
-    const draft = await invokeCommand<Record<string, any>>("agent_save_onboarding_profile", { request: { current_step: null } });
+    const draft = await invokeCommand<Record<string, any>>("agent_save_onboarding_profile", {
+      request: { current_step: null },
+    });
     expect(draft.current_step).toBe("launch");
     expect(draft.profile.role_title).toBe("Security engineer");
 
     const expertise = await invokeCommand<Record<string, any>>("agent_get_expertise");
     expect(expertise).toMatchObject({ onboarding_completed: false, onboarding_version: 0, expertise_level: "guided" });
-    expect(expertise.onboarding.checklist.map((item: { done: boolean }) => item.done)).toEqual([true, true, true, false, false]);
+    expect(expertise.onboarding.checklist.map((item: { done: boolean }) => item.done)).toEqual([
+      true,
+      true,
+      true,
+      false,
+      false,
+    ]);
   });
 
   test("support cases and diagnostics runs carry their identifiers", async () => {
     const { invokeCommand } = await client();
-    const plain = await invokeCommand<Record<string, any>>("agent_device_diagnostics_support_case_create", { runId: 7 });
+    const plain = await invokeCommand<Record<string, any>>("agent_device_diagnostics_support_case_create", {
+      runId: 7,
+    });
     expect(plain.case).toMatchObject({
       run_id: "sample-run-recent",
       summary: "Browser support case",
@@ -87,7 +110,13 @@ describe("outside the application window", () => {
       runId: "run-9",
       request: { summary: "Slow", details: ["a"], page: "home", contact_email: "me@x.y" },
     });
-    expect(filled.case).toMatchObject({ run_id: "run-9", summary: "Slow", details: ["a"], page: "home", contact_email: "me@x.y" });
+    expect(filled.case).toMatchObject({
+      run_id: "run-9",
+      summary: "Slow",
+      details: ["a"],
+      page: "home",
+      contact_email: "me@x.y",
+    });
     const runs = await invokeCommand<Record<string, any>>("agent_device_diagnostics_runs");
     expect(runs.runs[0].id).toBe("sample-run-recent");
     const created = await invokeCommand<Record<string, any>>("agent_device_diagnostics_run_create");
@@ -120,7 +149,10 @@ describe("outside the application window", () => {
 
 describe("inside the application window", () => {
   test("commands go to the bridge with their arguments and settle with its answer", async () => {
-    const bridge = installBridge({ get_config: { agent_url: "a" }, gateway_health: new Error("gateway request failed") });
+    const bridge = installBridge({
+      get_config: { agent_url: "a" },
+      gateway_health: new Error("gateway request failed"),
+    });
     const { invokeCommand } = await client();
     await expect(invokeCommand("get_config")).resolves.toEqual({ agent_url: "a" });
     await expect(invokeCommand("gateway_health", { request: { x: 1 } })).rejects.toBe("gateway request failed");

@@ -6,7 +6,11 @@ afterEach(() => vi.restoreAllMocks());
 describe("account helpers", () => {
   test.each([
     ["subscription tier with blanks", { subscription: { tier: "  Pro " }, plan: { tier: "free" } }, "pro"],
-    ["plan tier when the subscription has none", { subscription: { tier: " " }, plan: { tier: "Enterprise", key: "x" } }, "enterprise"],
+    [
+      "plan tier when the subscription has none",
+      { subscription: { tier: " " }, plan: { tier: "Enterprise", key: "x" } },
+      "enterprise",
+    ],
     ["plan key last", { plan: { key: "enterprise-annual" } }, "enterprise-annual"],
     ["nothing usable", { subscription: { tier: 3 }, plan: {} }, null],
   ])("accountPlanTier: %s", async (_name, summary, tier) => {
@@ -104,7 +108,9 @@ describe("browser hand-off addresses", () => {
     expect(account.passkeyLaunchUrl("jane+work@example.com")).toBe(
       `${account.webAppEndpoint}/passkey/handoff?email=jane%2Bwork%40example.com&return_uri=${back}`,
     );
-    expect(account.providerLaunchUrl("google")).toBe(`${account.webAppEndpoint}/api/auth/social/mobile/start/google?return_uri=${back}`);
+    expect(account.providerLaunchUrl("google")).toBe(
+      `${account.webAppEndpoint}/api/auth/social/mobile/start/google?return_uri=${back}`,
+    );
     state.frameState.agentBaseUrl = "http://127.0.0.1:5511/agent/";
     expect(account.providerLaunchUrl("apple")).toBe(
       `${account.webAppEndpoint}/api/auth/social/mobile/start/apple?return_uri=${encodeURIComponent("http://127.0.0.1:5511/v1/local-agent/session/handoff")}`,
@@ -113,7 +119,11 @@ describe("browser hand-off addresses", () => {
 
   test("provider labels and texts", async () => {
     const { account } = await loadDashboard({});
-    expect([account.providerLabel("google"), account.providerLabel("apple"), account.providerLabel("other")]).toEqual(["Google", "Apple", "Apple"]);
+    expect([account.providerLabel("google"), account.providerLabel("apple"), account.providerLabel("other")]).toEqual([
+      "Google",
+      "Apple",
+      "Apple",
+    ]);
     expect(account.providerTexts("Google")).toEqual({
       opening: "Opening Google sign-in...",
       waiting: "Finish Google sign-in in your browser...",

@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
 import { $, ledgerTitles, loadDashboard, text } from "./dashboard-harness";
 
-const featureButton = (feature: string) => document.querySelector<HTMLElement>(`.feature-btn[data-feature="${feature}"]`)!;
+const featureButton = (feature: string) =>
+  document.querySelector<HTMLElement>(`.feature-btn[data-feature="${feature}"]`)!;
 const checked = (id: string) => ($(id) as HTMLInputElement).checked;
 const toggle = (id: string, on: boolean) => {
   const box = $(id) as HTMLInputElement;
@@ -22,11 +23,15 @@ describe("feature buttons and card", () => {
     const page = await loadDashboard({}, { wire: true });
     featureButton("secure-core").click();
     expect(card()).toMatchObject({ shown: true, open: true, title: "Hardened Relay" });
-    expect(text("feature-desc")).toBe("Send traffic through a protected relay before the exit region when privacy matters more than raw speed.");
+    expect(text("feature-desc")).toBe(
+      "Send traffic through a protected relay before the exit region when privacy matters more than raw speed.",
+    );
     expect(text("feature-learn")).toBe("How it works");
     featureButton("kill-switch").click();
     expect(card()).toMatchObject({ shown: true, title: "Traffic Lock" });
-    expect([...document.querySelectorAll(".feature-btn.active")].map((node) => (node as HTMLElement).dataset.feature)).toEqual(["kill-switch"]);
+    expect(
+      [...document.querySelectorAll(".feature-btn.active")].map((node) => (node as HTMLElement).dataset.feature),
+    ).toEqual(["kill-switch"]);
     featureButton("kill-switch").click();
     expect(card()).toMatchObject({ shown: false, open: false });
     expect(page.stored()).toMatchObject({ activeFeature: "kill-switch", featurePanelOpen: false });
@@ -39,7 +44,13 @@ describe("feature buttons and card", () => {
     ["port-forward", { portForward: true }, ["Port access on", "on"], ["Port access off", "off"], null],
     ["netrampart", { netrampartMode: "off" }, ["Rampart off", "off"], ["Block malware", "malware"], "Max filter"],
     ["netrampart", { netrampartMode: "malware" }, ["Block malware", "malware"], ["Rampart off", "off"], "Max filter"],
-    ["netrampart", { netrampartMode: "full" }, ["Block malware, ads, trackers", "full"], ["Block malware", "malware"], "Use standard mode"],
+    [
+      "netrampart",
+      { netrampartMode: "full" },
+      ["Block malware, ads, trackers", "full"],
+      ["Block malware", "malware"],
+      "Use standard mode",
+    ],
   ])("%s card with %j", async (feature, preferences, main, alt, third) => {
     await loadDashboard({}, { preferences: { ...preferences, activeFeature: feature, featurePanelOpen: true } });
     const { renderFeatureCard } = await import("../../../ui/src/dashboard/feature-cards");
@@ -50,7 +61,10 @@ describe("feature buttons and card", () => {
 
 describe("options", () => {
   test("the main and alt buttons apply their value to the active feature and log it", async () => {
-    const page = await loadDashboard({}, { preferences: { activeFeature: "secure-core", featurePanelOpen: true }, wire: true });
+    const page = await loadDashboard(
+      {},
+      { preferences: { activeFeature: "secure-core", featurePanelOpen: true }, wire: true },
+    );
     page.features.renderFeatureCard();
     $("feature-toggle-alt").click();
     expect([page.prefs().secureCore, card().main]).toEqual([true, ["Relay on", "on"]]);
@@ -67,11 +81,19 @@ describe("options", () => {
   });
 
   test("Threat Rampart's third button goes straight to full and returns to malware", async () => {
-    const page = await loadDashboard({}, { preferences: { activeFeature: "netrampart", featurePanelOpen: true, enableDns: false }, wire: true });
+    const page = await loadDashboard(
+      {},
+      { preferences: { activeFeature: "netrampart", featurePanelOpen: true, enableDns: false }, wire: true },
+    );
     toggle("dns", false);
     page.features.renderFeatureCard();
     $("feature-upgrade").click();
-    expect([page.prefs().netrampartMode, page.prefs().enableDns, checked("dns"), card().third]).toEqual(["full", true, true, "Use standard mode"]);
+    expect([page.prefs().netrampartMode, page.prefs().enableDns, checked("dns"), card().third]).toEqual([
+      "full",
+      true,
+      true,
+      "Use standard mode",
+    ]);
     $("feature-upgrade").click();
     expect([page.prefs().netrampartMode, card().third]).toEqual(["malware", "Max filter"]);
     expect(page.deck.deckState.routeLedger.slice(0, 2).map((event) => [event.detail, event.tone])).toEqual([
@@ -102,7 +124,10 @@ describe("options", () => {
   });
 
   test("the guide opens the overlay with the card's texts and its three points", async () => {
-    const page = await loadDashboard({}, { preferences: { activeFeature: "port-forward", featurePanelOpen: true }, wire: true });
+    const page = await loadDashboard(
+      {},
+      { preferences: { activeFeature: "port-forward", featurePanelOpen: true }, wire: true },
+    );
     const overlays: unknown[][] = [];
     page.hooks.provide({ showOverlay: (...args) => overlays.push(args) });
     page.features.renderFeatureCard();
@@ -116,6 +141,8 @@ describe("options", () => {
         "Port Access",
       ],
     ]);
-    expect([...$("modal-points").children].map((item) => item.textContent)).toEqual(page.features.featureGuide["port-forward"]);
+    expect([...$("modal-points").children].map((item) => item.textContent)).toEqual(
+      page.features.featureGuide["port-forward"],
+    );
   });
 });

@@ -22,7 +22,12 @@ export const quietReplies: Record<string, Reply> = {
   set_tray_tooltip: null,
 };
 
-export const signedIn = { authGatePassed: true, authMethod: "credentials", email: "jane.doe@example.com", shellLayoutVersion: 2 };
+export const signedIn = {
+  authGatePassed: true,
+  authMethod: "credentials",
+  email: "jane.doe@example.com",
+  shellLayoutVersion: 2,
+};
 
 /**
  * Mounts the skeleton, stores `preferences`, loads them and imports every dashboard module;
@@ -47,7 +52,8 @@ export async function loadDashboard(replies: Record<string, Reply>, { preference
   await import("../../../ui/src/dashboard/route-keys");
   prefsModule.loadPreferences();
   const { findRegion } = await import("../../../ui/src/frame/regions");
-  state.routeState.selectedRegion = findRegion(prefsModule.desktopPreferences.lastCountry) ?? state.routeState.selectedRegion;
+  state.routeState.selectedRegion =
+    findRegion(prefsModule.desktopPreferences.lastCountry) ?? state.routeState.selectedRegion;
   if (wire) frameHooks.runWirers();
   return {
     bridge,
@@ -68,7 +74,8 @@ export async function loadDashboard(replies: Record<string, Reply>, { preference
 
 export const $ = (id: string) => document.getElementById(id)!;
 export const text = (id: string) => $(id).textContent;
-export const ledgerTitles = () => [...document.querySelectorAll("#ledger-list .ledger-title")].map((node) => node.textContent);
+export const ledgerTitles = () =>
+  [...document.querySelectorAll("#ledger-list .ledger-title")].map((node) => node.textContent);
 
 export function press(key: string): KeyboardEvent {
   return new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });

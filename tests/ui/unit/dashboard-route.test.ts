@@ -1,6 +1,15 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { settle } from "./support/page";
-import { $, connectedStatus, idleStatus, ledgerTitles, loadDashboard, press, signedIn, text } from "./dashboard-harness";
+import {
+  $,
+  connectedStatus,
+  idleStatus,
+  ledgerTitles,
+  loadDashboard,
+  press,
+  signedIn,
+  text,
+} from "./dashboard-harness";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -40,13 +49,22 @@ describe("region catalogue", () => {
     const page = await loadDashboard({}, { preferences: { lastCountry: "ch" } });
     page.state.routeState.agentStatusSnapshot = { connected: true };
     page.regions.renderRegionList();
-    const row = [...document.querySelectorAll<HTMLElement>(".country-row")].find((node) => node.textContent?.includes("Switzerland"))!;
+    const row = [...document.querySelectorAll<HTMLElement>(".country-row")].find((node) =>
+      node.textContent?.includes("Switzerland"),
+    )!;
     expect(row.className).toBe("country-row active connected");
-    expect([row.querySelector(".flag")!.textContent, row.querySelector<HTMLElement>(".flag")!.title]).toEqual(["🇨🇭", "CH"]);
+    expect([row.querySelector(".flag")!.textContent, row.querySelector<HTMLElement>(".flag")!.title]).toEqual([
+      "🇨🇭",
+      "CH",
+    ]);
     expect(row.querySelector(".country-meta")!.textContent).toBe("Eu Central • WireGuard");
     expect(row.querySelector(".country-icons")!.textContent).toBe("relay option • 33% load");
     const action = row.querySelector<HTMLElement>(".row-action")!;
-    expect([action.textContent, action.className, action.title]).toEqual(["active", "row-action live", "Switzerland is active"]);
+    expect([action.textContent, action.className, action.title]).toEqual([
+      "active",
+      "row-action live",
+      "Switzerland is active",
+    ]);
     const other = document.querySelector<HTMLElement>(".country-row:not(.active) .row-action")!;
     expect([other.textContent, other.title]).toEqual(["connect", "Connect to Argentina"]);
   });
@@ -76,7 +94,11 @@ describe("region catalogue", () => {
     expect([regionFlag("jp"), regionFlag("abc")]).toEqual(["🇯🇵", "ABC"]);
     const prefs = page.prefs();
     const hops = [hopCount(false)];
-    for (const [mode, relay] of [["balanced", false], ["stealth", false], ["stealth", true]] as const) {
+    for (const [mode, relay] of [
+      ["balanced", false],
+      ["stealth", false],
+      ["stealth", true],
+    ] as const) {
       prefs.routeMode = mode;
       prefs.secureCore = relay;
       hops.push(hopCount(true));
@@ -110,7 +132,10 @@ describe("selecting regions", () => {
     ["edge-ap-south-01", "Japan", []],
     [null, "Japan", []],
   ])("a status with node id %j leaves %s selected", async (nodeId, selected, events) => {
-    const page = await loadDashboard({ agent_status: { ...idleStatus, node_id: nodeId } }, { preferences: { lastCountry: "jp" } });
+    const page = await loadDashboard(
+      { agent_status: { ...idleStatus, node_id: nodeId } },
+      { preferences: { lastCountry: "jp" } },
+    );
     await page.connection.refreshAgentStatus();
     expect(page.state.routeState.selectedRegion.name).toBe(selected);
     expect(ledgerTitles().filter((title) => title === "Region targeted")).toEqual(events);
@@ -129,7 +154,10 @@ describe("selecting regions", () => {
     $("macro-random").click();
     expect(page.state.routeState.selectedRegion.name).not.toBe("Netherlands");
     $("macro-fastest").click();
-    expect([page.state.routeState.selectedRegion.name, text("session-logline")]).toEqual(["Netherlands", "Best-speed shortcut selected Netherlands"]);
+    expect([page.state.routeState.selectedRegion.name, text("session-logline")]).toEqual([
+      "Netherlands",
+      "Best-speed shortcut selected Netherlands",
+    ]);
     $("macro-relay").click();
     expect([page.prefs().secureCore, page.prefs().routeMode, text("session-logline")]).toEqual([
       true,
@@ -144,8 +172,15 @@ describe("selecting regions", () => {
   test("the Routes tab hides the regions and closes the feature card", async () => {
     const page = await loadDashboard({}, { preferences: { featurePanelOpen: true }, wire: true });
     $("tab-profiles").click();
-    expect([$("panel-countries").hidden, $("panel-profiles").hidden, $("feature-card").hidden]).toEqual([true, false, true]);
-    expect([$("tab-profiles").getAttribute("aria-selected"), $("tab-countries").classList.contains("active")]).toEqual(["true", false]);
+    expect([$("panel-countries").hidden, $("panel-profiles").hidden, $("feature-card").hidden]).toEqual([
+      true,
+      false,
+      true,
+    ]);
+    expect([$("tab-profiles").getAttribute("aria-selected"), $("tab-countries").classList.contains("active")]).toEqual([
+      "true",
+      false,
+    ]);
     expect(page.stored()).toMatchObject({ activeTab: "profiles", featurePanelOpen: false });
   });
 });
@@ -180,11 +215,22 @@ describe("connection style", () => {
 describe("status refresh", () => {
   test("a connected status fills the strip and card, mirrors the options and logs the route", async () => {
     const page = await loadDashboard(
-      { agent_status: { ...connectedStatus, killswitch_enabled: false, dns_enabled: true, last_error: "handshake retried" } },
+      {
+        agent_status: {
+          ...connectedStatus,
+          killswitch_enabled: false,
+          dns_enabled: true,
+          last_error: "handshake retried",
+        },
+      },
       { preferences: { lastCountry: "jp", routeMode: "performance" } },
     );
     await page.connection.refreshAgentStatus();
-    expect(["top-status-label", "top-status-meta", "top-status-text"].map(text)).toEqual(["ONLINE", "Japan • 1 hops", "Protected route live"]);
+    expect(["top-status-label", "top-status-meta", "top-status-text"].map(text)).toEqual([
+      "ONLINE",
+      "Japan • 1 hops",
+      "Protected route live",
+    ]);
     expect($("top-status").className).toBe("status-arch connected");
     expect(["summary-state", "summary-ip", "summary-load", "summary-protocol", "status-error"].map(text)).toEqual([
       "Protected in Japan",
@@ -194,16 +240,29 @@ describe("status refresh", () => {
       "handshake retried",
     ]);
     expect(text("summary-meta")).toMatch(/^Secure route active • synced .+/);
-    expect([$("load-row").hidden, $("connect-btn").hidden, $("disconnect-btn").hidden, $("change-server-btn").hidden]).toEqual([false, true, false, false]);
+    expect([
+      $("load-row").hidden,
+      $("connect-btn").hidden,
+      $("disconnect-btn").hidden,
+      $("change-server-btn").hidden,
+    ]).toEqual([false, true, false, false]);
     expect([($("killswitch") as HTMLInputElement).checked, page.prefs().enableKillswitch]).toEqual([false, false]);
     expect(ledgerTitles()).toEqual(["Route active"]);
     expect(text("session-logline")).toBe("Protection active in Japan • Performance profile");
-    expect(page.bridge.names()).toEqual(["agent_status", "set_tray_tooltip", "gateway_health", "set_tray_tooltip", "platform_status"]);
+    expect(page.bridge.names()).toEqual([
+      "agent_status",
+      "set_tray_tooltip",
+      "gateway_health",
+      "set_tray_tooltip",
+      "platform_status",
+    ]);
   });
 
   test("the bridge goes offline once and is restored once, however many fetches fail", async () => {
     let agentUp = true;
-    const page = await loadDashboard({ agent_status: () => (agentUp ? idleStatus : new Error("local-agent unavailable")) });
+    const page = await loadDashboard({
+      agent_status: () => (agentUp ? idleStatus : new Error("local-agent unavailable")),
+    });
     await page.connection.refreshAgentStatus();
     agentUp = false;
     for (let round = 0; round < 3; round++) await page.connection.refreshAgentStatus();
@@ -253,12 +312,20 @@ describe("connect and disconnect", () => {
 
   test("Japan in performance mode sends exactly region, planTier, routeMode and the two boxes", async () => {
     const page = await loadDashboard(connectReplies([]), {
-      preferences: { ...signedIn, lastCountry: "jp", routeMode: "performance", enableKillswitch: true, enableDns: false },
+      preferences: {
+        ...signedIn,
+        lastCountry: "jp",
+        routeMode: "performance",
+        enableKillswitch: true,
+        enableDns: false,
+      },
     });
     ($("killswitch") as HTMLInputElement).checked = true;
     ($("dns") as HTMLInputElement).checked = false;
     await page.connection.connectRoute();
-    const sent = page.bridge.calls.find((call) => call.cmd === "agent_connect")!.args as { request: Record<string, unknown> };
+    const sent = page.bridge.calls.find((call) => call.cmd === "agent_connect")!.args as {
+      request: Record<string, unknown>;
+    };
     expect(Object.keys(sent)).toEqual(["request"]);
     expect(Object.entries(sent.request)).toEqual([
       ["region", "ap-south"],
@@ -273,7 +340,10 @@ describe("connect and disconnect", () => {
   });
 
   test("with the gate closed nothing is sent and the gate opens", async () => {
-    const page = await loadDashboard({ agent_account_summary: new Error("unauthenticated") }, { preferences: { authGatePassed: true, authMethod: "locked" } });
+    const page = await loadDashboard(
+      { agent_account_summary: new Error("unauthenticated") },
+      { preferences: { authGatePassed: true, authMethod: "locked" } },
+    );
     await page.connection.connectRoute();
     expect(page.bridge.names()).not.toContain("agent_connect");
     expect([$("auth-gate").hidden, text("auth-status"), text("notice")]).toEqual([
@@ -299,14 +369,23 @@ describe("connect and disconnect", () => {
     );
     const first = page.connection.connectRoute();
     await settle();
-    expect(["top-status-label", "top-status-meta", "top-status-text"].map(text)).toEqual(["ROUTING", "Negotiating Balanced route", "Handshake active"]);
-    expect([($("connect-btn") as HTMLButtonElement).disabled, $("top-status").classList.contains("routing")]).toEqual([true, true]);
+    expect(["top-status-label", "top-status-meta", "top-status-text"].map(text)).toEqual([
+      "ROUTING",
+      "Negotiating Balanced route",
+      "Handshake active",
+    ]);
+    expect([($("connect-btn") as HTMLButtonElement).disabled, $("top-status").classList.contains("routing")]).toEqual([
+      true,
+      true,
+    ]);
     await page.connection.connectRoute();
     await page.connection.disconnectRoute();
     const space = press(" ");
     page.hooks.dispatchDashboardKey(space);
     expect(space.defaultPrevented).toBe(true);
-    expect(page.bridge.names().filter((name) => name === "agent_connect" || name === "agent_disconnect")).toEqual(["agent_connect"]);
+    expect(page.bridge.names().filter((name) => name === "agent_connect" || name === "agent_disconnect")).toEqual([
+      "agent_connect",
+    ]);
     release();
     await first;
     expect([text("top-status-label"), ($("disconnect-btn") as HTMLButtonElement).disabled]).toEqual(["ONLINE", false]);
@@ -319,32 +398,55 @@ describe("connect and disconnect", () => {
 
   test("the row action on another region while connected connects again without disconnecting", async () => {
     const log: string[] = [];
-    const page = await loadDashboard(connectReplies(log), { preferences: { ...signedIn, lastCountry: "jp" }, wire: true });
+    const page = await loadDashboard(connectReplies(log), {
+      preferences: { ...signedIn, lastCountry: "jp" },
+      wire: true,
+    });
     await page.connection.connectRoute();
     page.regions.renderRegionList();
-    const germany = [...document.querySelectorAll<HTMLElement>(".country-row")].find((row) => row.textContent?.includes("Germany"))!;
+    const germany = [...document.querySelectorAll<HTMLElement>(".country-row")].find((row) =>
+      row.textContent?.includes("Germany"),
+    )!;
     germany.querySelector<HTMLElement>(".row-action")!.click();
     await settle();
     expect(log).toEqual(["connect", "connect"]);
-    const regions = page.bridge.calls.filter((call) => call.cmd === "agent_connect").map((call) => (call.args!.request as { region: string }).region);
+    const regions = page.bridge.calls
+      .filter((call) => call.cmd === "agent_connect")
+      .map((call) => (call.args!.request as { region: string }).region);
     expect(regions).toEqual(["ap-south", "eu-central"]);
   });
 
   test.each([
-    ["connect", "agent_connect", ["Route launch failed", "Route requested"], "Route launch failed • review Desktop health"],
-    ["disconnect", "agent_disconnect", ["Stop request failed"], "Unable to stop protection • desktop service still reports an active route"],
-  ])("a failed %s is logged with the agent's text and makes no status refresh", async (operation, command, titles, line) => {
-    const page = await loadDashboard({ [command]: new Error("local-agent unavailable") }, { preferences: signedIn });
-    const overlays: string[] = [];
-    page.hooks.provide({ showOverlay: (kind) => overlays.push(kind) });
-    await (operation === "connect" ? page.connection.connectRoute() : page.connection.disconnectRoute());
-    expect(ledgerTitles()).toEqual(titles);
-    expect(page.deck.deckState.routeLedger[0]!.detail).toBe("local-agent unavailable");
-    expect([text("notice"), text("session-logline")]).toEqual(["local-agent unavailable", line]);
-    expect(page.bridge.names()).not.toContain("agent_status");
-    expect(overlays).toEqual(operation === "connect" ? ["connecting", "none"] : []);
-    expect([page.state.routeState.routingInProgress, ($("connect-btn") as HTMLButtonElement).disabled]).toEqual([false, false]);
-  });
+    [
+      "connect",
+      "agent_connect",
+      ["Route launch failed", "Route requested"],
+      "Route launch failed • review Desktop health",
+    ],
+    [
+      "disconnect",
+      "agent_disconnect",
+      ["Stop request failed"],
+      "Unable to stop protection • desktop service still reports an active route",
+    ],
+  ])(
+    "a failed %s is logged with the agent's text and makes no status refresh",
+    async (operation, command, titles, line) => {
+      const page = await loadDashboard({ [command]: new Error("local-agent unavailable") }, { preferences: signedIn });
+      const overlays: string[] = [];
+      page.hooks.provide({ showOverlay: (kind) => overlays.push(kind) });
+      await (operation === "connect" ? page.connection.connectRoute() : page.connection.disconnectRoute());
+      expect(ledgerTitles()).toEqual(titles);
+      expect(page.deck.deckState.routeLedger[0]!.detail).toBe("local-agent unavailable");
+      expect([text("notice"), text("session-logline")]).toEqual(["local-agent unavailable", line]);
+      expect(page.bridge.names()).not.toContain("agent_status");
+      expect(overlays).toEqual(operation === "connect" ? ["connecting", "none"] : []);
+      expect([page.state.routeState.routingInProgress, ($("connect-btn") as HTMLButtonElement).disabled]).toEqual([
+        false,
+        false,
+      ]);
+    },
+  );
 
   test("the overlay shows the connect progress, then the outcome", async () => {
     const page = await loadDashboard(connectReplies([]), { preferences: { ...signedIn, lastCountry: "jp" } });
@@ -368,13 +470,26 @@ describe("route ledger", () => {
       ["ledger-event placeholder", "No route events yet."],
     ]);
     for (let n = 1; n <= 10; n++) page.ledger.logRouteEvent(`Event ${n}`, `detail ${n}`, n % 2 ? "warn" : "success");
-    expect(ledgerTitles()).toEqual(["Event 10", "Event 9", "Event 8", "Event 7", "Event 6", "Event 5", "Event 4", "Event 3"]);
+    expect(ledgerTitles()).toEqual([
+      "Event 10",
+      "Event 9",
+      "Event 8",
+      "Event 7",
+      "Event 6",
+      "Event 5",
+      "Event 4",
+      "Event 3",
+    ]);
     const first = $("ledger-list").firstElementChild!;
     expect(first.className).toBe("ledger-event tone-success");
     expect(first.querySelector(".ledger-time")!.textContent).toMatch(/^\d\d:\d\d:\d\d$/);
     $("ledger-clear").click();
     expect(ledgerTitles()).toEqual(["Ledger cleared"]);
-    expect(page.deck.deckState.routeLedger[0]).toMatchObject({ id: 11, tone: "info", detail: "Route event history reset." });
+    expect(page.deck.deckState.routeLedger[0]).toMatchObject({
+      id: 11,
+      tone: "info",
+      detail: "Route event history reset.",
+    });
   });
 
   test("the time is the local wall clock on a 24-hour clock", async () => {

@@ -20,8 +20,14 @@ describe("sign-in with e-mail and password", () => {
     await settle();
     const request = page.bridge.calls.find((call) => call.cmd === "agent_authenticate");
     expect(request?.args).toEqual({ request: { email: "jane.doe@example.com", password: "s3cret pass" } });
-    expect(page.bridge.names().indexOf("agent_status")).toBeGreaterThan(page.bridge.names().indexOf("agent_authenticate"));
-    expect(page.stored()).toMatchObject({ authGatePassed: true, authMethod: "credentials", email: "jane.doe@example.com" });
+    expect(page.bridge.names().indexOf("agent_status")).toBeGreaterThan(
+      page.bridge.names().indexOf("agent_authenticate"),
+    );
+    expect(page.stored()).toMatchObject({
+      authGatePassed: true,
+      authMethod: "credentials",
+      email: "jane.doe@example.com",
+    });
     expect(page.stored().lastAuthAt).toEqual(expect.any(String));
     expect([$("auth-gate").hidden, ($("auth-password") as HTMLInputElement).value]).toEqual([true, ""]);
     expect(text("auth-status")).toBe("Authenticated. Session ready.");
@@ -32,7 +38,11 @@ describe("sign-in with e-mail and password", () => {
   });
 
   test.each([
-    ["the agent's error text, as it came", new Error("invalid_credentials: Email or password is incorrect. (requestId req-4)"), "invalid_credentials: Email or password is incorrect. (requestId req-4)"],
+    [
+      "the agent's error text, as it came",
+      new Error("invalid_credentials: Email or password is incorrect. (requestId req-4)"),
+      "invalid_credentials: Email or password is incorrect. (requestId req-4)",
+    ],
     ["the fallback for an empty error", new Error(""), "Authentication failed."],
   ])("a refusal shows %s and keeps the gate", async (_name, reply, shown) => {
     const page = await loadDashboard({ agent_authenticate: reply });
@@ -61,7 +71,8 @@ describe("browser hand-off", () => {
     let polls = 0;
     const page = await loadDashboard({
       open_external_url: null,
-      agent_account_summary: () => (++polls < 3 ? new Error("unauthenticated: No active session. (requestId req-1)") : account),
+      agent_account_summary: () =>
+        ++polls < 3 ? new Error("unauthenticated: No active session. (requestId req-1)") : account,
     });
     const running = page.gate.signInWithProvider("google");
     await vi.advanceTimersByTimeAsync(0);
@@ -77,9 +88,17 @@ describe("browser hand-off", () => {
     await vi.advanceTimersByTimeAsync(1500);
     await running;
     expect(polls).toBe(3);
-    expect(page.stored()).toMatchObject({ authGatePassed: true, authMethod: "social", email: "jane.doe@example.com", planTier: "pro" });
+    expect(page.stored()).toMatchObject({
+      authGatePassed: true,
+      authMethod: "social",
+      email: "jane.doe@example.com",
+      planTier: "pro",
+    });
     expect(text("auth-status")).toBe("Google sign-in complete. Session ready.");
-    expect(page.deck.deckState.routeLedger[0]).toMatchObject({ title: "Google success", detail: "Session established for jane.doe@example.com." });
+    expect(page.deck.deckState.routeLedger[0]).toMatchObject({
+      title: "Google success",
+      detail: "Session established for jane.doe@example.com.",
+    });
     expect(text("notice")).toBe("Account verified. Continue desktop setup to finish installation.");
     expect(($("auth-welcome-google-btn") as HTMLButtonElement).disabled).toBe(false);
   });
@@ -127,30 +146,67 @@ describe("existing session, lock and sign-out", () => {
   });
 
   test("a validation with a session unlocks as session with the stored e-mail", async () => {
-    const page = await loadDashboard({ agent_account_summary: account }, { preferences: { email: "Kept@Example.com", onboardingCompleted: true } });
+    const page = await loadDashboard(
+      { agent_account_summary: account },
+      { preferences: { email: "Kept@Example.com", onboardingCompleted: true } },
+    );
     expect(await page.gate.validateExistingSession()).toBe(true);
     expect(page.stored()).toMatchObject({ authGatePassed: true, authMethod: "session", email: "kept@example.com" });
-    expect([text("auth-status"), text("notice")]).toEqual(["Session validated.", "Session restored. Control center unlocked."]);
+    expect([text("auth-status"), text("notice")]).toEqual([
+      "Session validated.",
+      "Session restored. Control center unlocked.",
+    ]);
   });
 
   test("locking keeps the agent session and the e-mail, and says which method was locked", async () => {
     const page = await loadDashboard({ agent_account_summary: account }, { preferences: signedIn });
     page.gate.lockAuthGate();
     await settle();
-    expect(page.stored()).toMatchObject({ authGatePassed: false, authMethod: "locked", lastAuthAt: null, email: "jane.doe@example.com" });
+    expect(page.stored()).toMatchObject({
+      authGatePassed: false,
+      authMethod: "locked",
+      lastAuthAt: null,
+      email: "jane.doe@example.com",
+    });
     expect([$("auth-gate").hidden, $("auth-stage-welcome").hidden]).toEqual([false, false]);
     expect(text("ops-action-output")).toBe("Auth gate locked from Credentials.");
-    expect(text("auth-status")).toBe("Stored session found. Continue with your session or choose a secure sign-in method.");
+    expect(text("auth-status")).toBe(
+      "Stored session found. Continue with your session or choose a secure sign-in method.",
+    );
     expect(page.bridge.names()).not.toContain("agent_clear_session");
   });
 
   // The notices outlast the status refresh at the end, and the failure line outlasts the lock.
   test.each([
-    ["a protected method clears the agent session", signedIn, null, ["agent_clear_session"], "Signed out to welcome screen.", "Auth gate locked from Credentials."],
-    ["a failed clear still locks, with the error toast", signedIn, new Error(""), ["agent_clear_session"], "Failed to clear backend session.", "Session clear failed on this Mac. The gate was locked again locally."],
-    ["a locked method sends nothing", { email: "jane.doe@example.com" }, null, [], "Signed out to welcome screen.", "Auth gate locked."],
+    [
+      "a protected method clears the agent session",
+      signedIn,
+      null,
+      ["agent_clear_session"],
+      "Signed out to welcome screen.",
+      "Auth gate locked from Credentials.",
+    ],
+    [
+      "a failed clear still locks, with the error toast",
+      signedIn,
+      new Error(""),
+      ["agent_clear_session"],
+      "Failed to clear backend session.",
+      "Session clear failed on this Mac. The gate was locked again locally.",
+    ],
+    [
+      "a locked method sends nothing",
+      { email: "jane.doe@example.com" },
+      null,
+      [],
+      "Signed out to welcome screen.",
+      "Auth gate locked.",
+    ],
   ])("sign-out: %s", async (_name, preferences, clearReply, sent, toast, line) => {
-    const page = await loadDashboard({ agent_clear_session: clearReply, agent_account_summary: new Error("unauthenticated") }, { preferences });
+    const page = await loadDashboard(
+      { agent_clear_session: clearReply, agent_account_summary: new Error("unauthenticated") },
+      { preferences },
+    );
     await page.gate.signOut();
     expect(page.bridge.names().filter((name) => name === "agent_clear_session")).toEqual(sent);
     expect(page.stored()).toMatchObject({ authGatePassed: false, authMethod: "locked", email: "" });
@@ -172,14 +228,22 @@ describe("gate controls", () => {
     ]);
     expect(document.activeElement?.id).toBe("auth-email");
     $("auth-password-toggle").click();
-    expect([($("auth-password") as HTMLInputElement).type, text("auth-password-toggle")]).toEqual(["text", "Hide Password"]);
+    expect([($("auth-password") as HTMLInputElement).type, text("auth-password-toggle")]).toEqual([
+      "text",
+      "Hide Password",
+    ]);
     $("auth-password-toggle").click();
-    expect([($("auth-password") as HTMLInputElement).type, text("auth-password-toggle")]).toEqual(["password", "Show Password"]);
+    expect([($("auth-password") as HTMLInputElement).type, text("auth-password-toggle")]).toEqual([
+      "password",
+      "Show Password",
+    ]);
     $("auth-back-btn").click();
     expect([$("auth-form").hidden, $("auth-stage-welcome").hidden]).toEqual([true, false]);
     page.gate.setStoredSessionAvailable(true);
     expect([$("auth-welcome-session-btn").hidden, $("auth-session-btn").hidden]).toEqual([false, false]);
-    expect(page.account.welcomeStatusText()).toBe("Stored session found. Continue with your session or choose a secure sign-in method.");
+    expect(page.account.welcomeStatusText()).toBe(
+      "Stored session found. Continue with your session or choose a secure sign-in method.",
+    );
     page.gate.setStoredSessionAvailable(false);
     expect(page.account.welcomeStatusText()).toBe("Sign in to unlock Warderlyn.");
   });
@@ -192,9 +256,19 @@ describe("gate controls", () => {
       .map((control) => control.id);
     expect(disabled.sort()).toEqual(
       [
-        "auth-get-started-btn", "auth-welcome-google-btn", "auth-welcome-apple-btn", "auth-welcome-session-btn",
-        "auth-back-btn", "auth-password-toggle", "auth-google-btn", "auth-apple-btn", "auth-submit-btn",
-        "auth-session-btn", "auth-passkey-btn", "auth-email", "auth-password",
+        "auth-get-started-btn",
+        "auth-welcome-google-btn",
+        "auth-welcome-apple-btn",
+        "auth-welcome-session-btn",
+        "auth-back-btn",
+        "auth-password-toggle",
+        "auth-google-btn",
+        "auth-apple-btn",
+        "auth-submit-btn",
+        "auth-session-btn",
+        "auth-passkey-btn",
+        "auth-email",
+        "auth-password",
       ].sort(),
     );
   });

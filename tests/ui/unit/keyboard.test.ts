@@ -27,7 +27,15 @@ describe("keyboard guard", () => {
     wireDashboardEvents();
     spy.mockRestore();
     frameState.suiteController = suiteOpen
-      ? { open() {}, close() {}, toggle() {}, refresh() {}, runLiveUpdate: async () => {}, runDiagnostics: async () => {}, isOpen: () => true }
+      ? {
+          open() {},
+          close() {},
+          toggle() {},
+          refresh() {},
+          runLiveUpdate: async () => {},
+          runDiagnostics: async () => {},
+          isOpen: () => true,
+        }
       : null;
     return keys;
   }

@@ -29,7 +29,11 @@ describe("configuration", () => {
       { agent_url: "http://127.0.0.1:7001", gateway_url: "https://gw.test", app_version: "3.1.0" },
       ["http://127.0.0.1:7001", "https://gw.test", "3.1.0"],
     ],
-    ["the fallbacks when get_config fails", new Error("config unavailable"), ["http://127.0.0.1:4004", "http://127.0.0.1:4000", "0.1.0"]],
+    [
+      "the fallbacks when get_config fails",
+      new Error("config unavailable"),
+      ["http://127.0.0.1:4004", "http://127.0.0.1:4000", "0.1.0"],
+    ],
   ])("shows %s and pushes the tooltip", async (_, reply, [agent, gateway, version]) => {
     const { refreshes, frameState, bridge } = await load({ get_config: reply });
     await refreshes.loadAppConfig();
@@ -52,8 +56,16 @@ describe("gateway health", () => {
       { online: true, detail: "Partial outage", status_code: 200, latency_ms: null },
       ["Needs attention", "Partial outage", "warning", "Gateway: Needs attention • Partial outage"],
     ],
-    ["offline", { online: false, detail: "down", latency_ms: 5 }, ["Offline", "down • 5ms", "offline", "Gateway: Offline • down • 5ms"]],
-    ["a failed request", new Error("gateway request failed"), ["Unavailable", "Gateway status unavailable", "neutral", "Gateway: Unavailable"]],
+    [
+      "offline",
+      { online: false, detail: "down", latency_ms: 5 },
+      ["Offline", "down • 5ms", "offline", "Gateway: Offline • down • 5ms"],
+    ],
+    [
+      "a failed request",
+      new Error("gateway request failed"),
+      ["Unavailable", "Gateway status unavailable", "neutral", "Gateway: Unavailable"],
+    ],
   ])("%s", async (_, reply, [text, title, tone, trayLine]) => {
     const { refreshes, frameState, calls, bridge } = await load({ gateway_health: reply });
     await refreshes.refreshGatewayHealth();
@@ -96,18 +108,34 @@ describe("platform status", () => {
     frameState.platformStatusSnapshot = { status: "ok" };
     await refreshes.refreshPlatformStatus();
     expect(frameState.platformStatusSnapshot).toBeNull();
-    expect([$("platform-status-summary").textContent, $("platform-status-summary").title]).toEqual(["Unavailable", "Platform snapshot unavailable"]);
+    expect([$("platform-status-summary").textContent, $("platform-status-summary").title]).toEqual([
+      "Unavailable",
+      "Platform snapshot unavailable",
+    ]);
     expect($("platform-status-summary").parentElement!.dataset.state).toBe("neutral");
     expect($("platform-services").innerHTML).toBe('<li class="offline">Platform snapshot unavailable</li>');
   });
 
   test.each([
     [null, ["Unavailable", "neutral", "Platform snapshot unavailable"]],
-    [{ status: "ok", summary: { total: 3, online: 3, offline: 0 } }, ["Healthy", "healthy", "3/3 services online • ok"]],
-    [{ status: "ok", summary: { total: 3, online: 0, offline: 3 } }, ["Offline", "offline", "0/3 services online • ok"]],
-    [{ status: "ok", summary: { total: 3, online: 2, offline: 1 } }, ["Needs attention", "warning", "2/3 services online • ok"]],
+    [
+      { status: "ok", summary: { total: 3, online: 3, offline: 0 } },
+      ["Healthy", "healthy", "3/3 services online • ok"],
+    ],
+    [
+      { status: "ok", summary: { total: 3, online: 0, offline: 3 } },
+      ["Offline", "offline", "0/3 services online • ok"],
+    ],
+    [
+      { status: "ok", summary: { total: 3, online: 2, offline: 1 } },
+      ["Needs attention", "warning", "2/3 services online • ok"],
+    ],
   ])("platform labels of %j", (reply, expected) => {
-    expect([health.platformHealthLabel(reply), health.platformHealthTone(reply), health.platformHealthDetail(reply)]).toEqual(expected);
+    expect([
+      health.platformHealthLabel(reply),
+      health.platformHealthTone(reply),
+      health.platformHealthDetail(reply),
+    ]).toEqual(expected);
   });
 
   test.each([
@@ -147,6 +175,9 @@ describe("start at login", () => {
     box.checked = true;
     await refreshes.applyAutostartSetting();
     expect(box.checked).toBe(false);
-    expect([$("notice").textContent, $("notice").dataset.tone]).toEqual(["Autostart update failed. Check OS permissions.", "error"]);
+    expect([$("notice").textContent, $("notice").dataset.tone]).toEqual([
+      "Autostart update failed. Check OS permissions.",
+      "error",
+    ]);
   });
 });

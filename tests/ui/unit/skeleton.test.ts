@@ -14,7 +14,13 @@ describe("page skeleton", () => {
   test("the head holds, in order, the title, the one inline script, the icon, the module and the sheet", () => {
     const head = [...parsed.head.children].map((element) => element.outerHTML.slice(0, 40));
     expect(head.map((text) => text.split(/[\s>]/)[0])).toEqual([
-      "<meta", "<meta", "<title", "<script", "<link", "<script", "<link",
+      "<meta",
+      "<meta",
+      "<title",
+      "<script",
+      "<link",
+      "<script",
+      "<link",
     ]);
     const scripts = [...parsed.querySelectorAll("script")];
     expect(scripts.filter((script) => !script.src)).toHaveLength(1);
@@ -28,12 +34,28 @@ describe("page skeleton", () => {
     const shell = parsed.querySelector(".app-shell")!;
     const order = [...shell.children].map((child) => child.id || child.className);
     expect(order).toEqual([
-      "ambient ambient-a", "ambient ambient-b", "auth-gate", "installer-app-shell", "top-status", "notice",
-      "desktop-onboarding-modal", "legacy-layout", "suite-stage", "modal-overlay",
+      "ambient ambient-a",
+      "ambient ambient-b",
+      "auth-gate",
+      "installer-app-shell",
+      "top-status",
+      "notice",
+      "desktop-onboarding-modal",
+      "legacy-layout",
+      "suite-stage",
+      "modal-overlay",
     ]);
     const hidden = [...shell.children].filter((child) => child.hasAttribute("hidden")).map((child) => child.id);
-    expect(hidden).toEqual(["installer-app-shell", "notice", "desktop-onboarding-modal", "suite-stage", "modal-overlay"]);
-    const nav = [...parsed.querySelectorAll(".suite-nav [data-suite-nav]")].map((button) => button.getAttribute("data-suite-nav"));
+    expect(hidden).toEqual([
+      "installer-app-shell",
+      "notice",
+      "desktop-onboarding-modal",
+      "suite-stage",
+      "modal-overlay",
+    ]);
+    const nav = [...parsed.querySelectorAll(".suite-nav [data-suite-nav]")].map((button) =>
+      button.getAttribute("data-suite-nav"),
+    );
     expect(nav).toEqual(["home", "security", "performance", "privacy", "identity", "store", "settings"]);
     expect(parsed.querySelectorAll(".panel-card.secondary-panel")).toHaveLength(5);
     expect(parsed.querySelectorAll("#forecast-bars span")).toHaveLength(16);

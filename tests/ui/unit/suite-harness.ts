@@ -5,7 +5,12 @@ import { freshModules, mountSkeleton, settle } from "./support/page";
 
 export const suiteStorageKey = "warderlyn.desktop.suite.v3";
 
-type Listener = [EventTarget, string, EventListenerOrEventListenerObject, boolean | AddEventListenerOptions | undefined];
+type Listener = [
+  EventTarget,
+  string,
+  EventListenerOrEventListenerObject,
+  boolean | AddEventListenerOptions | undefined,
+];
 const added: Listener[] = [];
 const realAdd = EventTarget.prototype.addEventListener;
 
@@ -15,7 +20,11 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
 };
 // The test window carries its own copy of the method.
 const realWindowAdd = window.addEventListener.bind(window);
-window.addEventListener = ((type: string, listener: EventListenerOrEventListenerObject, options?: boolean | AddEventListenerOptions) => {
+window.addEventListener = ((
+  type: string,
+  listener: EventListenerOrEventListenerObject,
+  options?: boolean | AddEventListenerOptions,
+) => {
   if (listener) added.push([window, type, listener, options]);
   realWindowAdd(type, listener, options);
 }) as typeof window.addEventListener;
@@ -47,7 +56,8 @@ export async function startSuite({ api = {}, stored, hash = "", before }: StartO
   freshModules();
   mountSkeleton();
   window.history.replaceState(null, "", `/${hash}`);
-  if (stored !== undefined) window.localStorage.setItem(suiteStorageKey, typeof stored === "string" ? stored : JSON.stringify(stored));
+  if (stored !== undefined)
+    window.localStorage.setItem(suiteStorageKey, typeof stored === "string" ? stored : JSON.stringify(stored));
   const registry = await import("../../../ui/src/suite/registry");
   before?.(registry);
   const suite = await import("../../../ui/src/suite/index");
@@ -90,7 +100,8 @@ export function injectedNodes(root: ParentNode): string[] {
   const found: string[] = [];
   for (const element of root.querySelectorAll("*")) {
     if (element.tagName === "IMG" || element.tagName === "SCRIPT") found.push(element.outerHTML);
-    for (const attribute of element.attributes) if (attribute.name.startsWith("on")) found.push(`${element.tagName} ${attribute.name}`);
+    for (const attribute of element.attributes)
+      if (attribute.name.startsWith("on")) found.push(`${element.tagName} ${attribute.name}`);
   }
   return found;
 }

@@ -22,7 +22,13 @@ describe("markup helpers escape everything they are given", () => {
   test("actionButtonHtml: action, label, class and every data name and value stay text", async () => {
     const { actionButtonHtml } = await helpers();
     const button = parse(
-      actionButtonHtml(`goto" onclick="x`, hostile, `suite-cta" onmouseover="x`, { page: hostile, 'a" onfocus="y': "1", dryRun: true }, true),
+      actionButtonHtml(
+        `goto" onclick="x`,
+        hostile,
+        `suite-cta" onmouseover="x`,
+        { page: hostile, 'a" onfocus="y': "1", dryRun: true },
+        true,
+      ),
     );
     expect(button.tagName).toBe("BUTTON");
     expect(button.getAttribute("type")).toBe("button");
@@ -33,7 +39,14 @@ describe("markup helpers escape everything they are given", () => {
     expect(button.dataset.dryrun).toBe("true");
     expect(button.hasAttribute("disabled")).toBe(true);
     // A data name that is not a plain name is left out rather than written as markup.
-    expect(button.getAttributeNames().sort()).toEqual(["class", "data-dryrun", "data-page", "data-suite-action", "disabled", "type"]);
+    expect(button.getAttributeNames().sort()).toEqual([
+      "class",
+      "data-dryrun",
+      "data-page",
+      "data-suite-action",
+      "disabled",
+      "type",
+    ]);
     expect(injectedNodes(button.parentElement!)).toEqual([]);
   });
 
@@ -47,15 +60,19 @@ describe("markup helpers escape everything they are given", () => {
       "suite-mini-btn",
     ]);
     const on = parse(toggleButtonHtml(`k"><script>x</script>`, true));
-    expect([on.className, on.dataset.suiteAction, on.dataset.key, on.getAttribute("aria-pressed"), on.textContent]).toEqual([
-      "suite-toggle on",
-      "toggle",
-      `k"><script>x</script>`,
-      "true",
-      "On",
-    ]);
+    expect([
+      on.className,
+      on.dataset.suiteAction,
+      on.dataset.key,
+      on.getAttribute("aria-pressed"),
+      on.textContent,
+    ]).toEqual(["suite-toggle on", "toggle", `k"><script>x</script>`, "true", "On"]);
     const off = parse(toggleButtonHtml("settings_vpn_public", false));
-    expect([off.className, off.getAttribute("aria-pressed"), off.textContent]).toEqual(["suite-toggle off", "false", "Off"]);
+    expect([off.className, off.getAttribute("aria-pressed"), off.textContent]).toEqual([
+      "suite-toggle off",
+      "false",
+      "Off",
+    ]);
     expect(injectedNodes(goto.parentElement!)).toEqual([]);
   });
 });
@@ -98,10 +115,18 @@ describe("text helpers", () => {
     expect(h.shortDateLabel(new Date(at))).toBe(
       new Date(at).toLocaleString(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }),
     );
-    expect([h.versionOrUnknown(" 1.2 "), h.versionOrUnknown("  "), h.versionOrUnknown(undefined)]).toEqual(["1.2", "unknown", "unknown"]);
+    expect([h.versionOrUnknown(" 1.2 "), h.versionOrUnknown("  "), h.versionOrUnknown(undefined)]).toEqual([
+      "1.2",
+      "unknown",
+      "unknown",
+    ]);
     expect(h.randomId("activity")).toMatch(/^activity-[0-9a-z]{1,6}$/);
-    expect(h.unavailableMessage("Safe Web")).toBe("Safe Web is temporarily unavailable. Refresh Desktop health and try again.");
-    expect(h.reconnectPendingMessage("Safe Web")).toBe("Safe Web will finish loading after Desktop Protection reconnects.");
+    expect(h.unavailableMessage("Safe Web")).toBe(
+      "Safe Web is temporarily unavailable. Refresh Desktop health and try again.",
+    );
+    expect(h.reconnectPendingMessage("Safe Web")).toBe(
+      "Safe Web will finish loading after Desktop Protection reconnects.",
+    );
     expect([
       h.isPlaceholderMessage(undefined),
       h.isPlaceholderMessage("   "),
@@ -111,7 +136,9 @@ describe("text helpers", () => {
   });
 
   test("the account profile is the API's texts laid over the default profile", async () => {
-    const suite = await startSuite({ api: { getAccountProfile: () => ({ name: "Ada", seatsLabel: "", planName: 5 }) } });
+    const suite = await startSuite({
+      api: { getAccountProfile: () => ({ name: "Ada", seatsLabel: "", planName: 5 }) },
+    });
     expect(suite.frame.currentAccountProfile()).toEqual({
       name: "Ada",
       email: "Secure desktop access",
@@ -126,12 +153,43 @@ describe("text helpers", () => {
 });
 
 describe("hostile texts from storage and from the suite API", () => {
-  const generalPages = ["home", "security", "security-history", "settings", "help-center", "community", "safe-call", "scam-support", "scam-reimbursement"];
+  const generalPages = [
+    "home",
+    "security",
+    "security-history",
+    "settings",
+    "help-center",
+    "community",
+    "safe-call",
+    "scam-support",
+    "scam-reimbursement",
+  ];
 
   test("stay text on every general page, in both Home forms, the breadcrumb, the rail and the modal", async () => {
-    const entry = { id: hostile, title: hostile, detail: hostile, tone: hostile, timestamp: hostile, ctaLabel: hostile, ctaPage: "settings" };
-    const stored: Record<string, unknown> = { inbox: [entry, { ...entry, ctaPage: hostile }], activity: [entry], selectedScamDevice: hostile };
-    for (const key of ["lastSmartScanLabel", "liveUpdateLabel", "liveUpdateVersion", "liveUpdateMessage", "diagnosticsReference", "diagnosticsLabel", "lastScamInvestigation", "backupLastRunLabel"]) {
+    const entry = {
+      id: hostile,
+      title: hostile,
+      detail: hostile,
+      tone: hostile,
+      timestamp: hostile,
+      ctaLabel: hostile,
+      ctaPage: "settings",
+    };
+    const stored: Record<string, unknown> = {
+      inbox: [entry, { ...entry, ctaPage: hostile }],
+      activity: [entry],
+      selectedScamDevice: hostile,
+    };
+    for (const key of [
+      "lastSmartScanLabel",
+      "liveUpdateLabel",
+      "liveUpdateVersion",
+      "liveUpdateMessage",
+      "diagnosticsReference",
+      "diagnosticsLabel",
+      "lastScamInvestigation",
+      "backupLastRunLabel",
+    ]) {
       stored[key] = hostile;
     }
     stored.supportReport = { status: "sent", reference: hostile };

@@ -4,7 +4,8 @@ import { removeSuiteListeners, startSuite, type StartOptions } from "./suite-har
 
 afterEach(() => removeSuiteListeners());
 
-const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((node) => node.textContent?.trim());
+const texts = (root: ParentNode, selector: string) =>
+  [...root.querySelectorAll(selector)].map((node) => node.textContent?.trim());
 
 describe("basic Home connects the VPN for the user, within limits", () => {
   // Counts the clicks the main page's connect button receives while the suite runs.
@@ -90,7 +91,10 @@ describe("expert Home", () => {
   const expert = { toggles: { expert_mode: true } };
 
   test("idle route, account seats, region, the three summaries and the assistant and ML sections", async () => {
-    const suite = await startSuite({ stored: expert, api: { getAccountProfile: () => ({ seatsLabel: "3 protected Macs" }) } });
+    const suite = await startSuite({
+      stored: expert,
+      api: { getAccountProfile: () => ({ seatsLabel: "3 protected Macs" }) },
+    });
     suite.controller.open("home");
     const host = suite.host;
     expect(host.querySelector(".suite-hero-icon")?.textContent).toBe("CTL");
@@ -112,17 +116,27 @@ describe("expert Home", () => {
   });
 
   test("connected route, loading modules and scored verdicts", async () => {
-    const suite = await startSuite({ stored: { ...expert, safeCallEnabled: true, cleanupScheduleIndex: 2 }, api: { getVpnConnected: () => true } });
+    const suite = await startSuite({
+      stored: { ...expert, safeCallEnabled: true, cleanupScheduleIndex: 2 },
+      api: { getVpnConnected: () => true },
+    });
     Object.assign(suite.state, {
       safeWebPolicy: {},
       safeEmailEnabled: true,
       threatIntelLoading: true,
       cleanupRecommendationSummary: { projectedReclaimedBytes: 1536 },
-      mlInbox: [{ final_score: 95, external_model_score: 80 }, { final_score: 90 }, { final_score: 89, external_model_score: null }, "bad"],
+      mlInbox: [
+        { final_score: 95, external_model_score: 80 },
+        { final_score: 90 },
+        { final_score: 89, external_model_score: null },
+        "bad",
+      ],
     });
     suite.controller.open("home");
     const host = suite.host;
-    expect([host.querySelector(".suite-hero-icon")?.textContent, host.querySelector(".suite-pill")?.className]).toEqual(["VPN", "suite-pill on"]);
+    expect([host.querySelector(".suite-hero-icon")?.textContent, host.querySelector(".suite-pill")?.className]).toEqual(
+      ["VPN", "suite-pill on"],
+    );
     expect(texts(host, ".suite-three-col .suite-muted-row")).toEqual([
       "Last review: No image or link checks submitted yet.",
       "Checking desktop update readiness...",
@@ -139,7 +153,18 @@ describe("expert Home", () => {
   });
 
   test.each([
-    ["fresh state", {}, { "Assistant lane": "ok", Scans: "", "Scam Protection": "", "Cloud Backup": "", "Data Loss Prevention": "", "Browser Extensions": "alert" }],
+    [
+      "fresh state",
+      {},
+      {
+        "Assistant lane": "ok",
+        Scans: "",
+        "Scam Protection": "",
+        "Cloud Backup": "",
+        "Data Loss Prevention": "",
+        "Browser Extensions": "alert",
+      },
+    ],
     [
       "unread notice, defences, backup, enforced DLP, all extensions",
       {
@@ -149,15 +174,32 @@ describe("expert Home", () => {
         safeEmailEnabled: true,
         backupEnabled: true,
         dlpPolicy: { policy: { mode: "enforce" } },
-        dlpIncidents: [{ status: "resolved", severity: "critical" }, { status: "open", severity: "low" }],
+        dlpIncidents: [
+          { status: "resolved", severity: "critical" },
+          { status: "open", severity: "low" },
+        ],
         browserExtensions: { safari: true, chrome: true, firefox: true },
       },
-      { "Assistant lane": "warn", Scans: "", "Scam Protection": "ok", "Cloud Backup": "ok", "Data Loss Prevention": "ok", "Browser Extensions": "ok" },
+      {
+        "Assistant lane": "warn",
+        Scans: "",
+        "Scam Protection": "ok",
+        "Cloud Backup": "ok",
+        "Data Loss Prevention": "ok",
+        "Browser Extensions": "ok",
+      },
     ],
     [
       "an active high DLP incident",
       { dlpPolicy: { policy: { mode: "enforce" } }, dlpIncidents: [{ status: "acknowledged", severity: "high" }] },
-      { "Assistant lane": "ok", Scans: "", "Scam Protection": "", "Cloud Backup": "", "Data Loss Prevention": "alert", "Browser Extensions": "alert" },
+      {
+        "Assistant lane": "ok",
+        Scans: "",
+        "Scam Protection": "",
+        "Cloud Backup": "",
+        "Data Loss Prevention": "alert",
+        "Browser Extensions": "alert",
+      },
     ],
   ])("control panel tones: %s", async (_case, state, tones) => {
     const suite = await startSuite({ stored: expert });
@@ -171,8 +213,15 @@ describe("expert Home", () => {
   });
 
   test("control panel texts follow the loading flags and the backup state", async () => {
-    const suite = await startSuite({ stored: { ...expert, backupEnabled: true, backupLastRunLabel: "Mar 2, 8:00 AM" } });
-    Object.assign(suite.state, { assistantLoading: true, antivirusSyncing: true, scamProtectionLoading: true, dlpLoading: true });
+    const suite = await startSuite({
+      stored: { ...expert, backupEnabled: true, backupLastRunLabel: "Mar 2, 8:00 AM" },
+    });
+    Object.assign(suite.state, {
+      assistantLoading: true,
+      antivirusSyncing: true,
+      scamProtectionLoading: true,
+      dlpLoading: true,
+    });
     suite.controller.open("home");
     const rows = [...suite.host.querySelectorAll(".suite-side-card")].map((card) => [
       card.querySelector("p")?.textContent,
@@ -200,7 +249,10 @@ describe("expert Home", () => {
       "Cloud backup not configured",
     ]);
     const first = suite.host.querySelector(".suite-side-card")!;
-    expect([first.className, first.querySelector(".suite-muted:not(p)")?.textContent]).toEqual(["suite-side-card success", "Logged"]);
+    expect([first.className, first.querySelector(".suite-muted:not(p)")?.textContent]).toEqual([
+      "suite-side-card success",
+      "Logged",
+    ]);
     expect(texts(suite.host, ".suite-side-card:nth-child(2) button")).toEqual(["Finish setup", "Dismiss"]);
     for (let left = 4; left > 0; left--) await suite.click("[data-suite-action='dismiss-inbox-item']");
     expect(suite.host.querySelector(".suite-right-rail .suite-empty-state h4")?.textContent).toBe("All caught up");
@@ -217,13 +269,31 @@ describe("Security hub and History", () => {
     suite.controller.open("security");
     const host = suite.host;
     expect(texts(host, ".suite-feature-icon")).toEqual(["SCAN", "ANTI", "SYNC", "WIPE", "DLP", "AUTO"]);
-    expect(texts(host, ".suite-three-col .suite-card > .suite-muted")[1]).toBe("Desktop antivirus state has not been refreshed on this Mac yet.");
+    expect(texts(host, ".suite-three-col .suite-card > .suite-muted")[1]).toBe(
+      "Desktop antivirus state has not been refreshed on this Mac yet.",
+    );
     expect(host.querySelector(".suite-page-head .suite-cta")?.getAttribute("data-page")).toBe("security-scans");
-    const grid = [...host.querySelectorAll(".suite-link-grid button")].map((button) => (button as HTMLElement).dataset.page ?? (button as HTMLElement).dataset.suiteAction);
+    const grid = [...host.querySelectorAll(".suite-link-grid button")].map(
+      (button) => (button as HTMLElement).dataset.page ?? (button as HTMLElement).dataset.suiteAction,
+    );
     expect(grid).toEqual([
-      "scam-protection", "phishing-protection", "safe-web", "secure-calendar", "ransomware-protection", "cloud-backup",
-      "secure-file-eraser", "data-loss-prevention", "wifi-security", "smart-firewall", "vulnerability-management",
-      "intrusion-prevention", "quarantine", "security-history", "password-vault", "browser-extensions", "open-private-browser-modal",
+      "scam-protection",
+      "phishing-protection",
+      "safe-web",
+      "secure-calendar",
+      "ransomware-protection",
+      "cloud-backup",
+      "secure-file-eraser",
+      "data-loss-prevention",
+      "wifi-security",
+      "smart-firewall",
+      "vulnerability-management",
+      "intrusion-prevention",
+      "quarantine",
+      "security-history",
+      "password-vault",
+      "browser-extensions",
+      "open-private-browser-modal",
     ]);
     suite.state.antiMalwareLoading = true;
     suite.frame.renderSuite();
@@ -232,7 +302,8 @@ describe("Security hub and History", () => {
 
   test("a family's incident panel is embedded", async () => {
     const suite = await startSuite({
-      before: ({ provideSuiteOperations }) => provideSuiteOperations({ incidentResponsePanelHtml: () => `<article id="ir-panel"></article>` }),
+      before: ({ provideSuiteOperations }) =>
+        provideSuiteOperations({ incidentResponsePanelHtml: () => `<article id="ir-panel"></article>` }),
     });
     suite.controller.open("security");
     expect(suite.host.querySelector("#ir-panel")).not.toBeNull();
@@ -268,7 +339,10 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
   test("toggle rows show the stored flags", async () => {
     const suite = await startSuite({ stored: { settingsTab: "privacy", toggles: { settings_usage_data: false } } });
     suite.controller.open("settings");
-    const rows = [...suite.host.querySelectorAll(".suite-list-row")].map((row) => [row.querySelector("span")?.textContent, row.querySelector("button")?.textContent]);
+    const rows = [...suite.host.querySelectorAll(".suite-list-row")].map((row) => [
+      row.querySelector("span")?.textContent,
+      row.querySelector("button")?.textContent,
+    ]);
     expect(rows).toEqual([
       ["Community watch", "On"],
       ["Share app-usage data", "Off"],
@@ -279,7 +353,12 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
   test("Help Center routes to its three workflows", async () => {
     const suite = await startSuite();
     suite.controller.open("help-center");
-    expect([...suite.host.querySelectorAll(".suite-card button")].map((button) => [button.textContent, (button as HTMLElement).dataset.page])).toEqual([
+    expect(
+      [...suite.host.querySelectorAll(".suite-card button")].map((button) => [
+        button.textContent,
+        (button as HTMLElement).dataset.page,
+      ]),
+    ).toEqual([
       ["Open workflow", "browser-extensions"],
       ["Run recovery", "security-scans"],
       ["Generate diagnostics", "diagnostics"],
@@ -287,17 +366,44 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
   });
 
   test.each([
-    [{}, "Ready", "no active case", "Generate diagnostics", "No diagnostics run yet", "Run Diagnostics first so support has a live desktop snapshot."],
-    [{ diagnosticsReference: "diag-4", supportReport: { status: "draft", reference: "SR-1" } }, "Ready", "support email ready (SR-1)", "Open diagnostics", "diag-4", "Open Diagnostics to attach the latest run to a support case."],
-    [{ diagnosticsReference: "diag-4", supportReport: { status: "sent", reference: "SR-1" } }, "Case active", "case SR-1 open", "Open diagnostics", "diag-4", "Keep using the case reference for follow-up updates."],
+    [
+      {},
+      "Ready",
+      "no active case",
+      "Generate diagnostics",
+      "No diagnostics run yet",
+      "Run Diagnostics first so support has a live desktop snapshot.",
+    ],
+    [
+      { diagnosticsReference: "diag-4", supportReport: { status: "draft", reference: "SR-1" } },
+      "Ready",
+      "support email ready (SR-1)",
+      "Open diagnostics",
+      "diag-4",
+      "Open Diagnostics to attach the latest run to a support case.",
+    ],
+    [
+      { diagnosticsReference: "diag-4", supportReport: { status: "sent", reference: "SR-1" } },
+      "Case active",
+      "case SR-1 open",
+      "Open diagnostics",
+      "diag-4",
+      "Keep using the case reference for follow-up updates.",
+    ],
   ])("Community follow-up for %j", async (stored, badge, caseLine, button, latest, next) => {
     const suite = await startSuite({ stored });
     suite.controller.open("community");
     const card = suite.host.querySelectorAll(".suite-card")[1]!;
     expect(card.querySelector(".suite-inline-head .suite-muted")?.textContent).toBe(badge);
     const rows = card.querySelectorAll(".suite-list-row");
-    expect([rows[0]!.querySelector("p")?.textContent, rows[0]!.querySelector("button")?.textContent]).toEqual([caseLine, button]);
-    expect([rows[1]!.querySelector("p")?.textContent, rows[2]!.querySelector("p")?.textContent]).toEqual([latest, next]);
+    expect([rows[0]!.querySelector("p")?.textContent, rows[0]!.querySelector("button")?.textContent]).toEqual([
+      caseLine,
+      button,
+    ]);
+    expect([rows[1]!.querySelector("p")?.textContent, rows[2]!.querySelector("p")?.textContent]).toEqual([
+      latest,
+      next,
+    ]);
     expect(rows[2]!.querySelector(".suite-muted")?.textContent).toBe("current page");
   });
 
@@ -306,20 +412,29 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
     suite.controller.open("safe-call");
     expect(suite.host.querySelector(".suite-cta")?.textContent).toBe("Enable Safe Call");
     await suite.click(".suite-cta");
-    expect([suite.host.querySelector(".suite-badge")?.className, suite.host.querySelector(".suite-illustration")?.textContent]).toEqual([
-      "suite-badge subscribed",
-      "LIVE",
-    ]);
+    expect([
+      suite.host.querySelector(".suite-badge")?.className,
+      suite.host.querySelector(".suite-illustration")?.textContent,
+    ]).toEqual(["suite-badge subscribed", "LIVE"]);
     await suite.click(".suite-cta");
     expect(suite.state.safeCallEnabled).toBe(false);
-    expect(suite.state.activity.slice(0, 2).map((entry) => [entry.title, entry.detail, entry.tone, entry.ctaPage])).toEqual([
+    expect(
+      suite.state.activity.slice(0, 2).map((entry) => [entry.title, entry.detail, entry.tone, entry.ctaPage]),
+    ).toEqual([
       ["Safe Call paused", "Safe Call workflow was paused and logged to security history.", "warn", "safe-call"],
-      ["Safe Call enabled", "Safe Call workflow is now active and available from Protection Center.", "success", "safe-call"],
+      [
+        "Safe Call enabled",
+        "Safe Call workflow is now active and available from Protection Center.",
+        "success",
+        "safe-call",
+      ],
     ]);
   });
 
   test("Scam Support shows the support reference whatever its status", async () => {
-    const suite = await startSuite({ stored: { supportReport: { status: "idle", reference: "SR-77" }, scamSupportEnabled: true } });
+    const suite = await startSuite({
+      stored: { supportReport: { status: "idle", reference: "SR-77" }, scamSupportEnabled: true },
+    });
     suite.controller.open("scam-support");
     expect(suite.host.querySelector(".suite-card p")?.textContent).toBe("Current support reference SR-77.");
     expect(suite.host.querySelector(".suite-cta")?.textContent).toBe("Refresh workflow");
@@ -348,8 +463,16 @@ describe("the feedback modal", () => {
 
   test.each([
     ["no hand-off member", {}, "Desktop feedback handoff is not configured."],
-    ["a rejected plain text", { submitFeedback: () => Promise.reject("browser launch failed") }, "browser launch failed"],
-    ["an error without message", { submitFeedback: () => Promise.reject(new Error("")) }, "Unable to open the desktop support email."],
+    [
+      "a rejected plain text",
+      { submitFeedback: () => Promise.reject("browser launch failed") },
+      "browser launch failed",
+    ],
+    [
+      "an error without message",
+      { submitFeedback: () => Promise.reject(new Error("")) },
+      "Unable to open the desktop support email.",
+    ],
   ])("%s: the failure is logged and the modal stays", async (_case, api, detail) => {
     const suite = await openModal(api);
     (document.getElementById("suite-feedback-message") as HTMLTextAreaElement).value = "The map froze";
@@ -370,7 +493,11 @@ describe("the feedback modal", () => {
     suite.controller.refresh();
     expect((document.getElementById("suite-feedback-category") as HTMLSelectElement).value).toBe("billing");
     await suite.click("[data-suite-action='submit-feedback-modal']");
-    expect(submitFeedback).toHaveBeenCalledWith({ category: "billing", message: "Plan shows twice", page: "community" });
+    expect(submitFeedback).toHaveBeenCalledWith({
+      category: "billing",
+      message: "Plan shows twice",
+      page: "community",
+    });
     expect([suite.state.feedbackModalOpen, suite.state.inbox[0]!.title]).toEqual([false, "Support email opened"]);
     expect(document.getElementById("suite-feedback-message")).toBeNull();
     await suite.click("[data-suite-action='open-feedback-modal']");

@@ -3,16 +3,29 @@ import { freshModules } from "./support/page";
 import { removeSuiteListeners, startSuite, suiteStorageKey } from "./suite-harness";
 
 const persistence = () => import("../../../ui/src/suite/persistence");
-const restore = async (stored: Record<string, unknown>, source = {}) => (await persistence()).restoredSuiteState(stored, source);
+const restore = async (stored: Record<string, unknown>, source = {}) =>
+  (await persistence()).restoredSuiteState(stored, source);
 
 beforeEach(() => freshModules());
 afterEach(() => removeSuiteListeners());
 
 const initialToggleKeys = [
-  "scam_protection_sms", "antivirus_auto_protect", "antivirus_pua", "antivirus_tools", "antivirus_external_drive",
-  "file_cleanup_auto", "startup_notion", "settings_menu_bar", "settings_open_at_startup", "settings_notifications_focus",
-  "settings_notifications_fullscreen", "settings_vpn_toggle", "settings_vpn_public", "settings_community_watch",
-  "settings_usage_data", "settings_discounts",
+  "scam_protection_sms",
+  "antivirus_auto_protect",
+  "antivirus_pua",
+  "antivirus_tools",
+  "antivirus_external_drive",
+  "file_cleanup_auto",
+  "startup_notion",
+  "settings_menu_bar",
+  "settings_open_at_startup",
+  "settings_notifications_focus",
+  "settings_notifications_fullscreen",
+  "settings_vpn_toggle",
+  "settings_vpn_public",
+  "settings_community_watch",
+  "settings_usage_data",
+  "settings_discounts",
 ];
 
 describe("restoring the stored subset", () => {
@@ -25,7 +38,9 @@ describe("restoring the stored subset", () => {
       ["Cloud backup not configured", "warn", "Configure", "cloud-backup"],
     ]);
     expect(state.inbox.every((entry) => /^inbox-[0-9a-z]{1,6}$/.test(entry.id))).toBe(true);
-    expect(state.activity.map((entry) => [entry.title, entry.ctaPage])).toEqual([["Protection Center ready", "security"]]);
+    expect(state.activity.map((entry) => [entry.title, entry.ctaPage])).toEqual([
+      ["Protection Center ready", "security"],
+    ]);
     expect(state.activity[0]!.id).toMatch(/^activity-/);
     expect(state.liveUpdateVersion).toBe("2.4.1");
     expect((await restore({}, { getAppVersion: () => "" })).liveUpdateVersion).toBe("unknown");
@@ -64,15 +79,29 @@ describe("restoring the stored subset", () => {
     ["I", "darkWebAlerts", [], [], "none", []],
     ["J", "idsIpsBlockSeverities", ["low"], ["low"], [], ["high", "critical"]],
     ["J", "smartFirewallRules", [{ id: "r" }], [{ id: "r" }], "rules", []],
-    ["M", "supportReport", { status: "sent", reference: "WRD-9" }, { status: "sent", reference: "WRD-9" }, { status: "closed", reference: "" }, { status: "idle", reference: null }],
-    ["M", "supportReport", { status: "draft", reference: null }, { status: "draft", reference: null }, "sent", { status: "idle", reference: null }],
+    [
+      "M",
+      "supportReport",
+      { status: "sent", reference: "WRD-9" },
+      { status: "sent", reference: "WRD-9" },
+      { status: "closed", reference: "" },
+      { status: "idle", reference: null },
+    ],
+    [
+      "M",
+      "supportReport",
+      { status: "draft", reference: null },
+      { status: "draft", reference: null },
+      "sent",
+      { status: "idle", reference: null },
+    ],
     ["O", "safeEmailPolicy", { mode: "monitor" }, { mode: "monitor" }, "policy", null],
     ["O", "phishingProtectionAssessments", [{ id: "a" }], [{ id: "a" }], { id: "a" }, []],
     ["O", "safeEmailMessage", "Mailbox synced.", "Mailbox synced.", 5, "Ready to refresh mailbox protection activity."],
     ["O", "startupReady", true, true, "yes", false],
   ])("rule %s: %s", async (_rule, key, valid, fromValid, invalid, fromInvalid) => {
-    expect((await restore({ [key]: valid }) as Record<string, unknown>)[key]).toEqual(fromValid);
-    expect((await restore({ [key]: invalid }) as Record<string, unknown>)[key]).toEqual(fromInvalid);
+    expect(((await restore({ [key]: valid })) as Record<string, unknown>)[key]).toEqual(fromValid);
+    expect(((await restore({ [key]: invalid })) as Record<string, unknown>)[key]).toEqual(fromInvalid);
   });
 
   test("rule J: an emptied inbox comes back as the three seed entries; filled lists keep their entries", async () => {
@@ -94,17 +123,37 @@ describe("restoring the stored subset", () => {
     });
     expect(state.inbox).toHaveLength(2);
     const [first, second] = state.inbox;
-    expect([first!.title, first!.detail, first!.tone, first!.ctaPage, first!.ctaLabel]).toEqual(["", "d", "info", undefined, undefined]);
+    expect([first!.title, first!.detail, first!.tone, first!.ctaPage, first!.ctaLabel]).toEqual([
+      "",
+      "d",
+      "info",
+      undefined,
+      undefined,
+    ]);
     expect(first!.id).toMatch(/^activity-/);
-    expect(second).toEqual({ id: "x1", title: "Has a page", detail: "", tone: "warn", timestamp: "", ctaPage: "settings", ctaLabel: "Open" });
+    expect(second).toEqual({
+      id: "x1",
+      title: "Has a page",
+      detail: "",
+      tone: "warn",
+      timestamp: "",
+      ctaPage: "settings",
+      ctaLabel: "Open",
+    });
     // Nothing usable left: the seed returns.
     expect((await restore({ activity: [1, 2] })).activity[0]!.title).toBe("Protection Center ready");
   });
 
   test("rule K: the toggles map keeps its sixteen keys plus a stored expert_mode; other keys and types are dropped", async () => {
-    const state = await restore({ toggles: { expert_mode: true, antivirus_pua: false, injected_flag: true, settings_discounts: "no" } });
+    const state = await restore({
+      toggles: { expert_mode: true, antivirus_pua: false, injected_flag: true, settings_discounts: "no" },
+    });
     expect(Object.keys(state.toggles)).toEqual([...initialToggleKeys, "expert_mode"]);
-    expect([state.toggles.expert_mode, state.toggles.antivirus_pua, state.toggles.settings_discounts]).toEqual([true, false, true]);
+    expect([state.toggles.expert_mode, state.toggles.antivirus_pua, state.toggles.settings_discounts]).toEqual([
+      true,
+      false,
+      true,
+    ]);
     expect((await restore({ toggles: ["expert_mode"] })).toggles).not.toHaveProperty("expert_mode");
   });
 
@@ -116,7 +165,11 @@ describe("restoring the stored subset", () => {
       chrome: false,
       firefox: false,
     });
-    expect((await restore({ browserExtensions: "all" })).browserExtensions).toEqual({ safari: true, chrome: false, firefox: false });
+    expect((await restore({ browserExtensions: "all" })).browserExtensions).toEqual({
+      safari: true,
+      chrome: false,
+      firefox: false,
+    });
   });
 
   test("rule N: the former placeholder diagnostics are replaced only when they match exactly", async () => {
@@ -132,8 +185,15 @@ describe("restoring the stored subset", () => {
       [],
     ]);
     const partial = await restore({ diagnosticsSummary: legacySummary, diagnosticsDetails: legacyDetails.slice(0, 2) });
-    expect([partial.diagnosticsSummary, partial.diagnosticsDetails]).toEqual([legacySummary, legacyDetails.slice(0, 2)]);
-    const withRun = await restore({ diagnosticsReference: "diag-1", diagnosticsSummary: legacySummary, diagnosticsDetails: legacyDetails });
+    expect([partial.diagnosticsSummary, partial.diagnosticsDetails]).toEqual([
+      legacySummary,
+      legacyDetails.slice(0, 2),
+    ]);
+    const withRun = await restore({
+      diagnosticsReference: "diag-1",
+      diagnosticsSummary: legacySummary,
+      diagnosticsDetails: legacyDetails,
+    });
     expect(withRun.diagnosticsSummary).toBe(legacySummary);
     const lines = await restore({ diagnosticsSummary: "", diagnosticsDetails: ["Route ok", "", 4, "Gateway ok"] });
     expect([lines.diagnosticsSummary, lines.diagnosticsDetails]).toEqual([
@@ -143,13 +203,21 @@ describe("restoring the stored subset", () => {
   });
 
   test("an empty watch list never keeps stored alerts or message", async () => {
-    const emptied = await restore({ darkWebWatchTargets: [], darkWebAlerts: [{ id: "al" }], darkWebMessage: "2 alerts" });
+    const emptied = await restore({
+      darkWebWatchTargets: [],
+      darkWebAlerts: [{ id: "al" }],
+      darkWebMessage: "2 alerts",
+    });
     expect([emptied.darkWebWatchTargets, emptied.darkWebAlerts, emptied.darkWebMessage]).toEqual([
       [],
       [],
       "Add a watch target to start dark web monitoring.",
     ]);
-    const watched = await restore({ darkWebWatchTargets: [{ id: "t" }], darkWebAlerts: [{ id: "al" }], darkWebMessage: "2 alerts" });
+    const watched = await restore({
+      darkWebWatchTargets: [{ id: "t" }],
+      darkWebAlerts: [{ id: "al" }],
+      darkWebMessage: "2 alerts",
+    });
     expect([watched.darkWebAlerts, watched.darkWebMessage]).toEqual([[{ id: "al" }], "2 alerts"]);
   });
 
@@ -168,12 +236,12 @@ describe("restoring the stored subset", () => {
     expect(state.isOpen).toBe(false);
     expect(state.feedbackModalOpen).toBe(false);
     expect(state.ransomwareMessage).toBe("Ready to refresh ransomware monitoring for this account.");
-    expect([state.smartFirewallSyncing, state.cleanupLoading, state.safeEmailLoading, state.phishingProtectionLoading]).toEqual([
-      false,
-      false,
-      false,
-      false,
-    ]);
+    expect([
+      state.smartFirewallSyncing,
+      state.cleanupLoading,
+      state.safeEmailLoading,
+      state.phishingProtectionLoading,
+    ]).toEqual([false, false, false, false]);
     expect(state.antivirusActiveJob).toBeNull();
     expect(state).not.toHaveProperty("madeUpKey");
   });
@@ -191,21 +259,83 @@ describe("restoring the stored subset", () => {
 
 // The stored keys as the product writes them, written out so that a wrong list fails.
 const storedKeysInOrder = [
-  "page", "homePanelTab", "scansTab", "fileCleanupTab", "scamDeviceTab", "settingsTab", "antivirusTab",
-  "selectedScamDevice", "storeSlide", "activeScanPreset", "smartScanPhase", "smartScanProgress", "smartScanStep3Progress",
-  "lastSmartScanLabel", "startupReady", "privateBrowserInstalled", "darkWebMessage", "darkWebWatchTargets", "darkWebAlerts",
-  "toggles", "browserExtensions", "safeCallEnabled", "safeEmailEnabled", "safeEmailPolicy", "safeEmailAssessments",
-  "safeEmailLatestAnalysis", "safeEmailMessage", "safeEmailLoading", "phishingProtectionPolicy",
-  "phishingProtectionAssessments", "phishingProtectionLatestEvaluation", "phishingProtectionMessage",
-  "phishingProtectionLoading", "scamSupportEnabled", "scamReimbursementEnabled", "backupEnabled", "backupFiles",
-  "backupLastRunLabel", "antivirusExclusions", "quarantineItems", "liveUpdateLabel", "liveUpdateVersion",
-  "liveUpdateMessage", "cleanupScheduleIndex", "antitrackEnabled", "passwordVaultEnabled", "smartFirewallEnabled",
-  "smartFirewallMode", "smartFirewallAutoBlockUnknownApps", "smartFirewallNotifyOnNewApp", "smartFirewallRules",
-  "smartFirewallEvents", "smartFirewallBlockedCount", "smartFirewallEventCount", "smartFirewallPolicyVersions",
-  "smartFirewallCurrentVersion", "smartFirewallLastSyncLabel", "idsIpsEnabled", "idsIpsMode", "idsIpsCreateIncidents",
-  "idsIpsThreshold", "idsIpsBlockSeverities", "idsIpsAlerts", "idsIpsRecentEvents", "idsIpsBlockedCount",
-  "idsIpsOpenAlertCount", "idsIpsPolicyVersions", "idsIpsCurrentVersion", "idsIpsLastSyncLabel", "lastScamInvestigation",
-  "supportReport", "diagnosticsReference", "diagnosticsLabel", "diagnosticsSummary", "diagnosticsDetails", "inbox", "activity",
+  "page",
+  "homePanelTab",
+  "scansTab",
+  "fileCleanupTab",
+  "scamDeviceTab",
+  "settingsTab",
+  "antivirusTab",
+  "selectedScamDevice",
+  "storeSlide",
+  "activeScanPreset",
+  "smartScanPhase",
+  "smartScanProgress",
+  "smartScanStep3Progress",
+  "lastSmartScanLabel",
+  "startupReady",
+  "privateBrowserInstalled",
+  "darkWebMessage",
+  "darkWebWatchTargets",
+  "darkWebAlerts",
+  "toggles",
+  "browserExtensions",
+  "safeCallEnabled",
+  "safeEmailEnabled",
+  "safeEmailPolicy",
+  "safeEmailAssessments",
+  "safeEmailLatestAnalysis",
+  "safeEmailMessage",
+  "safeEmailLoading",
+  "phishingProtectionPolicy",
+  "phishingProtectionAssessments",
+  "phishingProtectionLatestEvaluation",
+  "phishingProtectionMessage",
+  "phishingProtectionLoading",
+  "scamSupportEnabled",
+  "scamReimbursementEnabled",
+  "backupEnabled",
+  "backupFiles",
+  "backupLastRunLabel",
+  "antivirusExclusions",
+  "quarantineItems",
+  "liveUpdateLabel",
+  "liveUpdateVersion",
+  "liveUpdateMessage",
+  "cleanupScheduleIndex",
+  "antitrackEnabled",
+  "passwordVaultEnabled",
+  "smartFirewallEnabled",
+  "smartFirewallMode",
+  "smartFirewallAutoBlockUnknownApps",
+  "smartFirewallNotifyOnNewApp",
+  "smartFirewallRules",
+  "smartFirewallEvents",
+  "smartFirewallBlockedCount",
+  "smartFirewallEventCount",
+  "smartFirewallPolicyVersions",
+  "smartFirewallCurrentVersion",
+  "smartFirewallLastSyncLabel",
+  "idsIpsEnabled",
+  "idsIpsMode",
+  "idsIpsCreateIncidents",
+  "idsIpsThreshold",
+  "idsIpsBlockSeverities",
+  "idsIpsAlerts",
+  "idsIpsRecentEvents",
+  "idsIpsBlockedCount",
+  "idsIpsOpenAlertCount",
+  "idsIpsPolicyVersions",
+  "idsIpsCurrentVersion",
+  "idsIpsLastSyncLabel",
+  "lastScamInvestigation",
+  "supportReport",
+  "diagnosticsReference",
+  "diagnosticsLabel",
+  "diagnosticsSummary",
+  "diagnosticsDetails",
+  "inbox",
+  "activity",
 ];
 
 describe("writing the stored subset", () => {
@@ -222,7 +352,11 @@ describe("writing the stored subset", () => {
     removeSuiteListeners();
 
     const second = await startSuite({ stored });
-    expect([second.state.safeCallEnabled, second.state.settingsTab, second.state.toggles.expert_mode]).toEqual([true, "privacy", true]);
+    expect([second.state.safeCallEnabled, second.state.settingsTab, second.state.toggles.expert_mode]).toEqual([
+      true,
+      "privacy",
+      true,
+    ]);
     expect(second.state.inbox.map((entry) => entry.id)).toEqual(first.state.inbox.map((entry) => entry.id));
     // The stored expert flag is in force at once, not only after the next toggle.
     expect(document.body.classList.contains("expert-mode-enabled")).toBe(true);

@@ -41,7 +41,12 @@ describe("a re-render keeps what the user is doing on the same page", () => {
 
     const again = document.getElementById("probe-text") as HTMLInputElement;
     expect(again).not.toBe(text);
-    expect([again.value, document.activeElement === again, again.selectionStart, again.selectionEnd]).toEqual(["blocked.example", true, 2, 7]);
+    expect([again.value, document.activeElement === again, again.selectionStart, again.selectionEnd]).toEqual([
+      "blocked.example",
+      true,
+      2,
+      7,
+    ]);
     expect((suite.host.querySelector("textarea") as HTMLTextAreaElement).value).toBe("second field");
     expect((document.getElementById("probe-choice") as HTMLSelectElement).value).toBe("b");
     expect((document.getElementById("probe-check") as HTMLInputElement).checked).toBe(true);
@@ -78,13 +83,28 @@ describe("the page switch and the loader table", () => {
     const suite = await startSuite();
     suite.controller.open("wifi-security");
     expect(suite.host.querySelector("h2")?.textContent).toBe("Wi-Fi Security");
-    expect(suite.host.textContent).toContain("Wi-Fi Security is temporarily unavailable. Refresh Desktop health and try again.");
+    expect(suite.host.textContent).toContain(
+      "Wi-Fi Security is temporarily unavailable. Refresh Desktop health and try again.",
+    );
     suite.state.page = "no-such-page";
     expect(suite.frame.currentPageHtml()).toBe((await import("../../../ui/src/suite/general/home")).homePageHtml());
   });
 
   test.each([
-    ["home", {}, ["refreshAssistantLane", "refreshMlInbox", "refreshScamProtection", "refreshThreatIntel", "refreshDlp", "refreshCloudBackup", "refreshAntivirus", "refreshPerformanceModules"]],
+    [
+      "home",
+      {},
+      [
+        "refreshAssistantLane",
+        "refreshMlInbox",
+        "refreshScamProtection",
+        "refreshThreatIntel",
+        "refreshDlp",
+        "refreshCloudBackup",
+        "refreshAntivirus",
+        "refreshPerformanceModules",
+      ],
+    ],
     ["settings", {}, []],
     ["settings", { forcePrivateBrowser: true }, ["refreshPrivateBrowser"]],
     ["store", { hydrateColdCleanupWorkspace: true }, ["refreshPerformanceModules"]],
@@ -99,7 +119,11 @@ describe("the page switch and the loader table", () => {
     expect(pageLoaderNames("security")).toHaveLength(22);
     expect(pageLoaderNames("security")).not.toContain("refreshPerformanceModules");
     const { suiteState, initialSuiteState } = await import("../../../ui/src/suite/state");
-    Object.assign(suiteState, initialSuiteState(), { batteryOptimizerTelemetry: {}, cleanupDeviceId: "mac-1", memoryCleanerSnapshot: {} });
+    Object.assign(suiteState, initialSuiteState(), {
+      batteryOptimizerTelemetry: {},
+      cleanupDeviceId: "mac-1",
+      memoryCleanerSnapshot: {},
+    });
     expect(pageLoaderNames("store", { hydrateColdCleanupWorkspace: true })).toEqual([]);
   });
 
@@ -129,21 +153,55 @@ describe("the page switch and the loader table", () => {
   });
 
   const everyRefresh = [
-    "refreshBreachProtection", "refreshPasswordVault", "refreshPrivateBrowser", "refreshSafeEmail", "refreshAssistantLane",
-    "refreshMlInbox", "refreshPhishingProtection", "refreshScamProtection", "refreshSafeWeb", "refreshSafeSms",
-    "refreshThreatIntel", "refreshSecureCalendar", "refreshSecureFileEraser", "refreshDlp", "refreshRansomware",
-    "refreshCloudBackup", "refreshIncidentResponse", "refreshWifiSecurity", "refreshVulnerabilityManagement",
-    "refreshAntivirus", "refreshSmartFirewall", "refreshIdsIps", "refreshPerformanceModules",
+    "refreshBreachProtection",
+    "refreshPasswordVault",
+    "refreshPrivateBrowser",
+    "refreshSafeEmail",
+    "refreshAssistantLane",
+    "refreshMlInbox",
+    "refreshPhishingProtection",
+    "refreshScamProtection",
+    "refreshSafeWeb",
+    "refreshSafeSms",
+    "refreshThreatIntel",
+    "refreshSecureCalendar",
+    "refreshSecureFileEraser",
+    "refreshDlp",
+    "refreshRansomware",
+    "refreshCloudBackup",
+    "refreshIncidentResponse",
+    "refreshWifiSecurity",
+    "refreshVulnerabilityManagement",
+    "refreshAntivirus",
+    "refreshSmartFirewall",
+    "refreshIdsIps",
+    "refreshPerformanceModules",
   ] as const;
 
   // The account refresh repeats only the account-bound modules of the open page, Home's
   // performance refresh excepted, and the Private Browser wherever its modal is open.
   test.each([
-    ["security", false, [
-      "refreshBreachProtection", "refreshPrivateBrowser", "refreshSafeEmail", "refreshSafeWeb", "refreshSafeSms",
-      "refreshSecureCalendar", "refreshSecureFileEraser", "refreshDlp", "refreshRansomware", "refreshCloudBackup",
-      "refreshIncidentResponse", "refreshWifiSecurity", "refreshVulnerabilityManagement", "refreshSmartFirewall", "refreshIdsIps",
-    ]],
+    [
+      "security",
+      false,
+      [
+        "refreshBreachProtection",
+        "refreshPrivateBrowser",
+        "refreshSafeEmail",
+        "refreshSafeWeb",
+        "refreshSafeSms",
+        "refreshSecureCalendar",
+        "refreshSecureFileEraser",
+        "refreshDlp",
+        "refreshRansomware",
+        "refreshCloudBackup",
+        "refreshIncidentResponse",
+        "refreshWifiSecurity",
+        "refreshVulnerabilityManagement",
+        "refreshSmartFirewall",
+        "refreshIdsIps",
+      ],
+    ],
     ["home", false, ["refreshDlp", "refreshCloudBackup"]],
     ["performance-memory-cleaner", false, ["refreshPerformanceModules"]],
     ["identity", false, ["refreshBreachProtection"]],
@@ -151,30 +209,33 @@ describe("the page switch and the loader table", () => {
     ["settings", false, []],
     ["settings", true, ["refreshPrivateBrowser"]],
     ["home", true, ["refreshPrivateBrowser", "refreshDlp", "refreshCloudBackup"]],
-  ])("an account refresh on %s (Private Browser modal open: %s) waits for %j in turn", async (page, modalOpen, expected) => {
-    const suite = await startSuite();
-    const done: string[] = [];
-    let running = 0;
-    let overlapped = false;
-    suite.registry.provideRefreshes(
-      Object.fromEntries(
-        everyRefresh.map((name) => [
-          name,
-          async () => {
-            overlapped ||= running > 0;
-            running += 1;
-            await new Promise((resolve) => setTimeout(resolve, 0));
-            running -= 1;
-            done.push(name);
-          },
-        ]),
-      ),
-    );
-    suite.state.privateBrowserModalOpen = modalOpen;
-    await (await import("../../../ui/src/suite/loaders")).refreshAccountModules(page);
-    expect(done).toEqual(expected);
-    expect(overlapped).toBe(false);
-  });
+  ])(
+    "an account refresh on %s (Private Browser modal open: %s) waits for %j in turn",
+    async (page, modalOpen, expected) => {
+      const suite = await startSuite();
+      const done: string[] = [];
+      let running = 0;
+      let overlapped = false;
+      suite.registry.provideRefreshes(
+        Object.fromEntries(
+          everyRefresh.map((name) => [
+            name,
+            async () => {
+              overlapped ||= running > 0;
+              running += 1;
+              await new Promise((resolve) => setTimeout(resolve, 0));
+              running -= 1;
+              done.push(name);
+            },
+          ]),
+        ),
+      );
+      suite.state.privateBrowserModalOpen = modalOpen;
+      await (await import("../../../ui/src/suite/loaders")).refreshAccountModules(page);
+      expect(done).toEqual(expected);
+      expect(overlapped).toBe(false);
+    },
+  );
 });
 
 describe("the action dispatcher", () => {
@@ -222,7 +283,11 @@ describe("the action dispatcher", () => {
     await act("antivirus-tab", { tab: "quarantine" });
     await act("browser-extension-install", { browser: "edge" });
     await act("browser-extension-install", { browser: "chrome" });
-    expect([suite.state.homePanelTab, suite.state.antivirusTab, suite.state.browserExtensions.chrome]).toEqual(["inbox", "realtime", true]);
+    expect([suite.state.homePanelTab, suite.state.antivirusTab, suite.state.browserExtensions.chrome]).toEqual([
+      "inbox",
+      "realtime",
+      true,
+    ]);
     expect(suite.state.inbox[0]!.detail).toBe("Chrome protection is now active.");
     await act("store-dot", { index: "x" });
     await act("store-next", {});
@@ -238,7 +303,9 @@ describe("the action dispatcher", () => {
   });
 
   test("the store slides stop at the last slide the offers fill", async () => {
-    const suite = await startSuite({ before: ({ provideSuiteOperations }) => provideSuiteOperations({ storeOfferCount: () => 6 }) });
+    const suite = await startSuite({
+      before: ({ provideSuiteOperations }) => provideSuiteOperations({ storeOfferCount: () => 6 }),
+    });
     suite.controller.open("store");
     const act = async (action: string, index?: string) => {
       const button = document.createElement("button");
@@ -264,7 +331,10 @@ describe("the action dispatcher", () => {
     suite.state.settingsTab = "general";
     suite.controller.open("settings");
     await suite.click("[data-suite-action='toggle'][data-key='expert_mode']");
-    expect([suite.state.toggles.expert_mode, document.body.classList.contains("expert-mode-enabled")]).toEqual([true, true]);
+    expect([suite.state.toggles.expert_mode, document.body.classList.contains("expert-mode-enabled")]).toEqual([
+      true,
+      true,
+    ]);
     expect([suite.state.inbox[0]!.title, suite.state.inbox[0]!.detail, suite.state.inbox[0]!.ctaPage]).toEqual([
       "Setting updated",
       "expert mode enabled.",
@@ -280,8 +350,11 @@ describe("the action dispatcher", () => {
 
   test("the inbox keeps 8 entries and the activity list 18, newest first, sharing each entry", async () => {
     const suite = await startSuite();
-    for (let index = 1; index <= 20; index++) suite.frame.logActivity(`Event ${index}`, "d", "info", index % 2 ? "settings" : undefined);
-    expect(suite.state.inbox.map((entry) => entry.title)).toEqual([20, 19, 18, 17, 16, 15, 14, 13].map((n) => `Event ${n}`));
+    for (let index = 1; index <= 20; index++)
+      suite.frame.logActivity(`Event ${index}`, "d", "info", index % 2 ? "settings" : undefined);
+    expect(suite.state.inbox.map((entry) => entry.title)).toEqual(
+      [20, 19, 18, 17, 16, 15, 14, 13].map((n) => `Event ${n}`),
+    );
     expect(suite.state.activity).toHaveLength(18);
     expect(suite.state.activity.at(-1)!.title).toBe("Event 3");
     expect(suite.state.inbox[0]).toBe(suite.state.activity[0]);
@@ -297,7 +370,10 @@ describe("the action dispatcher", () => {
         onSignOut: async () => void order.push("sign-out"),
       },
       before: ({ registerPages, provideRefreshes }) => {
-        registerPages({ performance: () => `<button type="button" data-suite-action="refresh-account" id="refresh">R</button><button type="button" data-suite-action="sign-out" id="out">S</button>` });
+        registerPages({
+          performance: () =>
+            `<button type="button" data-suite-action="refresh-account" id="refresh">R</button><button type="button" data-suite-action="sign-out" id="out">S</button>`,
+        });
         provideRefreshes({
           refreshPerformanceModules: async () => void order.push("performance"),
           refreshSafeWeb: async () => void order.push("safe-web"),
@@ -319,7 +395,10 @@ describe("the action dispatcher", () => {
   test("assistant-fill-brief fills and focuses the prompt without a render", async () => {
     const suite = await startSuite({
       before: ({ registerPages }) =>
-        registerPages({ diagnostics: () => `<textarea id="suite-assistant-prompt"></textarea><button type="button" data-suite-action="assistant-fill-brief" id="fill">B</button>` }),
+        registerPages({
+          diagnostics: () =>
+            `<textarea id="suite-assistant-prompt"></textarea><button type="button" data-suite-action="assistant-fill-brief" id="fill">B</button>`,
+        }),
     });
     suite.controller.open("diagnostics");
     // Every render stores the suite state, so a write is the trace of a render.

@@ -144,7 +144,10 @@ describe("opening, navigating and closing", () => {
     await suite.click("#suite-back-to-vpn");
     expect([suite.state.isOpen, window.location.hash, window.history.length]).toEqual([false, "", start + 3]);
     expect(suite.calls.slice(-2)).toEqual(["onOpenStateChange(false)", "onBackToVpn"]);
-    expect([document.getElementById("suite-stage")!.hidden, document.getElementById("legacy-layout")!.hidden]).toEqual([true, false]);
+    expect([document.getElementById("suite-stage")!.hidden, document.getElementById("legacy-layout")!.hidden]).toEqual([
+      true,
+      false,
+    ]);
   });
 
   test("a later change to an address of no page closes the suite and leaves the address", async () => {
@@ -173,7 +176,11 @@ describe("opening, navigating and closing", () => {
     });
     expect(suite.state.isOpen).toBe(false);
     suite.controller.toggle();
-    expect([suite.state.isOpen, suite.state.page, window.location.hash]).toEqual([true, "help-center", "#/suite/settings/help-center"]);
+    expect([suite.state.isOpen, suite.state.page, window.location.hash]).toEqual([
+      true,
+      "help-center",
+      "#/suite/settings/help-center",
+    ]);
     expect(suite.controller.isOpen()).toBe(true);
     suite.controller.toggle();
     expect(suite.controller.isOpen()).toBe(false);
@@ -206,7 +213,11 @@ describe("opening, navigating and closing", () => {
     suite.state.privateBrowserModalOpen = true;
     suite.state.feedbackModalOpen = true;
     escape();
-    expect([suite.state.privateBrowserModalOpen, suite.state.feedbackModalOpen, suite.state.isOpen]).toEqual([false, true, true]);
+    expect([suite.state.privateBrowserModalOpen, suite.state.feedbackModalOpen, suite.state.isOpen]).toEqual([
+      false,
+      true,
+      true,
+    ]);
     escape();
     expect([suite.state.feedbackModalOpen, suite.state.isOpen]).toEqual([false, true]);
     escape();
@@ -223,7 +234,10 @@ describe("opening, navigating and closing", () => {
       const shell = document.querySelector(".suite-shell")!;
       const toggle = document.getElementById("suite-mobile-nav-toggle")!;
       await suite.click("#suite-mobile-nav-toggle");
-      expect([shell.classList.contains("mobile-nav-open"), toggle.getAttribute("aria-expanded")]).toEqual([true, "true"]);
+      expect([shell.classList.contains("mobile-nav-open"), toggle.getAttribute("aria-expanded")]).toEqual([
+        true,
+        "true",
+      ]);
       expect(toggle.getAttribute("aria-label")).toBe("Hide sections. Current section: Security.");
       await suite.click("[data-suite-action='goto'][data-page='security-history']");
       expect(shell.classList.contains("mobile-nav-open")).toBe(false);

@@ -25,8 +25,18 @@ describe("support mail", () => {
 
   test.each([
     ["locked and idle", { passed: false, method: "session", connected: false, routing: false }, "Locked", "Offline"],
-    ["passed by credentials, connected", { passed: true, method: "credentials", connected: true, routing: false }, "Credentials", "Online"],
-    ["passed by session, routing", { passed: true, method: "session", connected: true, routing: true }, "Session", "Routing"],
+    [
+      "passed by credentials, connected",
+      { passed: true, method: "credentials", connected: true, routing: false },
+      "Credentials",
+      "Online",
+    ],
+    [
+      "passed by session, routing",
+      { passed: true, method: "session", connected: true, routing: true },
+      "Session",
+      "Routing",
+    ],
   ])("a tray mail without message, %s, starts with its source", async (_, given, auth, route) => {
     const bridge = installBridge({ open_external_url: null });
     const prefs = await import("../../../ui/src/frame/preferences");
@@ -52,7 +62,9 @@ describe("support mail", () => {
     const bridge = installBridge({ open_external_url: null });
     const { buildSuiteApi } = await import("../../../ui/src/frame/suite-api");
     const api = buildSuiteApi();
-    await expect(api.submitFeedback!({ category: "bug_report", message: "It froze.\nTwice.", page: "home" })).resolves.toBeUndefined();
+    await expect(
+      api.submitFeedback!({ category: "bug_report", message: "It froze.\nTwice.", page: "home" }),
+    ).resolves.toBeUndefined();
     const { fields } = mailParts(String(bridge.calls[0]!.args!.url));
     expect(fields.subject).toBe("Warderlyn Desktop feedback: Bug Report");
     expect(fields.body!.split("\n").slice(0, 6)).toEqual([
@@ -64,6 +76,8 @@ describe("support mail", () => {
       "Source: suite:home",
     ]);
     installBridge({ open_external_url: new Error("browser launch failed") });
-    await expect(api.submitFeedback!({ category: "idea", message: "", page: "settings" })).rejects.toBe("browser launch failed");
+    await expect(api.submitFeedback!({ category: "idea", message: "", page: "settings" })).rejects.toBe(
+      "browser launch failed",
+    );
   });
 });

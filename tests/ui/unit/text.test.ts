@@ -1,5 +1,12 @@
 import { describe, expect, test } from "vitest";
-import { clampNumber, errorText, formatBytes, formatDateTime, normalizePlanTier, titleCase } from "../../../ui/src/frame/text";
+import {
+  clampNumber,
+  errorText,
+  formatBytes,
+  formatDateTime,
+  normalizePlanTier,
+  titleCase,
+} from "../../../ui/src/frame/text";
 
 describe("formatBytes", () => {
   test.each([

@@ -8,9 +8,11 @@ async function setUp({ suite = true, connected = false, routing = false } = {}) 
   const prefs = await import("../../../ui/src/frame/preferences");
   const tray = await import("../../../ui/src/frame/tray-actions");
   const log: string[] = [];
-  const record = (name: string) => (...args: unknown[]) => {
-    log.push(args.length ? `${name}(${args.map((arg) => JSON.stringify(arg)).join(",")})` : name);
-  };
+  const record =
+    (name: string) =>
+    (...args: unknown[]) => {
+      log.push(args.length ? `${name}(${args.map((arg) => JSON.stringify(arg)).join(",")})` : name);
+    };
   const settleRoute = (name: string) => async () => {
     log.push(`${name} start`);
     await Promise.resolve();
@@ -50,7 +52,11 @@ describe("menu-bar actions", () => {
     ["connect", {}, ["connectRoute start", "connectRoute end"]],
     ["disconnect", {}, ["disconnectRoute start", "disconnectRoute end"]],
     ["pause-route", {}, ["disconnectRoute start", "disconnectRoute end"]],
-    ["restart-route", { connected: true }, ["disconnectRoute start", "disconnectRoute end", "connectRoute start", "connectRoute end"]],
+    [
+      "restart-route",
+      { connected: true },
+      ["disconnectRoute start", "disconnectRoute end", "connectRoute start", "connectRoute end"],
+    ],
     ["restart-route", { connected: false }, ["connectRoute start", "connectRoute end"]],
     ["restart-route", { connected: true, routing: true }, []],
     ["unknown-action", {}, []],
@@ -63,8 +69,18 @@ describe("menu-bar actions", () => {
   });
 
   test.each([
-    ["open-dashboard", ["suite.close", 'setActiveTab("countries")', "applyLayoutMode(true)"], "Dashboard ready.", "mesh"],
-    ["open-account", ["suite.close", 'setActiveTab("profiles")', "renderOpsDeck"], "Account route profiles opened.", "ops"],
+    [
+      "open-dashboard",
+      ["suite.close", 'setActiveTab("countries")', "applyLayoutMode(true)"],
+      "Dashboard ready.",
+      "mesh",
+    ],
+    [
+      "open-account",
+      ["suite.close", 'setActiveTab("profiles")', "renderOpsDeck"],
+      "Account route profiles opened.",
+      "ops",
+    ],
   ])("%s switches the right view", async (payload, calls, toast, view) => {
     const { tray, log, notice, prefs, state } = await setUp();
     prefs.desktopPreferences.rightView = view === "mesh" ? "ops" : "mesh";
@@ -119,7 +135,9 @@ describe("menu-bar actions", () => {
     tray.handleTrayAction("feedback");
     await settle();
     const url = String(bridge.calls.find((call) => call.cmd === "open_external_url")!.args!.url);
-    expect(url.startsWith("mailto:support@warderlyn.com?subject=Warderlyn%20Desktop%20feedback&body=Source%3A%20tray")).toBe(true);
+    expect(
+      url.startsWith("mailto:support@warderlyn.com?subject=Warderlyn%20Desktop%20feedback&body=Source%3A%20tray"),
+    ).toBe(true);
     expect(notice().textContent).toBe("Support email opened in your default mail app.");
 
     installBridge({ open_external_url: new Error("browser launch failed") });

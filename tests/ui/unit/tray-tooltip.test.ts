@@ -16,22 +16,62 @@ describe("tooltip text", () => {
     [
       "idle, balanced, before the first gateway refresh",
       { status: null, routing: false, region: "nl", mode: "balanced", gateway: "Gateway: checking" },
-      ["Warderlyn Desktop", "Status: Offline (Balanced)", "Route: Selected: Netherlands", "Load: --", "IP: Assigned on connect", "Gateway: checking"],
+      [
+        "Warderlyn Desktop",
+        "Status: Offline (Balanced)",
+        "Route: Selected: Netherlands",
+        "Load: --",
+        "IP: Assigned on connect",
+        "Gateway: checking",
+      ],
     ],
     [
       "connected in stealth",
-      { status: { connected: true, endpoint: "10.8.0.2:51820", node_id: "jp-tyo-1" }, routing: false, region: "jp", mode: "stealth", gateway: "Gateway: Healthy • ok • 24ms" },
-      ["Warderlyn Desktop", "Status: Online (Stealth)", "Route: Japan", "Load: 53%", "IP: 10.8.0.2", "Gateway: Healthy • ok • 24ms"],
+      {
+        status: { connected: true, endpoint: "10.8.0.2:51820", node_id: "jp-tyo-1" },
+        routing: false,
+        region: "jp",
+        mode: "stealth",
+        gateway: "Gateway: Healthy • ok • 24ms",
+      },
+      [
+        "Warderlyn Desktop",
+        "Status: Online (Stealth)",
+        "Route: Japan",
+        "Load: 53%",
+        "IP: 10.8.0.2",
+        "Gateway: Healthy • ok • 24ms",
+      ],
     ],
     [
       "connected without a dotted quad",
-      { status: { connected: true, endpoint: "edge", node_id: "de-1" }, routing: false, region: "de", mode: "performance", gateway: "Gateway: Unavailable" },
-      ["Warderlyn Desktop", "Status: Online (Performance)", "Route: Germany", "Load: 31%", "IP: Protected endpoint", "Gateway: Unavailable"],
+      {
+        status: { connected: true, endpoint: "edge", node_id: "de-1" },
+        routing: false,
+        region: "de",
+        mode: "performance",
+        gateway: "Gateway: Unavailable",
+      },
+      [
+        "Warderlyn Desktop",
+        "Status: Online (Performance)",
+        "Route: Germany",
+        "Load: 31%",
+        "IP: Protected endpoint",
+        "Gateway: Unavailable",
+      ],
     ],
     [
       "routing while not yet connected",
       { status: { connected: false }, routing: true, region: "za", mode: "warp", gateway: "Gateway: checking" },
-      ["Warderlyn Desktop", "Status: Routing (Balanced)", "Route: Selected: South Africa", "Load: --", "IP: Assigned on connect", "Gateway: checking"],
+      [
+        "Warderlyn Desktop",
+        "Status: Routing (Balanced)",
+        "Route: Selected: South Africa",
+        "Load: --",
+        "IP: Assigned on connect",
+        "Gateway: checking",
+      ],
     ],
   ])("%s", async (_, given, lines) => {
     const m = await load();

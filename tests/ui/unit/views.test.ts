@@ -17,7 +17,11 @@ describe("notice toast", () => {
     showToast("Session restored.", "error");
     vi.advanceTimersByTime(5000);
     showToast("Dashboard ready.");
-    expect([$("notice").textContent, $("notice").dataset.tone, $("notice").hidden]).toEqual(["Dashboard ready.", "info", false]);
+    expect([$("notice").textContent, $("notice").dataset.tone, $("notice").hidden]).toEqual([
+      "Dashboard ready.",
+      "info",
+      false,
+    ]);
     vi.advanceTimersByTime(3399);
     expect($("notice").hidden).toBe(false);
     vi.advanceTimersByTime(1);
@@ -83,18 +87,27 @@ describe("right view, overlay points and operations line", () => {
     const views = await import("../../../ui/src/frame/views");
     views.setRightView("ops", false);
     expect([$("map-stage").hidden, $("ops-stage").hidden]).toEqual([true, false]);
-    expect([$("ops-view-toggle").textContent, $("ops-view-toggle").getAttribute("aria-pressed")]).toEqual(["Back to connection map", "true"]);
+    expect([$("ops-view-toggle").textContent, $("ops-view-toggle").getAttribute("aria-pressed")]).toEqual([
+      "Back to connection map",
+      "true",
+    ]);
     expect(window.localStorage.length).toBe(0);
     views.setRightView("mesh");
     expect([$("map-stage").hidden, $("ops-stage").hidden]).toEqual([false, true]);
-    expect([$("ops-view-toggle").textContent, $("ops-view-toggle").getAttribute("aria-pressed")]).toEqual(["Open desktop diagnostics", "false"]);
+    expect([$("ops-view-toggle").textContent, $("ops-view-toggle").getAttribute("aria-pressed")]).toEqual([
+      "Open desktop diagnostics",
+      "false",
+    ]);
     expect(JSON.parse(window.localStorage.getItem("warderlyn.desktop.preferences.v2")!).rightView).toBe("mesh");
   });
 
   test("overlay points are plain text items, and the list hides when empty", async () => {
     const views = await import("../../../ui/src/frame/views");
     views.setOverlayPoints(["<b>bold</b> stays text", "second"]);
-    expect([...$("modal-points").children].map((item) => item.textContent)).toEqual(["<b>bold</b> stays text", "second"]);
+    expect([...$("modal-points").children].map((item) => item.textContent)).toEqual([
+      "<b>bold</b> stays text",
+      "second",
+    ]);
     expect($("modal-points").querySelector("b")).toBeNull();
     expect($("modal-points").hidden).toBe(false);
     views.setOverlayPoints([]);

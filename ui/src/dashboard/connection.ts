@@ -5,7 +5,14 @@ import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
 import { hideToast, showToast } from "../frame/notice";
 import { desktopPreferences as prefs, isAuthGateOpen, type DesktopPreferences } from "../frame/preferences";
-import { findRegion, hopCount, randomOtherRegion, routeIpAddress, routeModeLabel, type RouteStatus } from "../frame/regions";
+import {
+  findRegion,
+  hopCount,
+  randomOtherRegion,
+  routeIpAddress,
+  routeModeLabel,
+  type RouteStatus,
+} from "../frame/regions";
 import { refreshGatewayHealth, refreshPlatformStatus } from "../frame/refreshes";
 import { frameState, isConnected, offlineIpPlaceholder, routeState } from "../frame/state";
 import { errorText, formatDateTime } from "../frame/text";
@@ -154,14 +161,19 @@ export async function refreshAgentStatus(): Promise<void> {
     renderRegionList();
     hideToast();
     const connected = isConnected();
-    if (!wasConnected && connected) logRouteEvent("Route active", `${regionName()} edge online in ${modeLabel()} mode.`, "success");
-    if (wasConnected && !connected) logRouteEvent("Route offline", "Tunnel ended and traffic is no longer encrypted.", "warn");
+    if (!wasConnected && connected)
+      logRouteEvent("Route active", `${regionName()} edge online in ${modeLabel()} mode.`, "success");
+    if (wasConnected && !connected)
+      logRouteEvent("Route offline", "Tunnel ended and traffic is no longer encrypted.", "warn");
     setSessionLogLine(
-      connected ? `Protection active in ${regionName()} • ${modeLabel()} profile` : `Ready to protect in ${regionName()}`,
+      connected
+        ? `Protection active in ${regionName()} • ${modeLabel()} profile`
+        : `Ready to protect in ${regionName()}`,
     );
   } catch {
     routeState.agentStatusSnapshot = null;
-    if (deckState.bridgeOnline) logRouteEvent("Desktop bridge offline", "Local protection services are not responding.", "warn");
+    if (deckState.bridgeOnline)
+      logRouteEvent("Desktop bridge offline", "Local protection services are not responding.", "warn");
     deckState.bridgeOnline = false;
     setText("status-error", "Protection service unavailable");
     renderConnectionCard();
@@ -263,7 +275,13 @@ export async function disconnectRoute(): Promise<void> {
       return;
     }
     await refreshAgentStatus();
-    hooks.showOverlay?.("disconnected", "Protection stopped", "Your protected connection has been closed.", "Done", "Offline");
+    hooks.showOverlay?.(
+      "disconnected",
+      "Protection stopped",
+      "Your protected connection has been closed.",
+      "Done",
+      "Offline",
+    );
     logRouteEvent("Route stopped", "Protected connection ended.", "warn");
     setSessionLogLine("Protection stopped • direct connection restored");
   } finally {

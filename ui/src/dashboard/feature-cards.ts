@@ -22,7 +22,8 @@ export const featureLearnLabel = "How it works";
 export const featureCards: Readonly<Record<FeatureId, FeatureCard>> = {
   "secure-core": {
     title: "Hardened Relay",
-    description: "Send traffic through a protected relay before the exit region when privacy matters more than raw speed.",
+    description:
+      "Send traffic through a protected relay before the exit region when privacy matters more than raw speed.",
   },
   netrampart: {
     title: "Threat Rampart",
@@ -30,7 +31,8 @@ export const featureCards: Readonly<Record<FeatureId, FeatureCard>> = {
   },
   "kill-switch": {
     title: "Traffic Lock",
-    description: "Pause external traffic if the protected route drops so the device never falls back to an exposed connection.",
+    description:
+      "Pause external traffic if the protected route drops so the device never falls back to an exposed connection.",
   },
   "port-forward": {
     title: "Port Access",
@@ -93,7 +95,11 @@ export function featureOptions(feature: FeatureId): FeatureOptions {
       const off = { label: "Rampart off", value: "off" };
       const malware = { label: "Block malware", value: "malware" };
       if (prefs.netrampartMode === "full") {
-        return { main: { label: "Block malware, ads, trackers", value: "full" }, alt: malware, third: "Use standard mode" };
+        return {
+          main: { label: "Block malware, ads, trackers", value: "full" },
+          alt: malware,
+          third: "Use standard mode",
+        };
       }
       if (prefs.netrampartMode === "malware") return { main: malware, alt: off, third: "Max filter" };
       return { main: off, alt: malware, third: "Max filter" };
@@ -121,7 +127,10 @@ export function renderFeatureCard(): void {
   requireElement("feature-desc").textContent = description;
   requireElement("feature-learn").textContent = featureLearnLabel;
   const options = featureOptions(feature);
-  for (const [id, option] of [["feature-toggle-main", options.main], ["feature-toggle-alt", options.alt]] as const) {
+  for (const [id, option] of [
+    ["feature-toggle-main", options.main],
+    ["feature-toggle-alt", options.alt],
+  ] as const) {
     const button = requireElement(id);
     button.textContent = option.label;
     button.dataset.value = option.value;

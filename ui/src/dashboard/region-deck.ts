@@ -21,7 +21,9 @@ import { setRouteMode } from "./route-modes";
 
 /** Regions whose name contains the trimmed, case-folded query, in name order. */
 export function matchRegions(query: string): Region[] {
-  const needle = String(query ?? "").trim().toLowerCase();
+  const needle = String(query ?? "")
+    .trim()
+    .toLowerCase();
   return regionsByName.filter((region) => region.name.toLowerCase().includes(needle));
 }
 
@@ -40,10 +42,15 @@ export function selectRegion(code: string): void {
   hooks.renderRouteIntel?.();
   frameState.suiteController?.refresh();
   if (!isConnected()) setSessionLogLine(`Region selected: ${region.name} • ${routeModeLabel(prefs.routeMode)} profile`);
-  if (region.code !== previous) logRouteEvent("Region targeted", `${region.name} is ready for the next secure route.`, "info");
+  if (region.code !== previous)
+    logRouteEvent("Region targeted", `${region.name} is ready for the next secure route.`, "info");
 }
 
-function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className: string,
+  text?: string,
+): HTMLElementTagNameMap[K] {
   const node = document.createElement(tag);
   node.className = className;
   if (text !== undefined) node.textContent = text;
@@ -110,7 +117,8 @@ export function renderRouteProfiles(): void {
       item.append(element("span", "profile-title", profile.title), element("span", "profile-meta", profile.meta));
       item.addEventListener("click", () => {
         prefs.activeProfile = profile.key;
-        const target = profile.key === "fastest" ? lowestLoadRegion() : randomOtherRegion(routeState.selectedRegion.code);
+        const target =
+          profile.key === "fastest" ? lowestLoadRegion() : randomOtherRegion(routeState.selectedRegion.code);
         selectRegion(target.code);
         savePreferences();
         renderRouteProfiles();
@@ -124,7 +132,10 @@ export function setActiveTab(tab: DesktopPreferences["activeTab"]): void {
   prefs.activeTab = tab;
   if (tab !== "countries") prefs.featurePanelOpen = false;
   savePreferences();
-  for (const [id, key] of [["tab-countries", "countries"], ["tab-profiles", "profiles"]] as const) {
+  for (const [id, key] of [
+    ["tab-countries", "countries"],
+    ["tab-profiles", "profiles"],
+  ] as const) {
     const button = requireElement(id);
     button.classList.toggle("active", tab === key);
     button.setAttribute("aria-selected", String(tab === key));

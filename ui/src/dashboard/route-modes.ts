@@ -34,7 +34,11 @@ export function setRouteMode(mode: RouteMode): void {
   const region = routeState.selectedRegion.name;
   setSessionLogLine(`Connection style set to ${routeModeLabel(mode)} • ${region}`);
   if (mode === previous) return;
-  logRouteEvent("Connection style updated", `${routeModeLabel(previous)} -> ${routeModeLabel(mode)} on ${region}`, "info");
+  logRouteEvent(
+    "Connection style updated",
+    `${routeModeLabel(previous)} -> ${routeModeLabel(mode)} on ${region}`,
+    "info",
+  );
   hooks.emitRouteModeChanged?.(previous, mode);
 }
 

@@ -198,7 +198,11 @@ export async function runBrowserHandoff(handoff: BrowserHandoff): Promise<void> 
       const email = accountEmail(handoff.emailHint);
       setAuthStatus(texts.success);
       unlockAuthGate(handoff.method, email);
-      logRouteEvent(`${handoff.label} success`, email ? `Session established for ${email}.` : "Session established.", "success");
+      logRouteEvent(
+        `${handoff.label} success`,
+        email ? `Session established for ${email}.` : "Session established.",
+        "success",
+      );
       showToast(
         prefs.onboardingCompleted
           ? "Account verified. Select a region to connect."

@@ -160,7 +160,12 @@ const fixtures: Record<string, Fixture> = {
       service("identity-sync", "Cached account posture", 24),
     ],
   }),
-  agent_metrics_summary: () => ({ connected: false, killswitch_enabled: true, dns_enabled: true, reconnect_attempts: 0 }),
+  agent_metrics_summary: () => ({
+    connected: false,
+    killswitch_enabled: true,
+    dns_enabled: true,
+    reconnect_attempts: 0,
+  }),
   agent_account_summary: () => structuredClone(samples.account),
   agent_secure_dns_summary: () => ({
     version: 7,
@@ -212,13 +217,18 @@ const fixtures: Record<string, Fixture> = {
       onboarding: sampleOnboarding({
         completed_at: now(),
         profile: or(request, "profile", structuredClone(samples.onboardingProfile)),
-        experience: sampleExperience({ expertise_level: level, onboarding_completed: true, onboarding_version: version }),
+        experience: sampleExperience({
+          expertise_level: level,
+          onboarding_completed: true,
+          onboarding_version: version,
+        }),
       }),
     });
   },
   agent_apply_profile: (args) => {
     const request = requestOf(args);
-    const starter = samples.starterProfiles.find((profile) => profile.id === request.profile_id) ?? samples.starterProfiles[0]!;
+    const starter =
+      samples.starterProfiles.find((profile) => profile.id === request.profile_id) ?? samples.starterProfiles[0]!;
     return {
       profile_id: or(request, "profile_id", "family-desktop-balanced"),
       profile_name: starter.name,
@@ -244,14 +254,36 @@ const fixtures: Record<string, Fixture> = {
     generated_at: now(),
     totals: { total_count: 1426, active_count: 1388, inactive_count: 30, expired_count: 8 },
     summary_by_source: [counts("rampart", 1024, 1008, 12, 4), counts("partner", 402, 380, 18, 4)],
-    summary_by_type: [counts("domain", 780, 760, 16, 4), counts("url", 442, 430, 10, 2), counts("sha256", 204, 198, 4, 2)],
+    summary_by_type: [
+      counts("domain", 780, 760, 16, 4),
+      counts("url", 442, 430, 10, 2),
+      counts("sha256", 204, 198, 4, 2),
+    ],
   }),
   agent_threat_intel_indicators: () => ({
     indicators: [
-      indicator(1, "domain", "login-verify.sample.invalid", "malicious", "critical", 0.98,
-        "Credential harvesting domain tied to active phishing kits.", "rampart", ["phishing", "credential-theft"]),
-      indicator(2, "url", "https://billing-update.sample.invalid/pay", "suspicious", "high", 0.86,
-        "Observed in payment-intercept campaigns targeting desktop users.", "partner", ["billing", "scam"]),
+      indicator(
+        1,
+        "domain",
+        "login-verify.sample.invalid",
+        "malicious",
+        "critical",
+        0.98,
+        "Credential harvesting domain tied to active phishing kits.",
+        "rampart",
+        ["phishing", "credential-theft"],
+      ),
+      indicator(
+        2,
+        "url",
+        "https://billing-update.sample.invalid/pay",
+        "suspicious",
+        "high",
+        0.86,
+        "Observed in payment-intercept campaigns targeting desktop users.",
+        "partner",
+        ["billing", "scam"],
+      ),
     ],
   }),
   agent_threat_intel_feed: () => {

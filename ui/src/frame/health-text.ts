@@ -48,5 +48,7 @@ export function platformServiceLine(service: PlatformService): string {
 }
 
 export function platformServiceTooltip(service: PlatformService): string {
-  return [service.detail, service.url].filter((part): part is string => typeof part === "string" && part !== "").join(" • ");
+  return [service.detail, service.url]
+    .filter((part): part is string => typeof part === "string" && part !== "")
+    .join(" • ");
 }

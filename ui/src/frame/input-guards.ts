@@ -8,10 +8,17 @@ export function isEditableTarget(target: EventTarget | null): boolean {
 }
 
 export function isMapOverlayTarget(target: EventTarget | null): boolean {
-  return target instanceof Element && target.closest(".panel-card, .map-toolbar, .session-dock, .country-pin, .map-callout") !== null;
+  return (
+    target instanceof Element &&
+    target.closest(".panel-card, .map-toolbar, .session-dock, .country-pin, .map-callout") !== null
+  );
 }
 
 export function canDragHudCard(card: Element, target: EventTarget | null): boolean {
   if (!(target instanceof Element) || !card.contains(target)) return false;
-  return target.closest("button, input, select, textarea, a, label, summary, kbd, .ledger-list, .forecast-bars, .ops-rows") === null;
+  return (
+    target.closest(
+      "button, input, select, textarea, a, label, summary, kbd, .ledger-list, .forecast-bars, .ops-rows",
+    ) === null
+  );
 }

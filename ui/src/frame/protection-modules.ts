@@ -9,12 +9,48 @@ export interface ProtectionModule {
 }
 
 export const protectionModules: readonly ProtectionModule[] = [
-  { id: "vpn_core", title: "Secure Routing Core", detail: "Multi-hop routing, region controls, and session hardening.", recommended: true, locked: true },
-  { id: "threat_rampart", title: "Threat Rampart", detail: "DNS-level malware and phishing filtering.", recommended: true, locked: false },
-  { id: "privacy_guard", title: "Privacy Guard", detail: "Traffic filtering and safer browsing enforcement.", recommended: true, locked: false },
-  { id: "identity_monitor", title: "Identity Monitor", detail: "Identity risk checks and account takeover alerts.", recommended: true, locked: false },
-  { id: "performance_optimizer", title: "Performance Optimizer", detail: "Route scoring with auto-reroute for unstable edges.", recommended: true, locked: false },
-  { id: "resilience_ai", title: "Resilience AI", detail: "Adaptive posture tuning during degraded network conditions.", recommended: false, locked: false },
+  {
+    id: "vpn_core",
+    title: "Secure Routing Core",
+    detail: "Multi-hop routing, region controls, and session hardening.",
+    recommended: true,
+    locked: true,
+  },
+  {
+    id: "threat_rampart",
+    title: "Threat Rampart",
+    detail: "DNS-level malware and phishing filtering.",
+    recommended: true,
+    locked: false,
+  },
+  {
+    id: "privacy_guard",
+    title: "Privacy Guard",
+    detail: "Traffic filtering and safer browsing enforcement.",
+    recommended: true,
+    locked: false,
+  },
+  {
+    id: "identity_monitor",
+    title: "Identity Monitor",
+    detail: "Identity risk checks and account takeover alerts.",
+    recommended: true,
+    locked: false,
+  },
+  {
+    id: "performance_optimizer",
+    title: "Performance Optimizer",
+    detail: "Route scoring with auto-reroute for unstable edges.",
+    recommended: true,
+    locked: false,
+  },
+  {
+    id: "resilience_ai",
+    title: "Resilience AI",
+    detail: "Adaptive posture tuning during degraded network conditions.",
+    recommended: false,
+    locked: false,
+  },
 ];
 
 export const defaultModuleIds: readonly string[] = protectionModules

@@ -66,7 +66,14 @@ export const frameState = {
   mapPanY: 0,
   mapDrag: { dragging: false, pointerId: null, startX: 0, startY: 0, originX: 0, originY: 0 } as DragState,
   compactMapVisible: false,
-  cardDrag: { card: null as HTMLElement | null, pointerId: null as number | null, startX: 0, startY: 0, originX: 0, originY: 0 },
+  cardDrag: {
+    card: null as HTMLElement | null,
+    pointerId: null as number | null,
+    startX: 0,
+    startY: 0,
+    originX: 0,
+    originY: 0,
+  },
   /** The window is widget-sized and the map is not enlarged (written by the layout code). */
   widgetMode: false,
   hudPinned: false,

@@ -21,16 +21,19 @@ export interface SupportCaseRequest {
 async function sendDiagnostics({ summary, details, page, reference }: SupportCaseRequest) {
   const runId = String(reference ?? "").trim();
   if (!runId) throw new Error("Run diagnostics before opening a support case.");
-  const reply = await invokeCommand<{ case?: { case_reference?: string } }>("agent_device_diagnostics_support_case_create", {
-    runId,
-    request: {
-      idempotency_key: `desktop.support-case.${runId}`,
-      summary,
-      details,
-      page,
-      contact_email: desktopPreferences.email || null,
+  const reply = await invokeCommand<{ case?: { case_reference?: string } }>(
+    "agent_device_diagnostics_support_case_create",
+    {
+      runId,
+      request: {
+        idempotency_key: `desktop.support-case.${runId}`,
+        summary,
+        details,
+        page,
+        contact_email: desktopPreferences.email || null,
+      },
     },
-  });
+  );
   return { status: "sent", reference: reply?.case?.case_reference };
 }
 

@@ -30,7 +30,10 @@ export function currentCleanupScheduleLabel(): string {
 
 /** The one-line state of the support case opened from diagnostics. */
 export function supportCaseStatusLine(report: unknown): string {
-  const { status, reference } = (typeof report === "object" && report !== null ? report : {}) as Record<string, unknown>;
+  const { status, reference } = (typeof report === "object" && report !== null ? report : {}) as Record<
+    string,
+    unknown
+  >;
   const ref = typeof reference === "string" && reference !== "" ? reference : null;
   if (status === "sent") return ref ? `case ${ref} open` : "case open";
   if (status === "draft") return ref ? `support email ready (${ref})` : "support email ready";

@@ -51,7 +51,8 @@ registerActions({
     renderSuite();
   },
   "swap-safe-web-device": () => {
-    suiteState.selectedScamDevice = demoDeviceNames.find((name) => name !== suiteState.selectedScamDevice) ?? demoDeviceNames[0];
+    suiteState.selectedScamDevice =
+      demoDeviceNames.find((name) => name !== suiteState.selectedScamDevice) ?? demoDeviceNames[0];
     renderSuite();
   },
   "close-private-browser-modal": () => {

@@ -74,7 +74,13 @@ export function currentAccountProfile(): AccountProfile {
   return profile;
 }
 
-export function logActivity(title: string, detail: string, tone: ActivityTone = "info", page?: string, label = "Open"): void {
+export function logActivity(
+  title: string,
+  detail: string,
+  tone: ActivityTone = "info",
+  page?: string,
+  label = "Open",
+): void {
   const entry: ActivityEntry = { id: randomId("activity"), title, detail, tone, timestamp: shortDateLabel() };
   if (page) {
     entry.ctaLabel = label;
@@ -123,7 +129,9 @@ export function renderBreadcrumbs(): void {
   if (!elements) return;
   const trail = suiteRoutes[suiteState.page]?.trail ?? suiteRoutes.home!.trail;
   const labels = trail.map((crumb, index) =>
-    suiteState.page === "safe-web-device" && index === trail.length - 1 ? { label: suiteState.selectedScamDevice } : crumb,
+    suiteState.page === "safe-web-device" && index === trail.length - 1
+      ? { label: suiteState.selectedScamDevice }
+      : crumb,
   );
   elements.breadcrumb.innerHTML = labels
     .map((crumb, index) =>
@@ -161,14 +169,21 @@ export function updateMobileNav(): void {
   if (elements.mobileCurrent) elements.mobileCurrent.textContent = label;
   if (elements.mobileToggle) {
     elements.mobileToggle.setAttribute("aria-expanded", unfolded ? "true" : "false");
-    elements.mobileToggle.setAttribute("aria-label", `${unfolded ? "Hide" : "Show"} sections. Current section: ${label}.`);
+    elements.mobileToggle.setAttribute(
+      "aria-label",
+      `${unfolded ? "Hide" : "Show"} sections. Current section: ${label}.`,
+    );
   }
 }
 
 export function writeSuiteHash(hash: string | null, { replace = false } = {}): void {
   if (replace) {
     // Replacing an entry fires no hash change.
-    window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}${hash ?? ""}`);
+    window.history.replaceState(
+      window.history.state,
+      "",
+      `${window.location.pathname}${window.location.search}${hash ?? ""}`,
+    );
     return;
   }
   const target = hash ?? "";
@@ -205,7 +220,10 @@ export function openSuite(page: string = suiteState.page, { writeHash = true, re
   suiteState.page = page;
   foldNavInNarrowLayout();
   renderSuite();
-  runPageLoaders(page, { forcePrivateBrowser: suiteState.privateBrowserDeviceId === "", hydrateColdCleanupWorkspace: true });
+  runPageLoaders(page, {
+    forcePrivateBrowser: suiteState.privateBrowserDeviceId === "",
+    hydrateColdCleanupWorkspace: true,
+  });
   if (writeHash) writeSuiteHash(suitePageHash(page), { replace });
 }
 

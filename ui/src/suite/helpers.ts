@@ -74,7 +74,9 @@ export function deviceDisplayName(deviceId: unknown): string {
   const trimmed = typeof deviceId === "string" ? deviceId.trim() : "";
   const compact = trimmed.toLowerCase().replace(/[^a-z0-9]/g, "");
   if (trimmed === "" || localDeviceIds.has(compact)) return "This Mac";
-  return trimmed.replace(/[_-]+/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
+  return trimmed
+    .replace(/[_-]+/g, " ")
+    .replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
 }
 
 export function reconnectPendingMessage(moduleName: string): string {

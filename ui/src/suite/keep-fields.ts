@@ -38,7 +38,8 @@ function markupValue(field: Field): string {
 }
 
 function liveValue(field: Field): string {
-  if (field instanceof HTMLSelectElement) return [...field.options].map((option) => (option.selected ? "1" : "0")).join("");
+  if (field instanceof HTMLSelectElement)
+    return [...field.options].map((option) => (option.selected ? "1" : "0")).join("");
   if (isCheckable(field)) return field.checked ? "1" : "0";
   return field.value;
 }
@@ -99,7 +100,8 @@ function readSelection(field: Field): Selection | null {
 export function captureHostState(host: HTMLElement): KeptHostState {
   const scroll = new Map<string, [number, number]>();
   for (const element of [host, ...host.querySelectorAll("*")]) {
-    if (element.scrollTop !== 0 || element.scrollLeft !== 0) scroll.set(elementPath(host, element), [element.scrollTop, element.scrollLeft]);
+    if (element.scrollTop !== 0 || element.scrollLeft !== 0)
+      scroll.set(elementPath(host, element), [element.scrollTop, element.scrollLeft]);
   }
   const fields = new Map<string, FieldSnapshot>();
   let focused: string | null = null;

@@ -20,9 +20,16 @@ interface Loader {
 
 const coldCleanupWorkspace = (options: LoaderOptions) =>
   options.hydrateColdCleanupWorkspace === true &&
-  (suiteState.batteryOptimizerTelemetry === null || suiteState.cleanupDeviceId === "" || suiteState.memoryCleanerSnapshot === null);
+  (suiteState.batteryOptimizerTelemetry === null ||
+    suiteState.cleanupDeviceId === "" ||
+    suiteState.memoryCleanerSnapshot === null);
 
-const performancePages = ["performance", "performance-battery-optimizer", "performance-memory-cleaner", "performance-file-cleanup"];
+const performancePages = [
+  "performance",
+  "performance-battery-optimizer",
+  "performance-memory-cleaner",
+  "performance-file-cleanup",
+];
 
 export const loaderTable: readonly Loader[] = [
   { name: "refreshBreachProtection", pages: ["identity", "security"], account: true },

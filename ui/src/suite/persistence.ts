@@ -1,7 +1,12 @@
 // Reading, checking and writing the stored subset of the suite state. Only the stored keys are
 // taken back, each only with the type it is written with; a wrong value falls back to its initial
 // value, so an outside edit or an older release can never break a page or leave a module busy.
-import { cleanupScheduleLabels, legacyDiagnosticsDetails, legacyDiagnosticsSummary, suiteStateStorageKey } from "./constants";
+import {
+  cleanupScheduleLabels,
+  legacyDiagnosticsDetails,
+  legacyDiagnosticsSummary,
+  suiteStateStorageKey,
+} from "./constants";
 import { randomId } from "./helpers";
 import { isSuitePage } from "./routes";
 import {
@@ -20,7 +25,8 @@ import {
   type SupportReport,
 } from "./state";
 
-const isObject = (value: unknown): value is Json => typeof value === "object" && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Json =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 const isText = (value: unknown): value is string => typeof value === "string" && value !== "";
 const isFiniteNumber = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
@@ -55,18 +61,22 @@ const text = <T>(value: unknown, initial: T): string | T => (isText(value) ? val
 const message = (value: unknown, initial: string): string => (typeof value === "string" ? value : initial);
 const number = (value: unknown, initial: number): number => (isFiniteNumber(value) ? value : initial);
 const flag = (value: unknown, initial: boolean): boolean => (typeof value === "boolean" ? value : initial);
-const list = <T extends readonly unknown[]>(value: unknown, initial: T): T => (Array.isArray(value) ? (value as unknown as T) : initial);
+const list = <T extends readonly unknown[]>(value: unknown, initial: T): T =>
+  Array.isArray(value) ? (value as unknown as T) : initial;
 // An emptied list comes back with its initial entries.
 const filledList = <T extends readonly unknown[]>(value: unknown, initial: T): T =>
   Array.isArray(value) && value.length > 0 ? (value as unknown as T) : initial;
-const snapshot = <T extends Json | null>(value: unknown, initial: T): T => (value === null || isObject(value) ? (value as T) : initial);
+const snapshot = <T extends Json | null>(value: unknown, initial: T): T =>
+  value === null || isObject(value) ? (value as T) : initial;
 // Stored with the rest, yet a restart never starts busy.
 const initialValue = <T>(_value: unknown, initial: T): T => initial;
 const lines = (value: unknown, initial: string[]): string[] =>
   Array.isArray(value) ? value.filter((line): line is string => isText(line)) : initial;
 
 function entries(value: unknown, initial: ActivityEntry[]): ActivityEntry[] {
-  const restored = Array.isArray(value) ? value.map(restoredEntry).filter((entry): entry is ActivityEntry => entry !== null) : [];
+  const restored = Array.isArray(value)
+    ? value.map(restoredEntry).filter((entry): entry is ActivityEntry => entry !== null)
+    : [];
   return restored.length > 0 ? restored : initial;
 }
 
@@ -93,7 +103,10 @@ function browserExtensions(value: unknown, initial: BrowserExtensionFlags): Brow
 function supportReport(value: unknown, initial: SupportReport): SupportReport {
   if (!isObject(value)) return initial;
   const { status, reference } = value;
-  return { status: status === "sent" || status === "draft" ? status : "idle", reference: isText(reference) ? reference : null };
+  return {
+    status: status === "sent" || status === "draft" ? status : "idle",
+    reference: isText(reference) ? reference : null,
+  };
 }
 
 /** The stored subset in the order it is written, each key with the rule that takes it back. */

@@ -1,6 +1,7 @@
 // The suite's pages, their addresses under "#/suite/", navigation sections and breadcrumbs.
 
-export type SuiteSection = "home" | "security" | "performance" | "privacy" | "identity" | "store" | "settings" | "account";
+export type SuiteSection =
+  "home" | "security" | "performance" | "privacy" | "identity" | "store" | "settings" | "account";
 
 export interface Crumb {
   label: string;
@@ -49,13 +50,23 @@ const table: [string, string, SuiteSection, string[]][] = [
   ["wifi-security", "security/wifi-security", "security", ["Security", "Wi-Fi Security"]],
   ["browser-extensions", "security/browser-extensions", "security", ["Security", "Browser Extensions"]],
   ["smart-firewall", "security/smart-firewall", "security", ["Security", "Smart Firewall"]],
-  ["vulnerability-management", "security/vulnerability-management", "security", ["Security", "Vulnerability Management"]],
+  [
+    "vulnerability-management",
+    "security/vulnerability-management",
+    "security",
+    ["Security", "Vulnerability Management"],
+  ],
   ["intrusion-prevention", "security/intrusion-prevention", "security", ["Security", "Intrusion Prevention"]],
   ["quarantine", "security/quarantine", "security", ["Security", "Quarantine"]],
   ["security-history", "security/history", "security", ["Security", "History"]],
   ["password-vault", "security/password-vault", "security", ["Security", "Password Vault"]],
   ["performance", "performance", "performance", ["Performance"]],
-  ["performance-battery-optimizer", "performance/battery-optimizer", "performance", ["Performance", "Battery Optimizer"]],
+  [
+    "performance-battery-optimizer",
+    "performance/battery-optimizer",
+    "performance",
+    ["Performance", "Battery Optimizer"],
+  ],
   ["performance-memory-cleaner", "performance/memory-cleaner", "performance", ["Performance", "Memory Cleaner"]],
   ["performance-file-cleanup", "performance/file-cleanup", "performance", ["Performance", "File Cleanup"]],
   ["performance-startup", "performance/startup", "performance", ["Performance", "Startup Manager"]],

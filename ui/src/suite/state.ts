@@ -14,7 +14,15 @@ export const suiteChoices = {
   fileCleanupTab: ["files", "settings"],
   scamDeviceTab: ["overview", "settings", "exclusions"],
   activeScanPreset: ["smart", "quick", "full", "targeted"],
-  smartScanPhase: ["idle", "stage1", "quick-clean-offer", "quick-clean-running", "quick-clean-done", "stage3", "complete"],
+  smartScanPhase: [
+    "idle",
+    "stage1",
+    "quick-clean-offer",
+    "quick-clean-running",
+    "quick-clean-done",
+    "stage3",
+    "complete",
+  ],
   smartFirewallMode: ["lockdown", "monitor", "balanced"],
   idsIpsMode: ["detect", "prevent"],
 } as const;
@@ -103,7 +111,13 @@ export function initialToggles(): Record<string, boolean> {
 }
 
 function inboxSeed(timestamp: string): ActivityEntry[] {
-  const entry = (title: string, detail: string, tone: ActivityTone, ctaLabel: string, ctaPage: string): ActivityEntry => ({
+  const entry = (
+    title: string,
+    detail: string,
+    tone: ActivityTone,
+    ctaLabel: string,
+    ctaPage: string,
+  ): ActivityEntry => ({
     id: randomId("inbox"),
     title,
     detail,
@@ -120,8 +134,20 @@ function inboxSeed(timestamp: string): ActivityEntry[] {
       "Finish setup",
       "browser-extensions",
     ),
-    entry("LiveUpdate ready", "A definitions sync is due. Run LiveUpdate to keep protection current.", "info", "Open", "security-liveupdate"),
-    entry("Cloud backup not configured", "Protect your Desktop and Documents before the next cleanup cycle.", "warn", "Configure", "cloud-backup"),
+    entry(
+      "LiveUpdate ready",
+      "A definitions sync is due. Run LiveUpdate to keep protection current.",
+      "info",
+      "Open",
+      "security-liveupdate",
+    ),
+    entry(
+      "Cloud backup not configured",
+      "Protect your Desktop and Documents before the next cleanup cycle.",
+      "warn",
+      "Configure",
+      "cloud-backup",
+    ),
   ];
 }
 
@@ -410,7 +436,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     cleanupPendingGb: 0,
     cleanupRecommendationSummary: emptyCleanupSummary(),
     batteryOptimizerMessage: "Battery Optimizer is ready to evaluate this Mac.",
-    assistantMessage: "Warderlyn Assistant can brief this Mac, stage approvals, and coordinate remediation from one lane.",
+    assistantMessage:
+      "Warderlyn Assistant can brief this Mac, stage approvals, and coordinate remediation from one lane.",
     cleanupLastRunLabel: "No cleanup history yet",
     cleanupMessage: "File Cleanup has not synced from this Mac yet.",
     memoryCleanerMessage: "Memory Cleaner is waiting for device health data.",

@@ -48,7 +48,12 @@ function summaryCardsHtml(): string {
     defenses >= 3 ? "ok" : "warn",
   );
   const liveUpdate = suiteState.threatIntelLoading
-    ? summaryCardHtml("LiveUpdate", "Syncing protection updates for this Mac.", "Checking desktop update readiness...", "")
+    ? summaryCardHtml(
+        "LiveUpdate",
+        "Syncing protection updates for this Mac.",
+        "Checking desktop update readiness...",
+        "",
+      )
     : summaryCardHtml(
         "LiveUpdate",
         suiteState.liveUpdateMessage,
@@ -57,8 +62,18 @@ function summaryCardsHtml(): string {
       );
   const reclaim = Number(member(suiteState.cleanupRecommendationSummary, "projectedReclaimedBytes"));
   const cleanup = suiteState.cleanupLoading
-    ? summaryCardHtml("Cleanup queue", "Syncing cleanup workspace for this Mac.", "Refreshing reclaim recommendations", "")
-    : summaryCardHtml("Cleanup queue", `${formatByteSize(reclaim)} ready to reclaim.`, currentCleanupScheduleLabel(), "warn");
+    ? summaryCardHtml(
+        "Cleanup queue",
+        "Syncing cleanup workspace for this Mac.",
+        "Refreshing reclaim recommendations",
+        "",
+      )
+    : summaryCardHtml(
+        "Cleanup queue",
+        `${formatByteSize(reclaim)} ready to reclaim.`,
+        currentCleanupScheduleLabel(),
+        "warn",
+      );
   return `<div class="suite-three-col">${scam}${liveUpdate}${cleanup}</div>`;
 }
 
@@ -195,7 +210,9 @@ export function inboxListHtml(): string {
   return suiteState.inbox
     .map((entry) => {
       const open =
-        entry.ctaLabel && entry.ctaPage ? gotoButtonHtml(entry.ctaPage, entry.ctaLabel) : `<span class="suite-muted">Logged</span>`;
+        entry.ctaLabel && entry.ctaPage
+          ? gotoButtonHtml(entry.ctaPage, entry.ctaLabel)
+          : `<span class="suite-muted">Logged</span>`;
       return `<article class="suite-side-card ${escapeHtml(entry.tone)}">
         <span class="suite-side-dot" aria-hidden="true"></span>
         <div><h4>${escapeHtml(entry.title)}</h4><p class="suite-muted">${escapeHtml(entry.detail)}</p></div>

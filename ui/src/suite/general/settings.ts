@@ -130,7 +130,9 @@ export function settingsTabHtml(): string {
 
 export function settingsPageHtml(): string {
   const tabRow = suiteChoices.settingsTab
-    .map((tab) => actionButtonHtml("settings-tab", tabLabels[tab], suiteState.settingsTab === tab ? "active" : "", { tab }))
+    .map((tab) =>
+      actionButtonHtml("settings-tab", tabLabels[tab], suiteState.settingsTab === tab ? "active" : "", { tab }),
+    )
     .join("");
   return `<section class="suite-page-block">
     <div class="suite-page-head">

@@ -7,9 +7,24 @@ import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import { suiteState } from "../state";
 
 const helpCards: [string, string, string, string][] = [
-  ["Finish browser protection", "Install remaining extensions so Safe Web covers every daily browser.", "Open workflow", "browser-extensions"],
-  ["Rebuild after a risky download", "Run scan, review quarantine, then revisit startup and route health.", "Run recovery", "security-scans"],
-  ["Prepare a support case", "Generate diagnostics, then open a first-party case tied to that run.", "Generate diagnostics", "diagnostics"],
+  [
+    "Finish browser protection",
+    "Install remaining extensions so Safe Web covers every daily browser.",
+    "Open workflow",
+    "browser-extensions",
+  ],
+  [
+    "Rebuild after a risky download",
+    "Run scan, review quarantine, then revisit startup and route health.",
+    "Run recovery",
+    "security-scans",
+  ],
+  [
+    "Prepare a support case",
+    "Generate diagnostics, then open a first-party case tied to that run.",
+    "Generate diagnostics",
+    "diagnostics",
+  ],
 ];
 
 export function helpCenterPageHtml(): string {
@@ -90,7 +105,9 @@ const feedbackCategories: [string, string][] = [
 
 export function feedbackModalHtml(): string {
   if (!suiteState.feedbackModalOpen) return "";
-  const options = feedbackCategories.map(([value, label]) => `<option value="${value}">${escapeHtml(label)}</option>`).join("");
+  const options = feedbackCategories
+    .map(([value, label]) => `<option value="${value}">${escapeHtml(label)}</option>`)
+    .join("");
   return `<div class="suite-modal-screen">
     <div class="suite-modal-card" role="dialog" aria-modal="true" aria-labelledby="suite-feedback-title">
       <h3 id="suite-feedback-title">Contact Warderlyn Support</h3>
@@ -129,10 +146,20 @@ export async function submitFeedbackModal(): Promise<void> {
     if (!suiteApi.submitFeedback) throw new Error("Desktop feedback handoff is not configured.");
     await suiteApi.submitFeedback({ category, message, page: suiteState.page });
     suiteState.feedbackModalOpen = false;
-    logActivity("Support email opened", "A support email was opened with the current desktop context attached.", "success", "community");
+    logActivity(
+      "Support email opened",
+      "A support email was opened with the current desktop context attached.",
+      "success",
+      "community",
+    );
   } catch (error) {
     // The main module's mail hand-off may reject with the command's plain error text.
-    logActivity("Feedback handoff failed", errorText(error, "Unable to open the desktop support email."), "warn", "community");
+    logActivity(
+      "Feedback handoff failed",
+      errorText(error, "Unable to open the desktop support email."),
+      "warn",
+      "community",
+    );
   }
   renderSuite();
 }

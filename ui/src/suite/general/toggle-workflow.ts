@@ -54,7 +54,12 @@ export function toggleLocalWorkflow(key: LocalWorkflowKey, name: string, page: s
   const enabled = !suiteState[key];
   (suiteState as Pick<SuiteState, LocalWorkflowKey>)[key] = enabled;
   if (enabled) {
-    logActivity(`${name} enabled`, `${name} workflow is now active and available from Protection Center.`, "success", page);
+    logActivity(
+      `${name} enabled`,
+      `${name} workflow is now active and available from Protection Center.`,
+      "success",
+      page,
+    );
   } else {
     logActivity(`${name} paused`, `${name} workflow was paused and logged to security history.`, "warn", page);
   }
