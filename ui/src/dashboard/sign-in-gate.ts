@@ -38,7 +38,6 @@ import {
   type HandoffTexts,
   type SignInProvider,
 } from "./account";
-import { logRouteEvent } from "./route-ledger";
 
 const busyControls = [
   "auth-get-started-btn",
@@ -151,7 +150,7 @@ export async function signInWithCredentials(): Promise<void> {
     setAuthStatus("Authenticated. Session ready.");
     unlockAuthGate("credentials", email);
     await hooks.refreshAgentStatus?.();
-    logRouteEvent("Auth success", `Session established for ${email}.`, "success");
+    hooks.logRouteEvent?.("Auth success", `Session established for ${email}.`, "success");
     showToast(
       prefs.onboardingCompleted
         ? "Authenticated. Select a region to connect."
@@ -198,7 +197,7 @@ export async function runBrowserHandoff(handoff: BrowserHandoff): Promise<void> 
       const email = accountEmail(handoff.emailHint);
       setAuthStatus(texts.success);
       unlockAuthGate(handoff.method, email);
-      logRouteEvent(
+      hooks.logRouteEvent?.(
         `${handoff.label} success`,
         email ? `Session established for ${email}.` : "Session established.",
         "success",
@@ -309,7 +308,7 @@ function togglePasswordVisibility(): void {
   requireElement("auth-password-toggle").textContent = show ? "Hide Password" : "Show Password";
 }
 
-provide({ setStoredSessionAvailable, validateExistingSession });
+provide({ openAuthGate, setStoredSessionAvailable, validateExistingSession });
 
 provideSuiteApi({
   getAccountProfile: () => suiteAccountProfile(),
