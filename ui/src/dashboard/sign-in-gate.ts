@@ -1,5 +1,6 @@
 // The sign-in gate: its stages, the four ways through it, lock and sign-out. The agent holds the
 // real session; the page keeps only the gate record in the preferences.
+import type { AccountSuiteMembers } from "../contracts/suite/account";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide, provideSuiteApi } from "../frame/hooks";
@@ -315,7 +316,7 @@ provideSuiteApi({
   onSignOut: async () => {
     await signOut();
   },
-});
+} satisfies AccountSuiteMembers);
 
 onWire(() => {
   const click = (id: string, action: () => void) => requireElement(id).addEventListener("click", action);

@@ -6,8 +6,9 @@
 //                                                  that it owns;
 //   onWire(() => { ...attach listeners... })       run once by wireDashboardEvents;
 //   onDashboardKey((event) => { ... })             dashboard keys, after the frame's guards;
-//   provideSuiteApi({ loadAntivirusState, ... })   members of the suite API object, declared by
-//                                                  the family's file in contracts/suite/.
+//   provideSuiteApi({ loadAntivirusState, ... }    members of the suite API object, declared by
+//     satisfies Partial<ScansSuiteMembers>)        the family's file in contracts/suite/ (the
+//                                                  `satisfies` keeps a family to its own members).
 // An operation nobody provided is skipped, so the frame boots with any subset of features.
 //
 // One import rule keeps the features apart: a feature reaches another feature only through

@@ -1,18 +1,15 @@
 // Values several pages derive from the suite state.
-import type { SuiteOperations } from "../contracts/suite";
+import type { PageState, SuiteOperations } from "../contracts/suite";
 import { cleanupScheduleLabels } from "./constants";
-import type { SuiteState } from "./state";
 
-type State = Readonly<SuiteState>;
-
-function safeSmsEnabled(state: State, operations: Partial<SuiteOperations>): boolean {
+function safeSmsEnabled(state: PageState, operations: Partial<SuiteOperations>): boolean {
   if (operations.isSafeSmsEnabled) return operations.isSafeSmsEnabled(state);
   const policy = state.safeSmsPolicy;
   return policy ? policy.enabled === true : state.toggles.scam_protection_sms === true;
 }
 
 /** How many of the four scam defences are active. */
-export function activeScamDefensesCount(state: State, operations: Partial<SuiteOperations>): number {
+export function activeScamDefensesCount(state: PageState, operations: Partial<SuiteOperations>): number {
   return [
     state.safeWebPolicy !== null,
     safeSmsEnabled(state, operations),
@@ -21,12 +18,12 @@ export function activeScamDefensesCount(state: State, operations: Partial<SuiteO
   ].filter(Boolean).length;
 }
 
-export function browserExtensionsInstalledCount(state: State): number {
+export function browserExtensionsInstalledCount(state: PageState): number {
   const { safari, chrome, firefox } = state.browserExtensions;
   return [safari, chrome, firefox].filter((installed) => installed === true).length;
 }
 
-export function currentCleanupScheduleLabel(state: State): string {
+export function currentCleanupScheduleLabel(state: PageState): string {
   return cleanupScheduleLabels[state.cleanupScheduleIndex] ?? cleanupScheduleLabels[0];
 }
 /** The one-line state of the support case opened from diagnostics. */

@@ -1,5 +1,5 @@
 // Device diagnostics with the support case, and the assistant lane.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 import type { Json, RefreshOperation } from "./shared";
 
 export interface AssistantSession {
@@ -111,9 +111,9 @@ export interface AssistantSuiteMembers {
 
 export interface AssistantOperations {
   /** The assistant lane panel of the expert Home. */
-  assistantLanePanelHtml(state: Readonly<SuiteState>): string;
+  assistantLanePanelHtml(state: PageState): string;
   /** The pending approvals of the loaded session detail. */
-  pendingAssistantApprovals(state: Readonly<SuiteState>): unknown[];
+  pendingAssistantApprovals(state: PageState): unknown[];
   /** The diagnostics run; never rejects. */
   performDiagnostics(): Promise<unknown>;
 }

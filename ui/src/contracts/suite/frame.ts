@@ -1,6 +1,6 @@
 // The frame's side of the suite: members the main page answers itself, the frame's own actions
 // (navigation, tabs, local selections, account refresh, sign-out) and those of its general pages.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 
 export interface FeedbackSubmission {
   category: string;
@@ -25,7 +25,7 @@ export interface FrameSuiteMembers {
 }
 
 export interface FrameOperations {
-  feedbackModalHtml(state: Readonly<SuiteState>): string;
+  feedbackModalHtml(state: PageState): string;
 }
 
 export type FrameAction =

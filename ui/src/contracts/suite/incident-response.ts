@@ -1,5 +1,5 @@
 // Ransomware protection and incident response.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 import type { Json, RefreshOperation } from "./shared";
 
 export interface RansomwareState {
@@ -62,7 +62,7 @@ export interface IncidentResponseSuiteMembers {
 
 export interface IncidentResponseOperations {
   /** The incident response panel of the Security hub. */
-  incidentResponsePanelHtml(state: Readonly<SuiteState>): string;
+  incidentResponsePanelHtml(state: PageState): string;
 }
 
 export interface IncidentResponseRefreshes {

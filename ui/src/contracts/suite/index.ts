@@ -48,7 +48,7 @@ import type { VaultAction, VaultRefreshes, VaultSuiteMembers } from "./vault";
 import type { WifiAction, WifiRefreshes, WifiSuiteMembers } from "./wifi";
 
 export type { ActionHandler, RefreshOperation } from "./shared";
-export type { PageRenderer, SuitePage, SuiteView } from "./pages";
+export type { PageRenderer, PageState, SuitePage, SuiteView } from "./pages";
 
 /**
  * The object the main page hands to the suite. The main page builds it from what the feature

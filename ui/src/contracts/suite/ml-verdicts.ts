@@ -1,5 +1,5 @@
 // Machine-learning verdicts and the feedback on them.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 import type { AgentReply, Json, RefreshOperation } from "./shared";
 
 /** One feedback; the adapter leaves out the optional members that are absent or null. */
@@ -31,7 +31,7 @@ export interface MlVerdictsSuiteMembers {
 }
 
 export interface MlVerdictsOperations {
-  mlVerdictCardsHtml(state: Readonly<SuiteState>, verdicts: readonly unknown[], options: MlVerdictCardOptions): string;
+  mlVerdictCardsHtml(state: PageState, verdicts: readonly unknown[], options: MlVerdictCardOptions): string;
 }
 
 export interface MlVerdictsRefreshes {

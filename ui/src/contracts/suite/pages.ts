@@ -66,8 +66,11 @@ export interface SuiteView {
   operations: Partial<SuiteOperations>;
 }
 
+/** The suite state as a page sees it: read, never written. */
+export type PageState = Readonly<SuiteState>;
+
 /**
  * A page renderer: the page's markup from the suite state and the view, every dynamic text
  * escaped. It reads nothing else and changes nothing.
  */
-export type PageRenderer = (state: Readonly<SuiteState>, view: SuiteView) => string;
+export type PageRenderer = (state: PageState, view: SuiteView) => string;

@@ -1,5 +1,5 @@
 // The private browser, the browser extensions page and the Privacy hub.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 import type { Json, RefreshOperation } from "./shared";
 
 export interface PrivateBrowserState {
@@ -26,7 +26,7 @@ export interface PrivateBrowserSuiteMembers {
 
 export interface PrivateBrowserOperations {
   /** The modal's markup; empty while it is closed. */
-  privateBrowserModalHtml(state: Readonly<SuiteState>): string;
+  privateBrowserModalHtml(state: PageState): string;
 }
 
 export interface PrivateBrowserRefreshes {

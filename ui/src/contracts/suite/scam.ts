@@ -1,5 +1,5 @@
 // Scam protection with its workflow pages, phishing protection, Safe SMS and Safe Email.
-import type { SuiteState } from "../../suite/state";
+import type { PageState } from "./pages";
 import type { AgentReply, Json, RefreshOperation } from "./shared";
 
 export interface ScamProtectionState {
@@ -92,8 +92,8 @@ export interface ScamSuiteMembers {
 
 export interface ScamOperations {
   /** How many recent reviews ended in a block. */
-  scamBlockCount(state: Readonly<SuiteState>): number;
-  isSafeSmsEnabled(state: Readonly<SuiteState>): boolean;
+  scamBlockCount(state: PageState): number;
+  isSafeSmsEnabled(state: PageState): boolean;
 }
 
 export interface ScamRefreshes {

@@ -1,15 +1,12 @@
 // Home: a calm basic form for ordinary users, and the expert workspace with summary cards, the
 // assistant lane, the ML inbox and a right rail with the control panel and the inbox.
-import type { SuiteView } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { member } from "../../frame/text";
 import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
 import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
-import type { SuiteState } from "../state";
 
-type State = Readonly<SuiteState>;
-
-export function isExpertHome(state: State): boolean {
+export function isExpertHome(state: PageState): boolean {
   return state.toggles.expert_mode === true;
 }
 
@@ -23,7 +20,7 @@ function basicHomeHtml(): string {
   </section>`;
 }
 
-function feedHealth(state: State, view: SuiteView): FeedHealth {
+function feedHealth(state: PageState, view: SuiteView): FeedHealth {
   return (
     view.operations.feedHealth?.(state.threatIntelFeed) ?? {
       label: "Unavailable",
@@ -41,7 +38,7 @@ function summaryCardHtml(title: string, text: string, row: string, tone: string)
   </article>`;
 }
 
-function summaryCardsHtml(state: State, view: SuiteView): string {
+function summaryCardsHtml(state: PageState, view: SuiteView): string {
   const defenses = activeScamDefensesCount(state, view.operations);
   const scam = summaryCardHtml(
     "Scam coverage",
@@ -79,7 +76,7 @@ function summaryCardsHtml(state: State, view: SuiteView): string {
   return `<div class="suite-three-col">${scam}${liveUpdate}${cleanup}</div>`;
 }
 
-function assistantLaneHtml(state: State, view: SuiteView): string {
+function assistantLaneHtml(state: PageState, view: SuiteView): string {
   if (view.operations.assistantLanePanelHtml) return view.operations.assistantLanePanelHtml(state);
   return `<article class="suite-card">
     <h3>Assistant lane</h3>
@@ -92,7 +89,7 @@ const mlEmpty = {
   emptyDetail: "Recent model explanations and operator-safe actions will appear here.",
 };
 
-function mlVerdictsHtml(state: State, view: SuiteView): string {
+function mlVerdictsHtml(state: PageState, view: SuiteView): string {
   const { operations } = view;
   if (operations.mlVerdictCardsHtml)
     return operations.mlVerdictCardsHtml(state, state.mlInbox, { ...mlEmpty, limit: 3 });
@@ -103,7 +100,7 @@ function mlVerdictsHtml(state: State, view: SuiteView): string {
   </div>`;
 }
 
-function mlInboxCardHtml(state: State, view: SuiteView): string {
+function mlInboxCardHtml(state: PageState, view: SuiteView): string {
   const verdicts = Array.isArray(state.mlInbox) ? state.mlInbox : [];
   const critical = verdicts.filter((verdict) => Number(member(verdict, "final_score")) >= 90).length;
   const fallback = verdicts.filter((verdict) => member(verdict, "external_model_score") == null).length;
@@ -130,7 +127,7 @@ export interface ControlPanelCard {
   tone: "alert" | "warn" | "ok" | "";
 }
 
-export function controlPanelCards(s: State, view: SuiteView): ControlPanelCard[] {
+export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCard[] {
   const pendingApprovals = view.operations.pendingAssistantApprovals?.(s) ?? [];
   const unread = s.assistantNotifications.some((notification) => member(notification, "status") === "unread");
   const blocks = view.operations.scamBlockCount?.(s) ?? 0;
@@ -191,7 +188,7 @@ export function controlPanelCards(s: State, view: SuiteView): ControlPanelCard[]
   ];
 }
 
-function controlPanelHtml(state: State, view: SuiteView): string {
+function controlPanelHtml(state: PageState, view: SuiteView): string {
   return controlPanelCards(state, view)
     .map(
       (card) => `<article class="suite-side-card${card.tone ? ` ${card.tone}` : ""}">
@@ -203,7 +200,7 @@ function controlPanelHtml(state: State, view: SuiteView): string {
     .join("");
 }
 
-export function inboxListHtml(state: State): string {
+export function inboxListHtml(state: PageState): string {
   if (state.inbox.length === 0) {
     return `<div class="suite-empty-state">
       <h4>All caught up</h4>
@@ -225,7 +222,7 @@ export function inboxListHtml(state: State): string {
     .join("");
 }
 
-function rightRailHtml(state: State, view: SuiteView): string {
+function rightRailHtml(state: PageState, view: SuiteView): string {
   const tab = state.homePanelTab;
   const segment = (value: "control" | "inbox", label: string) =>
     actionButtonHtml("home-panel", label, tab === value ? "active" : "", { tab: value });
@@ -235,7 +232,7 @@ function rightRailHtml(state: State, view: SuiteView): string {
   </aside>`;
 }
 
-function expertHomeHtml(state: State, view: SuiteView): string {
+function expertHomeHtml(state: PageState, view: SuiteView): string {
   const { connected, region } = view;
   return `<section class="suite-home-layout">
     <div class="suite-main-panel">
@@ -258,6 +255,6 @@ function expertHomeHtml(state: State, view: SuiteView): string {
   </section>`;
 }
 
-export function homePageHtml(state: State, view: SuiteView): string {
+export function homePageHtml(state: PageState, view: SuiteView): string {
   return isExpertHome(state) ? expertHomeHtml(state, view) : basicHomeHtml();
 }

@@ -1,9 +1,6 @@
 // The Security hub, which leads to every protection page, and Security History.
-import type { SuitePage, SuiteView } from "../../contracts/suite";
+import type { PageState, SuitePage, SuiteView } from "../../contracts/suite";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
-import type { SuiteState } from "../state";
-
-type State = Readonly<SuiteState>;
 
 interface HubCard {
   icon: string;
@@ -24,7 +21,7 @@ function hubCardHtml(card: HubCard): string {
   </article>`;
 }
 
-function incidentResponsePanel(state: State, view: SuiteView): string {
+function incidentResponsePanel(state: PageState, view: SuiteView): string {
   if (view.operations.incidentResponsePanelHtml) return view.operations.incidentResponsePanelHtml(state);
   return `<article class="suite-card">
     <h3>Incident Response</h3>
@@ -51,7 +48,7 @@ const hubLinks: [SuitePage, string][] = [
   ["browser-extensions", "Browser Extensions"],
 ];
 
-export function securityHubPageHtml(s: State, view: SuiteView): string {
+export function securityHubPageHtml(s: PageState, view: SuiteView): string {
   const antiMalwareLine = s.antiMalwareLoading
     ? "Syncing anti-malware telemetry..."
     : s.antiMalwareMessage || s.antivirusStatusMessage;
@@ -123,7 +120,7 @@ export function securityHubPageHtml(s: State, view: SuiteView): string {
   </section>`;
 }
 
-export function securityHistoryPageHtml(state: State): string {
+export function securityHistoryPageHtml(state: PageState): string {
   const rows = state.activity
     .slice(0, 18)
     .map(

@@ -1,10 +1,8 @@
 // Settings: five tabs of shortcuts and local on/off settings kept in the toggles map.
-import type { SuitePage } from "../../contracts/suite";
+import type { PageState, SuitePage } from "../../contracts/suite";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml, toggleButtonHtml } from "../helpers";
 import { suiteChoices, type SuiteState } from "../state";
-
-type State = Readonly<SuiteState>;
-type Toggles = State["toggles"];
+type Toggles = PageState["toggles"];
 
 const tabLabels: Record<SuiteState["settingsTab"], string> = {
   features: "Features",
@@ -117,7 +115,7 @@ function privacyTabHtml(toggles: Toggles): string {
   </article>`;
 }
 
-export function settingsTabHtml(state: State): string {
+export function settingsTabHtml(state: PageState): string {
   switch (state.settingsTab) {
     case "general":
       return generalTabHtml(state.toggles);
@@ -132,7 +130,7 @@ export function settingsTabHtml(state: State): string {
   }
 }
 
-export function settingsPageHtml(state: State): string {
+export function settingsPageHtml(state: PageState): string {
   const tabRow = suiteChoices.settingsTab
     .map((tab) => actionButtonHtml("settings-tab", tabLabels[tab], state.settingsTab === tab ? "active" : "", { tab }))
     .join("");

@@ -1,13 +1,11 @@
 // Help Center, Community and the feedback modal that hands a note to the support e-mail.
-import type { SuitePage } from "../../contracts/suite";
+import type { PageState, SuitePage } from "../../contracts/suite";
 import { supportMailAddress } from "../../frame/state";
 import { errorText } from "../../frame/text";
 import { supportCaseStatusLine } from "../derived";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
-import { suiteState, type SuiteState } from "../state";
-
-type State = Readonly<SuiteState>;
+import { suiteState } from "../state";
 
 const helpCards: [string, string, string, SuitePage][] = [
   [
@@ -49,7 +47,7 @@ export function helpCenterPageHtml(): string {
   </section>`;
 }
 
-export function communityPageHtml(state: State): string {
+export function communityPageHtml(state: PageState): string {
   const report = state.supportReport;
   const reference = state.diagnosticsReference;
   const sent = report.status === "sent";
@@ -106,7 +104,7 @@ const feedbackCategories: [string, string][] = [
   ["security", "Protection workflow"],
 ];
 
-export function feedbackModalHtml(state: State): string {
+export function feedbackModalHtml(state: PageState): string {
   if (!state.feedbackModalOpen) return "";
   const options = feedbackCategories
     .map(([value, label]) => `<option value="${value}">${escapeHtml(label)}</option>`)

@@ -1,11 +1,9 @@
 // Single-toggle workflow pages and the local workflow flags they flip.
-import type { SuitePage } from "../../contracts/suite";
+import type { PageState, SuitePage } from "../../contracts/suite";
 import type { FrameAction } from "../../contracts/suite/frame";
 import { logActivity, renderSuite } from "../frame";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import { suiteState, type SuiteState } from "../state";
-
-type State = Readonly<SuiteState>;
 
 export function toggleWorkflowPageHtml(
   title: string,
@@ -79,7 +77,7 @@ export const localWorkflows: [action: FrameAction, key: LocalWorkflowKey, name: 
   ["toggle-antitrack", "antitrackEnabled", "AntiTrack", "antitrack"],
 ];
 
-export function safeCallPageHtml(state: State): string {
+export function safeCallPageHtml(state: PageState): string {
   const on = state.safeCallEnabled;
   return toggleWorkflowPageHtml(
     "Safe Call",
@@ -91,7 +89,7 @@ export function safeCallPageHtml(state: State): string {
   );
 }
 
-export function scamSupportPageHtml(state: State): string {
+export function scamSupportPageHtml(state: PageState): string {
   const on = state.scamSupportEnabled;
   const reference = state.supportReport.reference;
   return toggleWorkflowPageHtml(
@@ -106,7 +104,7 @@ export function scamSupportPageHtml(state: State): string {
   );
 }
 
-export function scamReimbursementPageHtml(state: State): string {
+export function scamReimbursementPageHtml(state: PageState): string {
   const on = state.scamReimbursementEnabled;
   return toggleWorkflowPageHtml(
     "Scam Reimbursement",
