@@ -13,9 +13,9 @@
 //
 // One import rule keeps the features apart: a feature reaches another feature only through
 // `hooks` (hooks.connectRoute?.(), hooks.logRouteEvent?.(...)), never by importing its module.
-// A dashboard file may import src/frame/*, src/contracts/* and the dashboard's shared helper
-// modules, which plug nothing into the frame themselves (scripts/check-ui-imports.mjs lists them
-// and enforces the rule).
+// A dashboard file may import src/frame/*, src/contracts/*, src/assets/*, packages and the
+// dashboard's shared state and helper modules, which plug nothing into the frame themselves
+// (scripts/check-ui-imports.mjs lists them and enforces the rule).
 import type { FrameHooks } from "../contracts/frame-hooks";
 import type { SuiteApi } from "../contracts/suite";
 

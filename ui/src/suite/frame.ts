@@ -1,6 +1,6 @@
 // The suite frame at run time: the API object, opening, closing and navigating, the address, the
 // one render function and the navigation chrome.
-import type { SuiteApi, SuiteView } from "../contracts/suite";
+import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
 import { defaultAccountProfile } from "./constants";
 import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnknown } from "./helpers";
@@ -9,7 +9,7 @@ import { runPageLoaders } from "./loaders";
 import { persistSuiteState } from "./persistence";
 import { notifyRendered, operations, pageRenderers } from "./registry";
 import { isSuitePage, pageTitle, sectionLabel, suitePageHash, suiteRoutes } from "./routes";
-import { suiteState, type ActivityEntry, type ActivityTone, type SuiteState } from "./state";
+import { suiteState, type ActivityEntry, type ActivityTone } from "./state";
 
 /** The members the main module hands in; any may be missing, so every caller checks. */
 export const suiteApi: Partial<SuiteApi> = {};
@@ -91,7 +91,7 @@ export function currentSuiteView(): SuiteView {
   };
 }
 
-export function currentPageHtml(state: Readonly<SuiteState>, view: SuiteView): string {
+export function currentPageHtml(state: PageState, view: SuiteView): string {
   const page = isSuitePage(state.page) ? state.page : "home";
   const renderer = Object.hasOwn(pageRenderers, page) ? pageRenderers[page] : undefined;
   return renderer ? renderer(state, view) : unbuiltPageHtml(page);
