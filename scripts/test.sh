@@ -16,6 +16,7 @@ section "native unit tests"
 
 section "interface type check and unit tests"
 (cd ui && npx tsc --noEmit)
+node scripts/check-ui-imports.mjs
 if [ -d tests/ui/unit ]; then (cd ui && npx vitest run); fi
 
 section "simulated agent"
