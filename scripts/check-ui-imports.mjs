@@ -17,7 +17,7 @@ const srcDir = path.resolve(process.argv[2] ?? path.join(here, "../ui/src"));
 const dashboardDir = path.join(srcDir, "dashboard");
 
 /** State and pure helpers that several features read; they own no operation of the frame. */
-const sharedDashboardModules = new Set(["account.ts", "route-deck-state.ts"]);
+const sharedDashboardModules = new Set(["account.ts", "ops-state.ts", "route-deck-state.ts"]);
 
 const allowedFolders = ["frame", "contracts", "assets"].map((folder) => path.join(srcDir, folder) + path.sep);
 const hooksFile = path.join(srcDir, "frame", "hooks.ts");
