@@ -77,6 +77,11 @@ export class ControlClient {
     return this.call("DELETE", "/session");
   }
 
+  /** Puts the desktop onboarding back to a new device's draft. */
+  onboardingPending() {
+    return this.call("POST", "/onboarding/pending");
+  }
+
   async state() {
     return (await this.call("GET", "/state")).states;
   }
