@@ -202,18 +202,20 @@ export function readOnboardingForm(): OnboardingProfile | null {
   };
 }
 
-const notLoaded = "Onboarding state is not loaded yet.";
-
-export async function saveOnboardingDraft(): Promise<void> {
+/** The form for a write, or null after telling why there is none (gate closed, nothing loaded). */
+function formForWrite(closedGateMessage: string): OnboardingProfile | null {
   if (!isAuthGateOpen()) {
-    showToast("Authenticate first to save onboarding.", "error");
-    return;
+    showToast(closedGateMessage, "error");
+    return null;
   }
   const profile = readOnboardingForm();
-  if (!profile) {
-    showToast(notLoaded, "error");
-    return;
-  }
+  if (!profile) showToast("Onboarding state is not loaded yet.", "error");
+  return profile;
+}
+
+export async function saveOnboardingDraft(): Promise<void> {
+  const profile = formForWrite("Authenticate first to save onboarding.");
+  if (!profile) return;
   await withButtonDisabled("desktop-onboarding-save-btn", async () => {
     try {
       const reply = await invokeCommand("agent_save_onboarding_profile", {
@@ -235,15 +237,8 @@ function requestVersion(value: unknown): number | null {
 }
 
 export async function completeOnboarding(): Promise<void> {
-  if (!isAuthGateOpen()) {
-    showToast("Authenticate first to apply onboarding.", "error");
-    return;
-  }
-  const profile = readOnboardingForm();
-  if (!profile) {
-    showToast(notLoaded, "error");
-    return;
-  }
+  const profile = formForWrite("Authenticate first to apply onboarding.");
+  if (!profile) return;
   if (profile.role_title === "" || profile.goals.length === 0) {
     showToast("Add a role title and at least one priority before applying onboarding.", "error");
     return;
