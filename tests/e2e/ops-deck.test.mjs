@@ -296,4 +296,35 @@ describe("operations deck, sync and onboarding in the window", () => {
     );
     assert.equal(inbox, "Privacy Monitor enabled");
   });
+
+  test("export copies the JSON summary; sign-out asks first and signs out only on yes", async () => {
+    const menu = await TrayMenu.find({ home: app.home });
+    menu.click(menu.items().find((item) => item.label.startsWith("Account: ")).label);
+    await app.session.waitFor(() => !document.getElementById("ops-stage").hidden, { message: "deck shown" });
+    await click(app.session, "#ops-action-export-btn");
+    await app.session.waitFor(
+      () => document.getElementById("ops-action-output").textContent === "Diagnostics copied to clipboard as JSON.",
+      { message: "export reported" },
+    );
+    const copied = JSON.parse(await app.session.execute(() => navigator.clipboard.readText()));
+    assert.deepEqual(Object.keys(copied), ["generatedAt", "route", "auth", "experience", "backend"]);
+    assert.deepEqual(copied.auth.gatePassed, true);
+    assert.deepEqual(copied.experience.onboardingCompleted, true);
+
+    const question = "Sign out now? This will clear local session state and return to the welcome screen.";
+    await click(app.session, "#ops-action-signout-btn");
+    assert.equal(await pollUntil(() => app.session.command("GET", "/alert/text")), question);
+    await app.session.command("POST", "/alert/dismiss", {});
+    await app.session.waitFor(
+      () => document.getElementById("ops-action-output").textContent === "Sign out cancelled.",
+      { message: "sign-out cancelled" },
+    );
+    assert.equal((await sim.control.state()).core.session?.email, user);
+
+    await click(app.session, "#ops-action-signout-btn");
+    await pollUntil(() => app.session.command("GET", "/alert/text"));
+    await app.session.command("POST", "/alert/accept", {});
+    await app.session.waitFor(() => !document.getElementById("auth-gate").hidden, { message: "signed out" });
+    assert.equal((await sim.control.state()).core.session, null);
+  });
 });
