@@ -333,6 +333,12 @@ describe("onboarding modal", () => {
       "developer_integrations",
     ]);
     expect(text("desktop-onboarding-status")).toBe("1/2 onboarding checks complete.");
+    // A load that fails meanwhile leaves the open modal and what it holds as they are.
+    page.bridge.replies.agent_get_expertise = new Error("local-agent unavailable");
+    await page.expertise.loadExpertise();
+    page.bridge.replies.agent_get_expertise = expertiseReply();
+    await page.expertise.loadExpertise();
+    expect([modalShown(), value("desktop-onboarding-role-title")]).toEqual([true, "Typed title"]);
     // Closed and reopened, it shows the agent's draft again.
     $("desktop-onboarding-modal").hidden = true;
     page.onboarding.renderOnboardingModal();

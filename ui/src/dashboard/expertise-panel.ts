@@ -87,7 +87,8 @@ export async function loadExpertise(): Promise<boolean> {
     reply = await invokeCommand("agent_get_expertise");
   } catch {
     expertiseState.expertiseSnapshot = null;
-    expertiseState.onboardingState = null;
+    // What the user is typing into the open modal outlives an agent that missed one sync.
+    if (requireElement("desktop-onboarding-modal").hidden) expertiseState.onboardingState = null;
     renderExpertisePanel();
     hooks.renderOnboardingModal?.();
     return false;
