@@ -56,7 +56,7 @@ std::string login_item_registration_script(std::string_view name, std::string_vi
 }
 
 std::string command_line_prefix_pattern(std::string_view prefix) {
-  constexpr std::string_view kSpecial = "\\.[]()*+?{}|^$";
+  constexpr std::string_view kSpecial = "\\.[()*+?{|^$";
   std::string pattern = "^";
   for (char c : prefix) {
     if (kSpecial.find(c) != std::string_view::npos) pattern += '\\';
