@@ -64,13 +64,18 @@ int main(int argc, char** argv) {
       continue;
     }
     for (char c : flag.substr(1)) {
-      if (c == 'x') extract = true;
-      else if (c == 'c') create = true;
-      else if (c == 'k') zip = true;
-      else standin::quit_with("ditto", "unknown option " + flag);
+      if (c == 'x')
+        extract = true;
+      else if (c == 'c')
+        create = true;
+      else if (c == 'k')
+        zip = true;
+      else
+        standin::quit_with("ditto", "unknown option " + flag);
     }
   }
-  if (paths.size() != 2) standin::quit_with("ditto", "usage: ditto [-x|-c -k] <source> <destination>");
+  if (paths.size() != 2)
+    standin::quit_with("ditto", "usage: ditto [-x|-c -k] <source> <destination>");
 
   if (extract) {
     call.honour_failure_switch("extract");
@@ -85,7 +90,8 @@ int main(int argc, char** argv) {
   if (create) {
     call.honour_failure_switch("create");
     if (!zip) standin::quit_with("ditto", "only zip archives (-k) are known");
-    if (auto failed = standin::write_archive(paths[0], keep_parent, paths[1], standin::ArchiveFormat::Zip)) {
+    if (auto failed =
+            standin::write_archive(paths[0], keep_parent, paths[1], standin::ArchiveFormat::Zip)) {
       standin::quit_with("ditto", *failed);
     }
     return 0;
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
   if (!fs::exists(fs::symlink_status(paths[0], error))) {
     standin::quit_with("ditto", paths[0] + ": No such file or directory");
   }
-  if (auto parent = fs::path(paths[1]).parent_path(); !parent.empty()) fs::create_directories(parent, error);
+  if (auto parent = fs::path(paths[1]).parent_path(); !parent.empty())
+    fs::create_directories(parent, error);
   copy_entry(paths[0], paths[1]);
   return 0;
 }

@@ -24,7 +24,8 @@ std::string canonical_text(const std::string& path) {
 
 void empty_folder(const std::string& folder) {
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) fs::remove_all(entry.path(), error);
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    fs::remove_all(entry.path(), error);
 }
 
 int attach(const standin::Call& call) {
@@ -49,7 +50,8 @@ int attach(const standin::Call& call) {
   if (!fs::is_directory(mount_point, error) || !fs::is_empty(mount_point, error)) {
     standin::quit_with("hdiutil", "attach failed - mount point is not an empty folder");
   }
-  if (auto refused = standin::extract_archive(image, mount_point, standin::ArchiveFormat::DiskImage)) {
+  if (auto refused =
+          standin::extract_archive(image, mount_point, standin::ArchiveFormat::DiskImage)) {
     empty_folder(mount_point);
     standin::quit_with("hdiutil", "attach failed - " + *refused);
   }
@@ -87,7 +89,8 @@ int create(const standin::Call& call) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "-srcfolder" && i + 1 < args.size()) {
       source = args[++i];
-    } else if ((args[i] == "-volname" || args[i] == "-format" || args[i] == "-fs") && i + 1 < args.size()) {
+    } else if ((args[i] == "-volname" || args[i] == "-format" || args[i] == "-fs") &&
+               i + 1 < args.size()) {
       ++i;
     } else if (args[i] == "-ov" || args[i] == "-quiet") {
     } else {
@@ -95,7 +98,8 @@ int create(const standin::Call& call) {
     }
   }
   if (source.empty() || image.empty()) standin::quit_with("hdiutil", "create: usage");
-  if (auto failed = standin::write_archive(source, false, image, standin::ArchiveFormat::DiskImage)) {
+  if (auto failed =
+          standin::write_archive(source, false, image, standin::ArchiveFormat::DiskImage)) {
     standin::quit_with("hdiutil", "create failed - " + *failed);
   }
   return 0;

@@ -35,7 +35,8 @@ std::vector<Token> tokenize(const std::string& source) {
   for (std::size_t i = 0; i < source.size();) {
     const char c = source[i];
     if (c == '\n' || c == '\r') {
-      if (!tokens.empty() && tokens.back().kind != Token::Newline) tokens.push_back({Token::Newline, ""});
+      if (!tokens.empty() && tokens.back().kind != Token::Newline)
+        tokens.push_back({Token::Newline, ""});
       ++i;
     } else if (c == ' ' || c == '\t') {
       ++i;
@@ -117,14 +118,20 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
-const std::vector<std::string> kQuit = words("if application $ is running then tell application $ to quit");
-const std::vector<std::string> kQuery = words(
-    "tell application @System_Events to get the name of every login item whose name is $");
-const std::vector<std::string> kRegister = concat({
-    words("tell application @System_Events"), {"\n"},
-    words("if not ( exists login item $ ) then"), {"\n"},
-    words("make login item at end with properties { name : $ , path : $ , hidden : false }"),
-    {"\n"}, words("end if"), {"\n"}, words("end tell")});
+const std::vector<std::string> kQuit =
+    words("if application $ is running then tell application $ to quit");
+const std::vector<std::string> kQuery =
+    words("tell application @System_Events to get the name of every login item whose name is $");
+const std::vector<std::string> kRegister = concat(
+    {words("tell application @System_Events"),
+     {"\n"},
+     words("if not ( exists login item $ ) then"),
+     {"\n"},
+     words("make login item at end with properties { name : $ , path : $ , hidden : false }"),
+     {"\n"},
+     words("end if"),
+     {"\n"},
+     words("end tell")});
 const std::vector<std::string> kShell = words("do shell script $");
 const std::vector<std::string> kShellAsAdministrator =
     words("do shell script $ with administrator privileges");
@@ -157,7 +164,8 @@ int main(int argc, char** argv) {
   std::string source;
   const auto& args = call.arguments();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "-e" || i + 1 >= args.size()) standin::quit_with("osascript", "usage: osascript -e <statement>...");
+    if (args[i] != "-e" || i + 1 >= args.size())
+      standin::quit_with("osascript", "usage: osascript -e <statement>...");
     if (!source.empty()) source += '\n';
     source += args[++i];
   }

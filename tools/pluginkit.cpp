@@ -16,10 +16,12 @@ int main(int argc, char** argv) {
     if (args[i] == "-m") matching = true;
     if (args[i] == "-i" && i + 1 < args.size()) wanted = args[++i];
   }
-  if (!matching || wanted.empty()) standin::quit_with("pluginkit", "usage: pluginkit -m [-A] [-D] -i <id>");
+  if (!matching || wanted.empty())
+    standin::quit_with("pluginkit", "usage: pluginkit -m [-A] [-D] -i <id>");
   call.honour_failure_switch(wanted);
   for (const auto& id : call.read("plugins.json", nlohmann::json::array())) {
-    if (id.is_string() && id.get<std::string>() == wanted) std::printf("     %s(1.0)\n", wanted.c_str());
+    if (id.is_string() && id.get<std::string>() == wanted)
+      std::printf("     %s(1.0)\n", wanted.c_str());
   }
   return 0;
 }

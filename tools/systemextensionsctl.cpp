@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   std::printf("enabled\tactive\tteamID\tbundleID (version)\tname\t[state]\n");
   for (const auto& id : ids) {
     const std::string text = id.is_string() ? id.get<std::string>() : "";
-    std::printf("*\t*\tSTANDIN01\t%s (1.0/1)\t%s\t[activated enabled]\n", text.c_str(), text.c_str());
+    std::printf("*\t*\tSTANDIN01\t%s (1.0/1)\t%s\t[activated enabled]\n", text.c_str(),
+                text.c_str());
   }
   return 0;
 }

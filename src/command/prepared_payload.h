@@ -13,15 +13,16 @@
 namespace warderlyn {
 
 struct PreparedInstallerPayload {
-  std::string app_path;      // the bundle that will be copied into place
-  std::string source_label;  // "local payload <path>" or "downloaded payload <address>"
+  std::string app_path;                 // the bundle that will be copied into place
+  std::string source_label;             // "local payload <path>" or "downloaded payload <address>"
   std::optional<std::string> temp_dir;  // the download's own folder; none for a local payload
   // Which staging this is, given by the slot: a clear that checked an earlier staging never
   // drops a later one.
   std::uint64_t stage = 0;
 };
 
-inline constexpr std::string_view kPayloadStateUnavailable = "installer payload state is unavailable";
+inline constexpr std::string_view kPayloadStateUnavailable =
+    "installer payload state is unavailable";
 
 // The staged payload under its lock, held only for the swap or the copy. A failure while the
 // lock is held leaves the slot poisoned: from then on every use fails with

@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_gone(const std::error_code& error) {
-  return error == std::errc::no_such_file_or_directory;
-}
+bool is_gone(const std::error_code& error) { return error == std::errc::no_such_file_or_directory; }
 
 // The removal with the user's own rights; the error when it did not work.
 std::error_code remove_entry(const std::string& path) {

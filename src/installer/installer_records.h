@@ -37,16 +37,16 @@ struct InstallerDetectResponse {
 
   static constexpr auto json_shape() {
     using R = InstallerDetectResponse;
-    return json::record(
-        "InstallerDetectResponse", json::required("target_app_name", &R::target_app_name),
-        json::required("target_app_path", &R::target_app_path),
-        json::required("installed", &R::installed),
-        json::optional("installed_version", &R::installed_version),
-        json::required("installer_version", &R::installer_version),
-        json::required("bundled_app_available", &R::bundled_app_available),
-        json::optional("bundled_app_path", &R::bundled_app_path),
-        json::optional("bundled_version", &R::bundled_version),
-        json::required("remote_payload_configured", &R::remote_payload_configured));
+    return json::record("InstallerDetectResponse",
+                        json::required("target_app_name", &R::target_app_name),
+                        json::required("target_app_path", &R::target_app_path),
+                        json::required("installed", &R::installed),
+                        json::optional("installed_version", &R::installed_version),
+                        json::required("installer_version", &R::installer_version),
+                        json::required("bundled_app_available", &R::bundled_app_available),
+                        json::optional("bundled_app_path", &R::bundled_app_path),
+                        json::optional("bundled_version", &R::bundled_version),
+                        json::required("remote_payload_configured", &R::remote_payload_configured));
   }
 };
 
@@ -78,13 +78,12 @@ struct InstallerApplyResponse {
 
   static constexpr auto json_shape() {
     using R = InstallerApplyResponse;
-    return json::record("InstallerApplyResponse", json::required("mode", &R::mode),
-                        json::required("action", &R::action),
-                        json::required("installed", &R::installed),
-                        json::required("updated", &R::updated),
-                        json::required("launched", &R::launched),
-                        json::required("target_app_path", &R::target_app_path),
-                        json::required("detail", &R::detail));
+    return json::record(
+        "InstallerApplyResponse", json::required("mode", &R::mode),
+        json::required("action", &R::action), json::required("installed", &R::installed),
+        json::required("updated", &R::updated), json::required("launched", &R::launched),
+        json::required("target_app_path", &R::target_app_path),
+        json::required("detail", &R::detail));
   }
 };
 
@@ -140,25 +139,24 @@ struct InstallerNativeSetupStatusResponse {
 
   static constexpr auto json_shape() {
     using R = InstallerNativeSetupStatusResponse;
-    return json::record("InstallerNativeSetupStatusResponse",
-                        json::required("generated_at", &R::generated_at),
-                        json::required("target_app_path", &R::target_app_path),
-                        json::required("target_app_installed", &R::target_app_installed),
-                        json::optional("setup_bundle_path", &R::setup_bundle_path),
-                        json::required("payload_ready", &R::payload_ready),
-                        json::required("local_agent", &R::local_agent),
-                        json::required("gateway", &R::gateway),
-                        json::required("backend_account", &R::backend_account),
-                        json::required("onboarding_sync", &R::onboarding_sync),
-                        json::required("background_helper", &R::background_helper),
-                        json::required("login_item", &R::login_item),
-                        json::required("tunnel_extension", &R::tunnel_extension),
-                        json::required("filter_data_provider", &R::filter_data_provider),
-                        json::required("filter_control_provider", &R::filter_control_provider),
-                        json::required("full_disk_access", &R::full_disk_access),
-                        json::required("certificate_trust", &R::certificate_trust),
-                        json::required("next_required_action", &R::next_required_action),
-                        json::required("warnings", &R::warnings));
+    return json::record(
+        "InstallerNativeSetupStatusResponse", json::required("generated_at", &R::generated_at),
+        json::required("target_app_path", &R::target_app_path),
+        json::required("target_app_installed", &R::target_app_installed),
+        json::optional("setup_bundle_path", &R::setup_bundle_path),
+        json::required("payload_ready", &R::payload_ready),
+        json::required("local_agent", &R::local_agent), json::required("gateway", &R::gateway),
+        json::required("backend_account", &R::backend_account),
+        json::required("onboarding_sync", &R::onboarding_sync),
+        json::required("background_helper", &R::background_helper),
+        json::required("login_item", &R::login_item),
+        json::required("tunnel_extension", &R::tunnel_extension),
+        json::required("filter_data_provider", &R::filter_data_provider),
+        json::required("filter_control_provider", &R::filter_control_provider),
+        json::required("full_disk_access", &R::full_disk_access),
+        json::required("certificate_trust", &R::certificate_trust),
+        json::required("next_required_action", &R::next_required_action),
+        json::required("warnings", &R::warnings));
   }
 };
 

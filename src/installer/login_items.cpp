@@ -26,23 +26,21 @@ InstallerSetupCheck detect_login_item_status(const std::string& app_path, bool i
   }
   auto present = login_item_exists(app_path);
   if (!present) {
-    return build_setup_check("error", false,
-                             "Unable to confirm Login Items registration: " + present.error(),
-                             app_path);
+    return build_setup_check(
+        "error", false, "Unable to confirm Login Items registration: " + present.error(), app_path);
   }
   if (*present) {
-    return build_setup_check("ready", true,
-                             "Login item is registered with macOS for automatic startup.",
-                             app_path);
+    return build_setup_check(
+        "ready", true, "Login item is registered with macOS for automatic startup.", app_path);
   }
   return build_setup_check("action_required", false, "Login item still needs registration.",
                            app_path);
 }
 
 Result<Registration> register_login_item(const std::string& app_path) {
-  auto made = run_tool("osascript", {"-e", login_item_registration_script(
-                                               bundle_display_name(app_path),
-                                               display_path(app_path))});
+  auto made =
+      run_tool("osascript", {"-e", login_item_registration_script(bundle_display_name(app_path),
+                                                                  display_path(app_path))});
   if (!made) return std::move(made).take_error();
   if (!made->succeeded()) return fail("failed to register login item");
   auto present = login_item_exists(app_path);

@@ -26,7 +26,8 @@ struct OpenTarget {
 constexpr OpenTarget kOpenTargets[] = {
     {"privacy_full_disk_access",
      {"x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles"}},
-    {"login_items_extensions", {"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}},
+    {"login_items_extensions",
+     {"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}},
     {"system_settings", {"-a", "System Settings"}},
     {"keychain_access", {"-a", "Keychain Access"}},
 };

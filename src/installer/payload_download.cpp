@@ -120,7 +120,8 @@ Result<DownloadedInstallerPayload> download_payload_app_from_remote(const std::s
   if (!fetched) return std::move(fetched).take_error();
   if (!fetched->succeeded()) return fail("failed to download installer payload from " + address);
 
-  if (auto mount = create_folder(folder.mount_point()); !mount) return std::move(mount).take_error();
+  if (auto mount = create_folder(folder.mount_point()); !mount)
+    return std::move(mount).take_error();
   auto attached = run_tool("hdiutil", {"attach", folder.file(), "-mountpoint", folder.mount_point(),
                                        "-nobrowse", "-readonly", "-quiet"});
   if (!attached) return std::move(attached).take_error();

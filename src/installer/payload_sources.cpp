@@ -88,8 +88,8 @@ std::optional<std::string> installer_sibling_payload_path(
 std::optional<PreparedInstallerPayload> installer_local_payload() {
   auto found = installer_sibling_payload_path();
   if (!found || !path_exists(*found)) return std::nullopt;
-  return PreparedInstallerPayload{
-      .app_path = *found, .source_label = "local payload " + display_path(*found)};
+  return PreparedInstallerPayload{.app_path = *found,
+                                  .source_label = "local payload " + display_path(*found)};
 }
 
 std::optional<std::string> find_app_bundle(const std::string& root) {

@@ -50,9 +50,8 @@ std::optional<std::string> resolve_bundle_component_path(const std::string& bund
 InstallerSetupCheck build_setup_check(std::string_view status, bool configured, std::string detail,
                                       std::optional<std::string> path,
                                       std::optional<std::string_view> bundle_id) {
-  InstallerSetupCheck check{.status = std::string(status),
-                            .configured = configured,
-                            .detail = std::move(detail)};
+  InstallerSetupCheck check{
+      .status = std::string(status), .configured = configured, .detail = std::move(detail)};
   if (path) check.path = display_path(*path);
   if (bundle_id) check.bundle_id = std::string(*bundle_id);
   return check;
@@ -73,10 +72,9 @@ InstallerSetupCheck detect_extension_status(const std::string& bundle,
   }
   const std::string id(component.bundle_id);
   auto extension = path_extension(*found);
-  auto registered =
-      extension && ascii_lower(*extension) == "systemextension"
-          ? command_output_contains("systemextensionsctl", {"list"}, id)
-          : command_output_contains("pluginkit", {"-m", "-A", "-D", "-i", id}, id);
+  auto registered = extension && ascii_lower(*extension) == "systemextension"
+                        ? command_output_contains("systemextensionsctl", {"list"}, id)
+                        : command_output_contains("pluginkit", {"-m", "-A", "-D", "-i", id}, id);
   if (!registered) {
     return build_setup_check("pending", false,
                              name + " could not be confirmed yet (" + registered.error() + ").",
@@ -97,8 +95,8 @@ InstallerSetupCheck detect_background_helper_status(const std::string& bundle, b
                              std::nullopt, kLoginHelper.bundle_id);
   }
   if (installed) {
-    return build_setup_check("ready", true, "Background helper is bundled in Warderlyn.app.",
-                             found, kLoginHelper.bundle_id);
+    return build_setup_check("ready", true, "Background helper is bundled in Warderlyn.app.", found,
+                             kLoginHelper.bundle_id);
   }
   return build_setup_check("pending", true,
                            "Background helper is staged and will activate after installation.",

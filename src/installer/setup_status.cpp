@@ -115,8 +115,8 @@ Async<Draft> probe_from(const AppState& state, Draft draft, std::size_t index) {
   framework::HttpRequest request;
   request.url = agent::endpoint_url(state.*probe.base_url, probe.path);
   return state.http_client.send(std::move(request))
-      .then([&state, &probe, index, draft = std::move(draft)](
-                framework::HttpOutcome outcome) mutable -> Async<Draft> {
+      .then([&state, &probe, index,
+             draft = std::move(draft)](framework::HttpOutcome outcome) mutable -> Async<Draft> {
         draft.status.*probe.key = judge_reply(probe, outcome);
         return probe_from(state, std::move(draft), index + 1);
       });
@@ -160,8 +160,7 @@ void check_components(Draft& draft) {
     status.login_item = build_setup_check(
         "missing", false, "No prepared Warderlyn app bundle is available for Login Items setup.",
         target);
-    status.tunnel_extension =
-        none("tunnel extension inspection", kSetupComponents[1].bundle_id);
+    status.tunnel_extension = none("tunnel extension inspection", kSetupComponents[1].bundle_id);
     status.filter_data_provider = none("filter inspection", kSetupComponents[2].bundle_id);
     status.filter_control_provider = none("filter inspection", kSetupComponents[3].bundle_id);
   }
@@ -213,9 +212,9 @@ std::string first_unmet(const Status& status, std::initializer_list<Requirement>
 
 std::vector<std::string> setup_warnings(const Status& status) {
   std::vector<std::string> warnings;
-  for (Check Status::*key : {&Status::payload_ready, &Status::background_helper,
-                             &Status::tunnel_extension, &Status::filter_data_provider,
-                             &Status::filter_control_provider}) {
+  for (Check Status::*key :
+       {&Status::payload_ready, &Status::background_helper, &Status::tunnel_extension,
+        &Status::filter_data_provider, &Status::filter_control_provider}) {
     if (!(status.*key).configured) warnings.push_back((status.*key).detail);
   }
   return warnings;

@@ -19,8 +19,9 @@ inline constexpr int kDownloadMaxSeconds = 300;
 inline constexpr std::chrono::milliseconds kDownloadRunLimit{(kDownloadMaxSeconds + 60) * 1000};
 
 // Fails with the start error's text, or "timed out".
-Result<platform::ProcessOutcome> run_tool(std::string_view tool, std::vector<std::string> arguments,
-                                          std::chrono::milliseconds limit = platform::kToolTimeLimit);
+Result<platform::ProcessOutcome> run_tool(
+    std::string_view tool, std::vector<std::string> arguments,
+    std::chrono::milliseconds limit = platform::kToolTimeLimit);
 
 // Runs the tool and says whether the needle occurs in its standard output followed by its
 // standard error (invalid UTF-8 replaced); the exit status is not looked at.

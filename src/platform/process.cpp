@@ -104,15 +104,16 @@ Result<ProcessOutcome> run_process(const ProcessRun& run) {
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2,
-                            SIGALRM}) {
+  for (int signal_number :
+       {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM}) {
     sigaddset(&defaults, signal_number);
   }
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(run.program.c_str()));
-  for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : run.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = 0;

@@ -95,7 +95,13 @@ describe("installer commands in the real window", () => {
     // For the picture only: let the page inside it draw.
     await sleep(3000);
     mkdirSync(screenshotDir, { recursive: true });
-    execFileSync("import", ["-display", process.env.DISPLAY, "-window", "root", path.join(screenshotDir, "installer-installed-program.png")]);
+    execFileSync("import", [
+      "-display",
+      process.env.DISPLAY,
+      "-window",
+      "root",
+      path.join(screenshotDir, "installer-installed-program.png"),
+    ]);
   });
 
   test("an update from a disk image replaces the bundle and uninstalling ends the running copy", async () => {

@@ -105,17 +105,17 @@ std::optional<std::string> extract_archive(const fs::path& file, const fs::path&
   if (!working.entered()) return "cannot enter " + destination.string();
 
   Writer disk(archive_write_disk_new());
-  archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME |
-                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                 ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+  archive_write_disk_set_options(
+      disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                      ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
   archive_write_disk_set_standard_lookup(disk.get());
 
   for (;;) {
     archive_entry* entry = nullptr;
     const int next = archive_read_next_header(reader.get(), &entry);
     if (next == ARCHIVE_EOF) return std::nullopt;
-    if (next != ARCHIVE_OK && next != ARCHIVE_WARN) return error_of(reader.get(), "unreadable entry");
+    if (next != ARCHIVE_OK && next != ARCHIVE_WARN)
+      return error_of(reader.get(), "unreadable entry");
     const char* raw_name = archive_entry_pathname(entry);
     const std::string name = raw_name ? raw_name : "";
     if (name.empty() || name.front() == '/' || has_dot_dot(name)) {

@@ -27,7 +27,8 @@ void quit_with(std::string_view tool, std::string_view message, int status) {
   std::exit(status);
 }
 
-Call::Call(std::string tool, int argc, char** argv) : tool_(std::move(tool)), state_(state_folder()) {
+Call::Call(std::string tool, int argc, char** argv)
+    : tool_(std::move(tool)), state_(state_folder()) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
   std::error_code ignored;
   fs::create_directories(state_, ignored);

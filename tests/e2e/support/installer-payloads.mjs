@@ -18,7 +18,10 @@ export function makeBundle(bundle, { version = "0.1.0" } = {}) {
   const plist = path.join(bundle, "Contents", "Info.plist");
   writeFileSync(
     plist,
-    readFileSync(plist, "utf8").replace(/(<key>CFBundle(?:ShortVersionString|Version)<\/key>\s*<string>)[^<]*/g, `$1${version}`),
+    readFileSync(plist, "utf8").replace(
+      /(<key>CFBundle(?:ShortVersionString|Version)<\/key>\s*<string>)[^<]*/g,
+      `$1${version}`,
+    ),
   );
   return bundle;
 }
@@ -45,10 +48,27 @@ export async function httpsFileServer() {
   const work = mkdtempSync(path.join(tmpdir(), "warderlyn-tls-"));
   const key = path.join(work, "server.key");
   const caFile = path.join(work, "server.pem");
-  execFileSync("openssl", [
-    "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", caFile, "-days", "1",
-    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-  ], { stdio: "ignore" });
+  execFileSync(
+    "openssl",
+    [
+      "req",
+      "-x509",
+      "-newkey",
+      "rsa:2048",
+      "-nodes",
+      "-keyout",
+      key,
+      "-out",
+      caFile,
+      "-days",
+      "1",
+      "-subj",
+      "/CN=127.0.0.1",
+      "-addext",
+      "subjectAltName=IP:127.0.0.1",
+    ],
+    { stdio: "ignore" },
+  );
   const files = new Map();
   const requests = [];
   const server = createServer({ key: readFileSync(key), cert: readFileSync(caFile) }, (request, response) => {

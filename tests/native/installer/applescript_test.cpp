@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex.h>
+#include <filesystem>
 #include <string>
 
 #include "installer/installer_fixture.h"
@@ -28,16 +28,16 @@ TEST(AppleScriptQuoting, EscapesAndShellWords) {
   };
   for (const auto& [text, escaped] : escapes) EXPECT_EQ(applescript_escape(text), escaped) << text;
   EXPECT_EQ(shell_single_quoted("it's"), R"('it'\''s')");
-  EXPECT_EQ(administrator_removal_statement("/A/it's \"x\".app"),
-            R"(do shell script "/bin/rm -rf -- '/A/it'\\''s \"x\".app'" with administrator privileges)");
+  EXPECT_EQ(
+      administrator_removal_statement("/A/it's \"x\".app"),
+      R"(do shell script "/bin/rm -rf -- '/A/it'\\''s \"x\".app'" with administrator privileges)");
 }
 
 // Hostile names: each would run `touch <canary>` if a quote let it out.
 std::vector<std::string> hostile_names(const std::string& canary) {
   return {"it's'; touch " + canary + "; echo '",
           "q\" & (do shell script \"touch " + canary + "\") & \"",
-          "back\\\\'\"; touch " + canary + " #",
-          "$(touch " + canary + ") `touch " + canary + "`"};
+          "back\\\\'\"; touch " + canary + " #", "$(touch " + canary + ") `touch " + canary + "`"};
 }
 
 class AppleScriptCanary : public testing::InstallerTest {};

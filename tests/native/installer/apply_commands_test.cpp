@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "updated", true, ""},
         ApplyCase{"update_while_nothing_is_installed", std::nullopt, "1.0.0",
                   R"({"request":{"mode":"update"}})", "installed", true, "--check-updates"},
-        ApplyCase{"no_payload_opens_the_existing_app", "1.0.0", std::nullopt,
-                  R"({"request":{}})", "launched_existing", false, "--check-updates"},
+        ApplyCase{"no_payload_opens_the_existing_app", "1.0.0", std::nullopt, R"({"request":{}})",
+                  "launched_existing", false, "--check-updates"},
         ApplyCase{"launch_false_opens_nothing", std::nullopt, "1.0.0",
                   R"({"request":{"launch":false}})", "installed", true, std::nullopt}),
     [](const auto& info) { return info.param.name; });
@@ -108,8 +108,8 @@ TEST_F(ApplyCommands, DetailsNameTheSourceAndLaunchedFollowsTheRequest) {
   stage(payload);
   set("WARDERLYN_INSTALLER_SKIP_OPEN", "1");
   Json installed = value_of("installer_apply_and_launch", R"({"request":{}})");
-  EXPECT_EQ(installed["detail"], "Installed Warderlyn to " + target() + " using local payload " +
-                                     payload + ".");
+  EXPECT_EQ(installed["detail"],
+            "Installed Warderlyn to " + target() + " using local payload " + payload + ".");
   EXPECT_EQ(installed["launched"], true) << "skipping the open still reports the launch flag";
   EXPECT_TRUE(tool_calls("open").empty());
 
@@ -139,7 +139,8 @@ TEST_F(ApplyCommands, AStagedPayloadThatVanishedIsDroppedAndResolvedAfresh) {
 
   stage(make_bundle("gone/Warderlyn.app", {.marker = "gone"}));
   fs::remove_all(path("gone"));
-  set("WARDERLYN_INSTALLER_PAYLOAD_APP_PATH", make_bundle("fresh/Warderlyn.app", {.marker = "fresh"}));
+  set("WARDERLYN_INSTALLER_PAYLOAD_APP_PATH",
+      make_bundle("fresh/Warderlyn.app", {.marker = "fresh"}));
   EXPECT_EQ(value_of("installer_apply_and_launch", R"({"request":{}})")["action"], "installed");
   EXPECT_EQ(installed_marker(), "fresh");
 }
@@ -154,7 +155,8 @@ TEST_F(ApplyCommands, AFailedOpenKeepsTheCopyAndTheStagedPayload) {
 }
 
 TEST_F(ApplyCommands, LaunchingNeedsAnInstallationAndPassesTheFlagOnlyWhenAsked) {
-  EXPECT_EQ(error_of("installer_launch_target_app"), "Warderlyn.app is not installed in /Applications");
+  EXPECT_EQ(error_of("installer_launch_target_app"),
+            "Warderlyn.app is not installed in /Applications");
   make_bundle("home/Applications/Warderlyn.app");
   value_of("installer_launch_target_app", R"({"checkForUpdates":null})");
   EXPECT_EQ(wait_for_launch(), "\n");
@@ -197,7 +199,8 @@ TEST_F(ApplyCommands, AnOldTargetThatCannotBeRemovedFailsTheApply) {
   set("WARDERLYN_INSTALLER_SKIP_OPEN", "1");
   make_bundle("home/Applications/Warderlyn.app", {.marker = "old"});
   const std::string pinned = target() + "/Contents/Resources/marker";
-  if (!testing::make_immutable(pinned, true)) GTEST_SKIP() << "no immutable files on this file system";
+  if (!testing::make_immutable(pinned, true))
+    GTEST_SKIP() << "no immutable files on this file system";
   stage(make_bundle("payload/Warderlyn.app", {.marker = "new"}));
 
   // The administrator retry runs and cannot remove it either; a refused prompt ends the same.

@@ -72,8 +72,8 @@ std::string InstallerTest::make_bundle(const std::string& relative, BundleOption
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
       "  <key>CFBundleExecutable</key>\n  <string>warderlyn</string>\n";
   if (options.version) {
-    plist += "  <key>CFBundleShortVersionString</key>\n  <string>" + *options.version +
-             "</string>\n";
+    plist +=
+        "  <key>CFBundleShortVersionString</key>\n  <string>" + *options.version + "</string>\n";
   }
   plist += "</dict>\n</plist>\n";
   tree.file(relative + "/Contents/Info.plist", plist);
@@ -83,11 +83,10 @@ std::string InstallerTest::make_bundle(const std::string& relative, BundleOption
             "\"$(dirname \"$(dirname \"$(dirname \"$(dirname \"$0\")\")\")\")\")\"\n");
   chmod((bundle + "/Contents/MacOS/warderlyn").c_str(), 0755);
   if (options.components) {
-    for (const char* component :
-         {"Contents/Library/LoginItems/WarderlynLoginHelper.app",
-          "Contents/PlugIns/WarderlynTunnelExtension.appex",
-          "Contents/PlugIns/WarderlynFilterDataProvider.appex",
-          "Contents/PlugIns/WarderlynFilterControlProvider.appex"}) {
+    for (const char* component : {"Contents/Library/LoginItems/WarderlynLoginHelper.app",
+                                  "Contents/PlugIns/WarderlynTunnelExtension.appex",
+                                  "Contents/PlugIns/WarderlynFilterDataProvider.appex",
+                                  "Contents/PlugIns/WarderlynFilterControlProvider.appex"}) {
       tree.file(relative + "/" + component + "/Contents/Info.plist", "<plist/>");
     }
   }
@@ -122,8 +121,8 @@ std::vector<InstallerTest::ToolCall> InstallerTest::tool_calls() const {
   std::ifstream in(tree.path("state/calls.log"));
   for (std::string line; std::getline(in, line);) {
     Json entry = Json::parse(line);
-    calls.push_back({entry["tool"].get<std::string>(),
-                     entry["arguments"].get<std::vector<std::string>>()});
+    calls.push_back(
+        {entry["tool"].get<std::string>(), entry["arguments"].get<std::vector<std::string>>()});
   }
   return calls;
 }

@@ -46,8 +46,9 @@ class InstallerTest : public ::testing::Test {
  protected:
   InstallerTest();
 
-  // A bundle at `relative` below the test's folder (or at an absolute path) whose program, once started, writes its
-  // arguments to "<state>/started-<name of the bundle's folder's parent>"; answers its path.
+  // A bundle at `relative` below the test's folder (or at an absolute path) whose program, once
+  // started, writes its arguments to "<state>/started-<name of the bundle's folder's parent>";
+  // answers its path.
   std::string make_bundle(const std::string& relative, BundleOptions options = {}) const;
   // The file a started bundle's program writes (its arguments, one line).
   std::optional<std::string> started_by(const std::string& bundle) const;

@@ -25,9 +25,10 @@ class PayloadCommands : public testing::InstallerTest {
  protected:
   // Runs a stand-in as a user would, to make archives and images.
   void tool(const std::string& name, std::vector<std::string> arguments) {
-    auto ran = platform::run_process({std::string(WARDERLYN_TEST_TOOLS_DIR) + "/" + name,
-                                      std::move(arguments)});
-    ASSERT_TRUE(ran && ran->succeeded()) << name << ": " << (ran ? ran->standard_error : ran.error());
+    auto ran = platform::run_process(
+        {std::string(WARDERLYN_TEST_TOOLS_DIR) + "/" + name, std::move(arguments)});
+    ASSERT_TRUE(ran && ran->succeeded())
+        << name << ": " << (ran ? ran->standard_error : ran.error());
   }
   std::vector<std::string> download_folders() const {
     std::vector<std::string> found;
@@ -45,8 +46,8 @@ TEST_F(PayloadCommands, DetectReportsTargetLocalPayloadAndRemoteAddress) {
   EXPECT_EQ(json::write_json(value_of("installer_detect_status")),
             R"({"target_app_name":"Warderlyn.app","target_app_path":")" + target() +
                 R"(","installed":true,"installed_version":"1.0.0","installer_version":"0.1.0",)"
-                R"("bundled_app_available":true,"bundled_app_path":")" + payload +
-                R"(","bundled_version":"2.0.0","remote_payload_configured":true})");
+                R"("bundled_app_available":true,"bundled_app_path":")" +
+                payload + R"(","bundled_version":"2.0.0","remote_payload_configured":true})");
 
   // A changed target keeps the name; nothing installed and no source gives nulls.
   set("WARDERLYN_INSTALLER_TARGET_APP_PATH", " " + path("elsewhere/Custom.APP") + " ");
@@ -142,16 +143,16 @@ TEST_F(PayloadCommands, AZipAndADiskImageAreDownloadedOverHttpsAndInstalled) {
   make_bundle("make/zip/Warderlyn.app", {.marker = "from the zip"});
   make_bundle("make/image/Volume/Inner/Warderlyn.app", {.marker = "from the image"});
   tree.folder("served");
-  tool("ditto", {"-c", "-k", "--keepParent", path("make/zip/Warderlyn.app"),
-                 path("served/payload.zip")});
+  tool("ditto",
+       {"-c", "-k", "--keepParent", path("make/zip/Warderlyn.app"), path("served/payload.zip")});
   tool("hdiutil", {"create", "-srcfolder", path("make/image"), path("served/payload.dmg")});
   tree.folder("certificates");
   HttpsFileServer server(path("served"), path("certificates"));
   ASSERT_TRUE(server.ready()) << server.problem();
   set("WARDERLYN_INSTALLER_SKIP_OPEN", "1");
 
-  for (const auto& [file, marker] : {std::pair{"payload.zip", "from the zip"},
-                                     std::pair{"payload.dmg", "from the image"}}) {
+  for (const auto& [file, marker] :
+       {std::pair{"payload.zip", "from the zip"}, std::pair{"payload.dmg", "from the image"}}) {
     set("WARDERLYN_INSTALLER_PAYLOAD_URL", server.url(file));
     clear_tool_calls();
     Json prepared = value_of("installer_prepare_payload", R"({"request":{}})");
@@ -205,7 +206,8 @@ TEST_F(PayloadCommands, DownloadFailuresLeaveNothingStagedAndNothingBehind) {
   set("WARDERLYN_INSTALLER_PAYLOAD_APP_PATH", std::nullopt);
 
   const std::pair<std::string, std::string> cases[] = {
-      {"https://127.0.0.1:9/p.zip", "failed to download installer payload from https://127.0.0.1:9/p.zip"},
+      {"https://127.0.0.1:9/p.zip",
+       "failed to download installer payload from https://127.0.0.1:9/p.zip"},
       {server.url("junk.zip"), "failed to unpack downloaded installer archive"},
   };
   for (const auto& [address, error] : cases) {

@@ -104,7 +104,9 @@ TEST_F(PayloadSearch, UnpackedContentIsSearchedDepthFirstWithoutFollowingLinks) 
        {"../outside/Evil.app"},
        {{"Warderlyn.app", "../outside/Evil.app"}, {"Linked.app", "../outside/Evil.app"}},
        std::nullopt},
-      {"a linked folder is not entered", {"../outside/Evil.app"}, {{"dir", "../outside"}},
+      {"a linked folder is not entered",
+       {"../outside/Evil.app"},
+       {{"dir", "../outside"}},
        std::nullopt},
       {"past the depth bound nothing is found", {deep + "/Warderlyn.app"}, {}, std::nullopt},
   };

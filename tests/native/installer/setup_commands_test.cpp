@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "installer/installer_fixture.h"
 #include "app/dispatch.h"
+#include "installer/installer_fixture.h"
 #include "json/write.h"
 #include "support/fake_app.h"
 #include "support/loopback_peer.h"
@@ -32,8 +32,8 @@ class SetupStatus : public testing::InstallerTest {
     make_bundle("home/Applications/Warderlyn.app", options);
   }
   void register_everything() {
-    write_state("plugins.json", std::string("[\"") + kTunnelId + "\",\"" + kDataId + "\",\"" +
-                                    kControlId + "\"]");
+    write_state("plugins.json",
+                std::string("[\"") + kTunnelId + "\",\"" + kDataId + "\",\"" + kControlId + "\"]");
     write_state("login-items.json", R"([{"name":"Warderlyn","path":"x","hidden":false}])");
   }
   static std::string check(const Json& record, const char* key) {
@@ -79,7 +79,8 @@ TEST_F(SetupStatus, PayloadTiersWhenNothingIsInstalled) {
             "action_required open: Installer payload has not been staged yet. Run the installer "
             "download step before finishing setup.");
   EXPECT_EQ(remote["warnings"][0], remote["payload_ready"]["detail"]);
-  EXPECT_EQ(remote["next_required_action"], "Stage the Warderlyn app payload before finishing setup.");
+  EXPECT_EQ(remote["next_required_action"],
+            "Stage the Warderlyn app payload before finishing setup.");
   EXPECT_EQ(remote["setup_bundle_path"], nullptr);
   EXPECT_EQ(check(remote, "background_helper"),
             "missing open: No prepared Warderlyn app bundle is available for helper inspection.");
@@ -172,9 +173,10 @@ TEST_F(SetupStatus, AnAgentThatIsDownIsNamedWithTheClientsError) {
 TEST_F(SetupStatus, ComponentsAreFoundInTheBundleAndAskedOfMacos) {
   install();
   // The tunnel extension also as a system extension: the app extension wins.
-  tree.file("home/Applications/Warderlyn.app/Contents/Library/SystemExtensions/"
-            "WarderlynTunnelExtension.systemextension",
-            "a plain file counts");
+  tree.file(
+      "home/Applications/Warderlyn.app/Contents/Library/SystemExtensions/"
+      "WarderlynTunnelExtension.systemextension",
+      "a plain file counts");
   write_state("plugins.json", std::string("[\"") + kTunnelId + "\"]");
   // The data provider's id on pluginkit's error stream, with a failure: still registered.
   fail_tool(std::string("pluginkit.") + kDataId, std::string("     ") + kDataId + "(1.0)\n");
@@ -182,7 +184,8 @@ TEST_F(SetupStatus, ComponentsAreFoundInTheBundleAndAskedOfMacos) {
   Json record = status();
   EXPECT_EQ(check(record, "tunnel_extension"),
             "ready configured: Warderlyn Tunnel Extension is registered with macOS.");
-  EXPECT_EQ(record["tunnel_extension"]["path"], target() + "/Contents/PlugIns/WarderlynTunnelExtension.appex");
+  EXPECT_EQ(record["tunnel_extension"]["path"],
+            target() + "/Contents/PlugIns/WarderlynTunnelExtension.appex");
   EXPECT_EQ(check(record, "filter_data_provider"),
             "ready configured: Warderlyn Filter Data Provider is registered with macOS.");
   EXPECT_EQ(check(record, "filter_control_provider"),
@@ -204,8 +207,9 @@ TEST_F(SetupStatus, ComponentsAreFoundInTheBundleAndAskedOfMacos) {
   // A tool that cannot start leaves the check pending with the system's words.
   set("WARDERLYN_TOOLS_DIR", path("no-tools"));
   const std::string pending = check(status(), "filter_control_provider");
-  EXPECT_TRUE(pending.starts_with("pending open: Warderlyn Filter Control Provider could not be "
-                                  "confirmed yet (cannot start "))
+  EXPECT_TRUE(
+      pending.starts_with("pending open: Warderlyn Filter Control Provider could not be "
+                          "confirmed yet (cannot start "))
       << pending;
 }
 
@@ -213,9 +217,11 @@ TEST_F(SetupStatus, LoginItemAnswers) {
   install();
   const std::pair<std::string, std::string> cases[] = {
       {"", "action_required open: Login item still needs registration."},
-      {"registered", "ready configured: Login item is registered with macOS for automatic startup."},
+      {"registered",
+       "ready configured: Login item is registered with macOS for automatic startup."},
       {"denied", "action_required open: Login item still needs registration."},
-      {"silent", "error open: Unable to confirm Login Items registration: unable to query login items"},
+      {"silent",
+       "error open: Unable to confirm Login Items registration: unable to query login items"},
   };
   for (const auto& [situation, expected] : cases) {
     fs::remove_all(path("state/fail"));
@@ -233,8 +239,10 @@ TEST_F(SetupStatus, LoginItemAnswers) {
 
 TEST_F(SetupStatus, APoisonedPayloadStateFailsTheQuery) {
   state->prepared_payload.poison();
-  EXPECT_EQ(error_of("installer_query_native_setup_status"), "installer payload state is unavailable");
-  EXPECT_EQ(error_of("installer_bootstrap_native_components"), "installer payload state is unavailable");
+  EXPECT_EQ(error_of("installer_query_native_setup_status"),
+            "installer payload state is unavailable");
+  EXPECT_EQ(error_of("installer_bootstrap_native_components"),
+            "installer payload state is unavailable");
 }
 
 class Bootstrap : public SetupStatus {};
@@ -307,7 +315,8 @@ TEST_F(OpenTarget, KnownTargetsOpenTheirPaneOrApplication) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"privacy_full_disk_access",
        {"x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles"}},
-      {"login_items_extensions", {"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}},
+      {"login_items_extensions",
+       {"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}},
       {"system_settings", {"-a", "System Settings"}},
       {"  Keychain_ACCESS \n", {"-a", "Keychain Access"}},
   };

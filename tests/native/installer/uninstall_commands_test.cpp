@@ -96,7 +96,8 @@ TEST_F(Uninstall, ALinkAmongTheUserDataIsRemovedItselfNotWhatItPointsTo) {
   tree.folder("home/Library/LaunchAgents");
   tree.link("home/Library/LaunchAgents/com.warderlyn.desktop.plist", path("elsewhere/keep.plist"));
   value_of("installer_uninstall_app");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(path("home/Library/LaunchAgents/com.warderlyn.desktop.plist"))));
+  EXPECT_FALSE(fs::exists(
+      fs::symlink_status(path("home/Library/LaunchAgents/com.warderlyn.desktop.plist"))));
   EXPECT_TRUE(fs::exists(path("elsewhere/keep.plist")));
 }
 

@@ -14,8 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(RunProcess, ArgumentsReachTheProgramAsOneVectorWithoutAShell) {
-  auto ran = run_process({"/bin/sh", {"-c", "printf '%s|' \"$@\"; echo oops >&2; exit 3", "sh",
-                                      "a b", "$(touch /nonexistent)", "'q'"}});
+  auto ran = run_process({"/bin/sh",
+                          {"-c", "printf '%s|' \"$@\"; echo oops >&2; exit 3", "sh", "a b",
+                           "$(touch /nonexistent)", "'q'"}});
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_TRUE(ran->exited);
   EXPECT_EQ(ran->exit_status, 3);

@@ -61,8 +61,8 @@ HttpsFileServer::HttpsFileServer(const std::string& folder, const std::string& w
 
   port_ = free_port();
   const std::string accept = "127.0.0.1:" + std::to_string(port_);
-  std::vector<std::string> words = {"openssl", "s_server", "-accept", accept, "-cert",
-                                    certificate, "-key", key, "-WWW", "-quiet"};
+  std::vector<std::string> words = {"openssl",   "s_server", "-accept", accept, "-cert",
+                                    certificate, "-key",     key,       "-WWW", "-quiet"};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
