@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -125,5 +126,21 @@ describe("installer commands in the real window", () => {
     assert.equal(removed.removed, true);
     assert.equal(existsSync(target), false);
     await pollUntil(() => installedProcesses(target).length === 0, { timeout: 20000, message: "the program's end" });
+  });
+
+  test("a redirect to plain HTTP is not followed", async () => {
+    const plain = createHttpServer((request, response) => response.end(readFileSync(path.join(work, "payload.zip"))));
+    await new Promise((resolve) => plain.listen(0, "127.0.0.1", resolve));
+    const seen = [];
+    plain.on("request", (request) => seen.push(request.url));
+    try {
+      server.redirect("payload", `http://127.0.0.1:${plain.address().port}/payload.zip`);
+      await assert.rejects(app.session.execute(invoke, "installer_prepare_payload", { request: {} }), {
+        message: `failed to download installer payload from ${server.url("payload")}`,
+      });
+      assert.deepEqual(seen, []);
+    } finally {
+      await new Promise((resolve) => plain.close(resolve));
+    }
   });
 });

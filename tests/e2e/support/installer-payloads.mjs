@@ -42,7 +42,8 @@ export function diskImageOf(folder, image) {
 
 /**
  * An HTTPS server on 127.0.0.1 answering `/<name>` with the file `serve(name, file)` last gave
- * it, 404 otherwise. `caFile` is the certificate to trust.
+ * it, or a 302 to the address `redirect(name, location)` gave, 404 otherwise. `caFile` is the
+ * certificate to trust.
  */
 export async function httpsFileServer() {
   const work = mkdtempSync(path.join(tmpdir(), "warderlyn-tls-"));
@@ -74,6 +75,10 @@ export async function httpsFileServer() {
   const server = createServer({ key: readFileSync(key), cert: readFileSync(caFile) }, (request, response) => {
     requests.push(request.url);
     const file = files.get(request.url.slice(1));
+    if (file?.location) {
+      response.writeHead(302, { Location: file.location }).end();
+      return;
+    }
     if (!file) {
       response.writeHead(404).end();
       return;
@@ -87,6 +92,7 @@ export async function httpsFileServer() {
     requests,
     url: (name) => `https://127.0.0.1:${port}/${name}`,
     serve: (name, file) => files.set(name, file),
+    redirect: (name, location) => files.set(name, { location }),
     close: async () => {
       await new Promise((resolve) => server.close(resolve));
       rmSync(work, { recursive: true, force: true });
