@@ -24,7 +24,10 @@ Result<void> installer_enter_setup_window(framework::AppHandle& app) {
 }
 
 // Ends the process at once; nothing is saved and the call never settles.
-Result<void> installer_quit_app(framework::AppHandle& app) { app.exit(0); }
+Result<void> installer_quit_app(framework::AppHandle& app) {
+  app.exit(0);
+  return success();  // not reached: exit ends the process
+}
 
 }  // namespace
 

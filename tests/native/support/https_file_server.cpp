@@ -59,30 +59,45 @@ HttpsFileServer::HttpsFileServer(const std::string& folder, const std::string& w
     return;
   }
 
-  port_ = free_port();
-  const std::string accept = "127.0.0.1:" + std::to_string(port_);
-  std::vector<std::string> words = {"openssl",   "s_server", "-accept", accept, "-cert",
-                                    certificate, "-key",     key,       "-WWW", "-quiet"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const int started = posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) {
-    problem_ = "openssl s_server did not start";
-    pid_ = -1;
+  // A port found free may be taken again before the server binds it: then try another.
+  for (int start = 0; start < 5 && !ready_; ++start) {
+    port_ = free_port();
+    const std::string accept = "127.0.0.1:" + std::to_string(port_);
+    std::vector<std::string> words = {"openssl",   "s_server", "-accept", accept, "-cert",
+                                      certificate, "-key",     key,       "-WWW", "-quiet"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const int started = posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+      problem_ = "openssl s_server did not start";
+      pid_ = -1;
+      return;
+    }
+    for (int attempt = 0; attempt < 400 && !ready_; ++attempt) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      ready_ = accepts(port_);
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (!ready_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  if (!ready_) {
+    problem_ = "openssl s_server never listened";
     return;
   }
-  for (int attempt = 0; attempt < 400 && !ready_; ++attempt) {
-    ready_ = accepts(port_);
-    if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  if (!ready_) problem_ = "openssl s_server never listened";
 
   setenv("CURL_CA_BUNDLE", certificate.c_str(), 1);
 }
