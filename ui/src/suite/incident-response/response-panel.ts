@@ -1,0 +1,171 @@
+// The Incident Response Automation panel of the Security hub.
+import type { PageState } from "../../contracts/suite";
+import type {
+  IncidentResponseActionRun,
+  IncidentResponseExecution,
+  IncidentResponseExecutionSummary,
+  ThreatIncident,
+} from "../../contracts/suite/incident-response";
+import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
+import { titleCaseOrUnknown } from "./labels";
+import { executeToken, isAwaiting, resolveToken } from "./response";
+
+const runKind = (dryRun: boolean) => (dryRun ? "simulation" : "live run");
+
+function incidentRow(incident: ThreatIncident, busyToken: string | null): string {
+  const facts = `${titleCaseOrUnknown(incident.severity)} severity · ${titleCaseOrUnknown(incident.status)} · updated ${dateLabel(incident.updated_at)}`;
+  const live = busyToken === executeToken(incident.id, false);
+  return `<div class="suite-list-row">
+    <div>
+      <strong>${escapeHtml(incident.title)}</strong>
+      <p>${escapeHtml(incident.detail)}</p>
+      <p class="suite-muted">${escapeHtml(facts)}</p>
+    </div>
+    <div class="suite-row-end">
+      ${actionButtonHtml(
+        "incident-response-run",
+        "Simulation",
+        "suite-mini-btn",
+        { id: incident.id, dryRun: "true" },
+        busyToken === executeToken(incident.id, true),
+      )}
+      ${actionButtonHtml("incident-response-run", live ? "Launching..." : "Run playbook", "suite-cta", { id: incident.id, dryRun: "false" }, live)}
+    </div>
+  </div>`;
+}
+
+function executionRow(
+  execution: IncidentResponseExecutionSummary,
+  selectedId: string | null,
+  loading: boolean,
+): string {
+  const facts = `${titleCaseOrUnknown(execution.priority)} priority · ${runKind(execution.dry_run)} · started ${dateLabel(execution.started_at)}`;
+  const choice =
+    execution.id === selectedId
+      ? `<span class="suite-muted">Selected</span>`
+      : actionButtonHtml("incident-response-select", "Inspect", "suite-mini-btn", { id: execution.id }, loading);
+  return `<div class="suite-list-row">
+    <div>
+      <strong>${escapeHtml(execution.playbook_name || execution.playbook_id)}</strong>
+      <p class="suite-muted">${escapeHtml(facts)}</p>
+    </div>
+    <div class="suite-row-end">
+      <span class="suite-badge${execution.status === "completed" ? " subscribed" : ""}">${escapeHtml(titleCaseOrUnknown(execution.status))}</span>
+      ${choice}
+    </div>
+  </div>`;
+}
+
+function checkpointRow(executionId: string, action: IncidentResponseActionRun, busyToken: string | null): string {
+  const busy = busyToken === resolveToken(action.id);
+  const decide = (decision: string, label: string, className = "suite-mini-btn") =>
+    actionButtonHtml(
+      "incident-response-resolve",
+      label,
+      className,
+      { executionId, actionRunId: action.id, decision },
+      busy,
+    );
+  return `<div class="suite-list-row">
+    <div>
+      <strong>${escapeHtml(titleCaseOrUnknown(action.action_id))}</strong>
+      <p>${escapeHtml(action.detail)}</p>
+      <p class="suite-muted">${escapeHtml(`${titleCaseOrUnknown(action.action_type)} · retry ${action.retry_count}/${action.max_retries}`)}</p>
+    </div>
+    <div class="suite-row-end">${decide("approve", "Approve", "suite-cta")}${decide("skip", "Skip")}${decide("fail", "Fail")}</div>
+  </div>`;
+}
+
+function selectedExecutionHtml(detail: IncidentResponseExecution | null, busyToken: string | null): string {
+  if (!detail) return `<p class="suite-muted">Select an execution to inspect action runs and approval steps.</p>`;
+  const { execution, actions, events } = detail;
+  const waiting = actions.filter(isAwaiting).slice(0, 2);
+  const trigger = execution.trigger_ref || "incident driven";
+  let checkpoints: string;
+  if (waiting.length > 0)
+    checkpoints = waiting.map((action) => checkpointRow(execution.id, action, busyToken)).join("");
+  else {
+    const failed = actions.some((action) => action.status === "failed");
+    const line =
+      actions.length === 0
+        ? "This execution has no action rows yet."
+        : "No manual approvals are waiting on the selected execution.";
+    checkpoints = `<div class="suite-muted-row ${failed ? "warn" : "ok"}">${line}</div>`;
+  }
+  const recentEvents =
+    events.length === 0
+      ? ""
+      : `<p class="suite-list-caption">Recent events</p>${events
+          .slice(0, 3)
+          .map(
+            (event) => `<div class="suite-list-row compact">
+              <div>
+                <strong>${escapeHtml(titleCaseOrUnknown(event.event_type))}</strong>
+                <p class="suite-muted">${escapeHtml(`Recorded ${dateLabel(event.created_at)}`)}</p>
+              </div>
+              <span class="suite-muted">${event.action_run_id ? "Action event" : "Execution event"}</span>
+            </div>`,
+          )
+          .join("")}`;
+  return `<p class="suite-list-caption">Selected execution</p>
+    <div class="suite-list-row">
+      <div>
+        <strong>${escapeHtml(execution.playbook_name || execution.playbook_id)}</strong>
+        <p class="suite-muted">${escapeHtml(`${titleCaseOrUnknown(execution.status)} · ${runKind(execution.dry_run)} · trigger ${trigger}`)}</p>
+      </div>
+      <span class="suite-badge${execution.status === "completed" ? " subscribed" : ""}">${escapeHtml(titleCaseOrUnknown(execution.priority))}</span>
+    </div>
+    ${checkpoints}
+    ${recentEvents}`;
+}
+
+export function incidentResponsePanelHtml(state: PageState): string {
+  const loading = state.incidentResponseLoading;
+  const busyToken = state.incidentResponseBusyToken;
+  const incidents = state.incidentResponseIncidents;
+  const executions = state.incidentResponseExecutions;
+  const detail = state.incidentResponseSelectedDetail;
+  const awaiting = executions.filter(isAwaiting).length;
+  const selectedPill = detail
+    ? detail.execution.dry_run
+      ? `<span class="suite-pill off">Simulation selected</span>`
+      : `<span class="suite-pill on">Live execution selected</span>`
+    : `<span class="suite-pill on">No execution selected</span>`;
+  const incidentRows =
+    incidents.length === 0
+      ? `<p class="suite-muted">No open threat incidents are currently queued for automation.</p>`
+      : incidents
+          .slice(0, 2)
+          .map((incident) => incidentRow(incident, busyToken))
+          .join("");
+  const executionRows =
+    executions.length === 0
+      ? `<p class="suite-muted">No incident response executions are currently queued.</p>`
+      : executions
+          .slice(0, 3)
+          .map((execution) => executionRow(execution, detail?.execution.id ?? null, loading))
+          .join("");
+  return `<article class="suite-card suite-card-list suite-incident-response">
+    <div class="suite-inline-head">
+      <div>
+        <h3>Incident Response Automation</h3>
+        <p class="suite-muted">${escapeHtml(loading ? "Syncing incident response automation..." : state.incidentResponseMessage)}</p>
+      </div>
+      ${actionButtonHtml("incident-response-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
+    </div>
+    <div class="suite-pill-row">
+      ${
+        awaiting > 0
+          ? `<span class="suite-pill off">${escapeHtml(`${awaiting} manual checkpoint(s)`)}</span>`
+          : `<span class="suite-pill on">Automation synced</span>`
+      }
+      <span class="suite-pill ${incidents.length > 0 ? "on" : "off"}">${escapeHtml(`${incidents.length} open incident(s)`)}</span>
+      ${selectedPill}
+    </div>
+    <p class="suite-list-caption">Open incidents</p>
+    ${incidentRows}
+    <p class="suite-list-caption">Recent executions</p>
+    ${executionRows}
+    ${selectedExecutionHtml(detail, busyToken)}
+  </article>`;
+}
