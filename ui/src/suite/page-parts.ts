@@ -42,12 +42,17 @@ export function listCard(title: string, note: string, body: string): string {
 /** A list row: its title, its lines, and what stands at its end (markup). */
 export function listRow(title: string, lines: string[], end: string): string {
   return `<div class="suite-list-row">
-    <div>
+    <div class="suite-row-text">
       <strong>${escapeHtml(title)}</strong>
       ${lines.map((line) => `<p class="suite-muted">${escapeHtml(line)}</p>`).join("")}
     </div>
     <div class="suite-row-end">${end}</div>
   </div>`;
+}
+
+/** A short row of a label and its value. */
+export function factRow(label: string, value: string): string {
+  return `<div class="suite-list-row compact"><span>${escapeHtml(label)}</span><strong>${escapeHtml(value)}</strong></div>`;
 }
 
 export function pageHead(title: string, text: string, buttons: string): string {

@@ -4,6 +4,7 @@ import type { PageState } from "../../contracts/suite";
 import type { RansomwareIncident } from "../../contracts/suite/incident-response";
 import { numberOf, recordOf } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, deviceDisplayName, escapeHtml, gotoButtonHtml } from "../helpers";
+import { badge, emptyCard, factRow, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
 import { codeWords, ransomwareSeverityLabel, ransomwareStatusLabel } from "./labels";
 import { isResolved, selectedRansomwareIncident, workspaceDefaults, workspaceFields } from "./ransomware";
 
@@ -21,42 +22,35 @@ function policyFlags(state: PageState) {
   };
 }
 
-const mutedRow = (tone: "ok" | "warn", text: string) =>
-  `<div class="suite-muted-row ${tone}">${escapeHtml(text)}</div>`;
-
 function postureCards(state: PageState): string {
   const flags = policyFlags(state);
   const incidents = state.ransomwareIncidents;
   const count = (status: string) => incidents.filter((incident) => incident.status === status).length;
   const active = incidents.filter((incident) => !isResolved(incident)).length;
   return `<div class="suite-three-col">
-    <article class="suite-card">
-      <h3>Active incidents</h3>
-      <p>${escapeHtml(`${active} need attention.`)}</p>
-      ${
-        active > 0
-          ? mutedRow("warn", "Contain or recover before encryption spread resumes.")
-          : mutedRow("ok", "No active ransomware activity is visible right now.")
-      }
-    </article>
-    <article class="suite-card">
-      <h3>Guarded recovery</h3>
-      <p>${escapeHtml(`${count("contained")} contained · ${count("recovering")} recovering · ${count("resolved")} resolved.`)}</p>
-      <p class="suite-muted">${
+    ${postureCard(
+      "Active incidents",
+      `${active} need attention.`,
+      active > 0
+        ? mutedRow("Contain or recover before encryption spread resumes.", "warn")
+        : mutedRow("No active ransomware activity is visible right now.", "ok"),
+    )}
+    ${postureCard(
+      "Guarded recovery",
+      `${count("contained")} contained · ${count("recovering")} recovering · ${count("resolved")} resolved.`,
+      `<p class="suite-muted">${
         flags.dualApproval
           ? "Dual approval is required for protected restores."
           : "Protected restores are not currently dual-approved."
-      }</p>
-    </article>
-    <article class="suite-card">
-      <h3>Containment posture</h3>
-      <p>${flags.suspension ? "Process-tree suspension is enabled." : "Process-tree suspension is disabled."}</p>
-      ${
-        flags.shareWriteBlocking
-          ? mutedRow("ok", "Network share write blocking is enforced.")
-          : mutedRow("warn", "Network share write blocking is not enforced.")
-      }
-    </article>
+      }</p>`,
+    )}
+    ${postureCard(
+      "Containment posture",
+      flags.suspension ? "Process-tree suspension is enabled." : "Process-tree suspension is disabled.",
+      flags.shareWriteBlocking
+        ? mutedRow("Network share write blocking is enforced.", "ok")
+        : mutedRow("Network share write blocking is not enforced.", "warn"),
+    )}
   </div>`;
 }
 
@@ -65,33 +59,27 @@ function incidentRow(incident: RansomwareIncident, selected: boolean, syncing: b
   const choice = selected
     ? `<span class="suite-muted">Selected</span>`
     : actionButtonHtml("ransomware-select-incident", "Review", "suite-mini-btn", { id: incident.id }, syncing);
-  return `<div class="suite-list-row">
-    <div>
-      <strong>${escapeHtml(incident.title)}</strong>
-      <p>${escapeHtml(`${deviceDisplayName(incident.endpoint_id)} · ${ransomwareSeverityLabel(incident.severity)} · ${status}`)}</p>
-      <p class="suite-muted">${escapeHtml(`Risk ${numberOf(incident.risk_score)} · observed ${dateLabel(incident.last_observed_at)}`)}</p>
-    </div>
-    <div class="suite-row-end">
-      <span class="suite-badge${isResolved(incident) ? " subscribed" : ""}">${escapeHtml(status)}</span>
-      ${choice}
-    </div>
-  </div>`;
+  return listRow(
+    incident.title,
+    [
+      `${deviceDisplayName(incident.endpoint_id)} · ${ransomwareSeverityLabel(incident.severity)} · ${status}`,
+      `Risk ${numberOf(incident.risk_score)} · observed ${dateLabel(incident.last_observed_at)}`,
+    ],
+    badge(status, isResolved(incident)) + choice,
+  );
 }
 
 function incidentListCard(state: PageState, selected: RansomwareIncident | null): string {
   const incidents = state.ransomwareIncidents;
   const body =
     incidents.length === 0
-      ? `<article class="suite-empty-card compact">
-          <div class="suite-illustration">SAFE</div>
-          <h3>No incidents yet</h3>
-          <p>Refresh ransomware telemetry after the next endpoint scan or event ingest.</p>
-        </article>`
+      ? emptyCard(
+          "SAFE",
+          "No incidents yet",
+          "Refresh ransomware telemetry after the next endpoint scan or event ingest.",
+        )
       : incidents.map((incident) => incidentRow(incident, incident === selected, state.ransomwareSyncing)).join("");
-  return `<article class="suite-card suite-card-list">
-    <div class="suite-inline-head"><h3>Visible incidents</h3><span class="suite-muted">Latest 20 from rampart</span></div>
-    ${body}
-  </article>`;
+  return listCard("Visible incidents", "Latest 20 from rampart", body);
 }
 
 function textField(id: string, label: string, value: string): string {
@@ -130,25 +118,24 @@ function recommendedActionsCard(incident: RansomwareIncident): string {
     actions.length === 0
       ? `<p class="suite-muted">No recommended actions were returned for this incident.</p>`
       : actions.map((action) => `<div class="suite-list-row compact">${escapeHtml(codeWords(action))}</div>`).join("");
-  return `<article class="suite-card suite-card-list">
-    <div class="suite-inline-head">
-      <h3>Recommended actions</h3>
-      <span class="suite-muted">${incident.restore_protection_required ? "Restore-protected" : "Standard recovery"}</span>
-    </div>
-    ${list}
-  </article>`;
+  return listCard(
+    "Recommended actions",
+    incident.restore_protection_required ? "Restore-protected" : "Standard recovery",
+    list,
+  );
 }
 
 function workspaceCard(state: PageState, incident: RansomwareIncident | null): string {
   if (!incident) {
-    return `<article class="suite-card">
-      <div class="suite-inline-head"><h3>Incident workspace</h3><span class="suite-muted">Select an incident</span></div>
-      <article class="suite-empty-card compact">
-        <div class="suite-illustration">IDLE</div>
-        <h3>No incident selected</h3>
-        <p>Select an incident to contain it, start guarded recovery, or complete resolution.</p>
-      </article>
-    </article>`;
+    return listCard(
+      "Incident workspace",
+      "Select an incident",
+      emptyCard(
+        "IDLE",
+        "No incident selected",
+        "Select an incident to contain it, start guarded recovery, or complete resolution.",
+      ),
+    );
   }
   const syncing = state.ransomwareSyncing;
   const locked = syncing || isResolved(incident);
@@ -159,17 +146,10 @@ function workspaceCard(state: PageState, incident: RansomwareIncident | null): s
     ["Endpoint", deviceDisplayName(incident.endpoint_id)],
     ["Last observed", dateLabel(incident.last_observed_at)],
   ];
-  return `<article class="suite-card suite-card-list">
-    <div class="suite-inline-head">
-      <h3>Incident workspace</h3>
-      <span class="suite-muted">${escapeHtml(incident.id.slice(0, 8))}</span>
-    </div>
-    ${facts
-      .map(
-        ([label, value]) =>
-          `<div class="suite-list-row compact"><span>${label}</span><strong>${escapeHtml(value)}</strong></div>`,
-      )
-      .join("")}
+  return listCard(
+    "Incident workspace",
+    incident.id.slice(0, 8),
+    `${facts.map(([label, value]) => factRow(label, value)).join("")}
     <p>${escapeHtml(incident.detail)}</p>
     ${workspaceFieldsHtml(incident)}
     <div class="suite-inline-actions">
@@ -177,8 +157,8 @@ function workspaceCard(state: PageState, incident: RansomwareIncident | null): s
       ${actionButtonHtml("ransomware-recover", syncing ? "Starting recovery..." : "Start recovery", "suite-mini-btn", {}, locked)}
       ${actionButtonHtml("ransomware-resolve", syncing ? "Resolving..." : "Resolve incident", "suite-cta", {}, locked)}
     </div>
-    ${recommendedActionsCard(incident)}
-  </article>`;
+    ${recommendedActionsCard(incident)}`,
+  );
 }
 
 export function ransomwarePageHtml(state: PageState): string {
@@ -186,19 +166,20 @@ export function ransomwarePageHtml(state: PageState): string {
   const selected = selectedRansomwareIncident(state);
   const syncing = state.ransomwareSyncing;
   return `<section class="suite-page-block">
-    <div class="suite-page-head inline">
-      <div>
-        <h2>Ransomware Protection</h2>
-        <p>Review live ransomware incidents, guarded recovery requirements, and containment workflows for this account.</p>
-      </div>
-      <div class="suite-inline-actions">
-        ${actionButtonHtml("ransomware-refresh", syncing ? "Refreshing..." : "Refresh state", "suite-mini-btn", {}, syncing)}
-        ${gotoButtonHtml("security-scans", "Run scan", "suite-cta")}
-      </div>
-    </div>
+    ${pageHead(
+      "Ransomware Protection",
+      "Review live ransomware incidents, guarded recovery requirements, and containment workflows for this account.",
+      actionButtonHtml(
+        "ransomware-refresh",
+        syncing ? "Refreshing..." : "Refresh state",
+        "suite-mini-btn",
+        {},
+        syncing,
+      ) + gotoButtonHtml("security-scans", "Run scan", "suite-cta"),
+    )}
     <div class="suite-pill-row">
-      <span class="suite-pill ${flags.enabled ? "on" : "off"}">${flags.enabled ? "Protection active" : "Protection unavailable"}</span>
-      <span class="suite-pill">${escapeHtml(`Critical threshold ${flags.criticalScore}`)}</span>
+      ${flags.enabled ? pill("Protection active", "on") : pill("Protection unavailable", "off")}
+      ${pill(`Critical threshold ${flags.criticalScore}`)}
       <span class="suite-search-pill">${escapeHtml(syncing ? "Syncing ransomware telemetry..." : state.ransomwareMessage)}</span>
     </div>
     ${postureCards(state)}

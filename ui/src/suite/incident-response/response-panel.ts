@@ -7,6 +7,7 @@ import type {
   ThreatIncident,
 } from "../../contracts/suite/incident-response";
 import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
+import { badge, listRow, mutedRow, pill } from "../page-parts";
 import { titleCaseOrUnknown } from "./labels";
 import { executeToken, isAwaiting, resolveToken } from "./response";
 
@@ -15,23 +16,24 @@ const runKind = (dryRun: boolean) => (dryRun ? "simulation" : "live run");
 function incidentRow(incident: ThreatIncident, busyToken: string | null): string {
   const facts = `${titleCaseOrUnknown(incident.severity)} severity · ${titleCaseOrUnknown(incident.status)} · updated ${dateLabel(incident.updated_at)}`;
   const live = busyToken === executeToken(incident.id, false);
-  return `<div class="suite-list-row">
-    <div>
-      <strong>${escapeHtml(incident.title)}</strong>
-      <p>${escapeHtml(incident.detail)}</p>
-      <p class="suite-muted">${escapeHtml(facts)}</p>
-    </div>
-    <div class="suite-row-end">
-      ${actionButtonHtml(
+  return listRow(
+    incident.title,
+    [incident.detail, facts],
+    actionButtonHtml(
+      "incident-response-run",
+      "Simulation",
+      "suite-mini-btn",
+      { id: incident.id, dryRun: "true" },
+      busyToken === executeToken(incident.id, true),
+    ) +
+      actionButtonHtml(
         "incident-response-run",
-        "Simulation",
-        "suite-mini-btn",
-        { id: incident.id, dryRun: "true" },
-        busyToken === executeToken(incident.id, true),
-      )}
-      ${actionButtonHtml("incident-response-run", live ? "Launching..." : "Run playbook", "suite-cta", { id: incident.id, dryRun: "false" }, live)}
-    </div>
-  </div>`;
+        live ? "Launching..." : "Run playbook",
+        "suite-cta",
+        { id: incident.id, dryRun: "false" },
+        live,
+      ),
+  );
 }
 
 function executionRow(
@@ -44,16 +46,11 @@ function executionRow(
     execution.id === selectedId
       ? `<span class="suite-muted">Selected</span>`
       : actionButtonHtml("incident-response-select", "Inspect", "suite-mini-btn", { id: execution.id }, loading);
-  return `<div class="suite-list-row">
-    <div>
-      <strong>${escapeHtml(execution.playbook_name || execution.playbook_id)}</strong>
-      <p class="suite-muted">${escapeHtml(facts)}</p>
-    </div>
-    <div class="suite-row-end">
-      <span class="suite-badge${execution.status === "completed" ? " subscribed" : ""}">${escapeHtml(titleCaseOrUnknown(execution.status))}</span>
-      ${choice}
-    </div>
-  </div>`;
+  return listRow(
+    execution.playbook_name || execution.playbook_id,
+    [facts],
+    badge(titleCaseOrUnknown(execution.status), execution.status === "completed") + choice,
+  );
 }
 
 function checkpointRow(executionId: string, action: IncidentResponseActionRun, busyToken: string | null): string {
@@ -66,14 +63,11 @@ function checkpointRow(executionId: string, action: IncidentResponseActionRun, b
       { executionId, actionRunId: action.id, decision },
       busy,
     );
-  return `<div class="suite-list-row">
-    <div>
-      <strong>${escapeHtml(titleCaseOrUnknown(action.action_id))}</strong>
-      <p>${escapeHtml(action.detail)}</p>
-      <p class="suite-muted">${escapeHtml(`${titleCaseOrUnknown(action.action_type)} · retry ${action.retry_count}/${action.max_retries}`)}</p>
-    </div>
-    <div class="suite-row-end">${decide("approve", "Approve", "suite-cta")}${decide("skip", "Skip")}${decide("fail", "Fail")}</div>
-  </div>`;
+  return listRow(
+    titleCaseOrUnknown(action.action_id),
+    [action.detail, `${titleCaseOrUnknown(action.action_type)} · retry ${action.retry_count}/${action.max_retries}`],
+    decide("approve", "Approve", "suite-cta") + decide("skip", "Skip") + decide("fail", "Fail"),
+  );
 }
 
 function selectedExecutionHtml(detail: IncidentResponseExecution | null, busyToken: string | null): string {
@@ -90,31 +84,27 @@ function selectedExecutionHtml(detail: IncidentResponseExecution | null, busyTok
       actions.length === 0
         ? "This execution has no action rows yet."
         : "No manual approvals are waiting on the selected execution.";
-    checkpoints = `<div class="suite-muted-row ${failed ? "warn" : "ok"}">${line}</div>`;
+    checkpoints = mutedRow(line, failed ? "warn" : "ok");
   }
   const recentEvents =
     events.length === 0
       ? ""
       : `<p class="suite-list-caption">Recent events</p>${events
           .slice(0, 3)
-          .map(
-            (event) => `<div class="suite-list-row compact">
-              <div>
-                <strong>${escapeHtml(titleCaseOrUnknown(event.event_type))}</strong>
-                <p class="suite-muted">${escapeHtml(`Recorded ${dateLabel(event.created_at)}`)}</p>
-              </div>
-              <span class="suite-muted">${event.action_run_id ? "Action event" : "Execution event"}</span>
-            </div>`,
+          .map((event) =>
+            listRow(
+              titleCaseOrUnknown(event.event_type),
+              [`Recorded ${dateLabel(event.created_at)}`],
+              `<span class="suite-muted">${event.action_run_id ? "Action event" : "Execution event"}</span>`,
+            ),
           )
           .join("")}`;
   return `<p class="suite-list-caption">Selected execution</p>
-    <div class="suite-list-row">
-      <div>
-        <strong>${escapeHtml(execution.playbook_name || execution.playbook_id)}</strong>
-        <p class="suite-muted">${escapeHtml(`${titleCaseOrUnknown(execution.status)} · ${runKind(execution.dry_run)} · trigger ${trigger}`)}</p>
-      </div>
-      <span class="suite-badge${execution.status === "completed" ? " subscribed" : ""}">${escapeHtml(titleCaseOrUnknown(execution.priority))}</span>
-    </div>
+    ${listRow(
+      execution.playbook_name || execution.playbook_id,
+      [`${titleCaseOrUnknown(execution.status)} · ${runKind(execution.dry_run)} · trigger ${trigger}`],
+      badge(titleCaseOrUnknown(execution.priority), execution.status === "completed"),
+    )}
     ${checkpoints}
     ${recentEvents}`;
 }
@@ -128,9 +118,9 @@ export function incidentResponsePanelHtml(state: PageState): string {
   const awaiting = executions.filter(isAwaiting).length;
   const selectedPill = detail
     ? detail.execution.dry_run
-      ? `<span class="suite-pill off">Simulation selected</span>`
-      : `<span class="suite-pill on">Live execution selected</span>`
-    : `<span class="suite-pill on">No execution selected</span>`;
+      ? pill("Simulation selected", "off")
+      : pill("Live execution selected", "on")
+    : pill("No execution selected", "on");
   const incidentRows =
     incidents.length === 0
       ? `<p class="suite-muted">No open threat incidents are currently queued for automation.</p>`
@@ -154,12 +144,8 @@ export function incidentResponsePanelHtml(state: PageState): string {
       ${actionButtonHtml("incident-response-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
     </div>
     <div class="suite-pill-row">
-      ${
-        awaiting > 0
-          ? `<span class="suite-pill off">${escapeHtml(`${awaiting} manual checkpoint(s)`)}</span>`
-          : `<span class="suite-pill on">Automation synced</span>`
-      }
-      <span class="suite-pill ${incidents.length > 0 ? "on" : "off"}">${escapeHtml(`${incidents.length} open incident(s)`)}</span>
+      ${awaiting > 0 ? pill(`${awaiting} manual checkpoint(s)`, "off") : pill("Automation synced", "on")}
+      ${pill(`${incidents.length} open incident(s)`, incidents.length > 0 ? "on" : "off")}
       ${selectedPill}
     </div>
     <p class="suite-list-caption">Open incidents</p>
