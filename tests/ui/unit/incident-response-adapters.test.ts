@@ -110,7 +110,9 @@ describe("incident response requests", () => {
     const { api, bridge } = await withContext("");
     const detail = await api.executeIncidentResponse(" ti-4410 ", { priority: "high", triggerRef: "  " });
     await api.executeIncidentResponse("ti-4410", { dryRun: true, triggerRef: " desktop-suite-security " });
-    const [first, second] = argsOf(bridge, "agent_incident_response_execute").map((args) => args!.request as never);
+    const [first, second] = argsOf(bridge, "agent_incident_response_execute").map(
+      (args) => args!.request as Record<string, unknown>,
+    );
     expect(first).toEqual({
       incident_id: "ti-4410",
       priority: "high",
@@ -129,9 +131,7 @@ describe("incident response requests", () => {
       },
     });
     expect(second).toMatchObject({ priority: null, dry_run: true, trigger_ref: "desktop-suite-security" });
-    expect((second as { idempotency_key: string }).idempotency_key).not.toBe(
-      (first as { idempotency_key: string }).idempotency_key,
-    );
+    expect(second!.idempotency_key).not.toBe(first!.idempotency_key);
     expect([detail.execution.id, detail.actions[0]!.id, detail.idempotent_replay]).toEqual(["exec-1", "ar-1", true]);
   });
 
@@ -182,7 +182,9 @@ describe("incident response requests", () => {
       const { api, bridge } = await loadAdapter(loadIncidentResponse, {
         agent_threat_incidents: { incidents: [{ id: "ti-1", severity: "low" }] },
         agent_incident_response_executions: { executions },
-        agent_incident_response_execution: (args) => ({ execution: { id: args!.executionId } }),
+        agent_incident_response_execution: (args: Record<string, unknown> | undefined) => ({
+          execution: { id: args!.executionId },
+        }),
       });
       const state = await api.loadIncidentResponseState();
       expect(argsOf(bridge, "agent_threat_incidents")).toEqual([{ query: { status: "open", limit: 12 } }]);

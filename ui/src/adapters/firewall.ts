@@ -13,14 +13,11 @@ import type {
 } from "../contracts/suite/firewall";
 import { invokeCommand } from "../frame/command-client";
 import { provideSuiteApi } from "../frame/hooks";
-import { isRecord, numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../frame/json-fields";
+import { isRecord, numberOf, recordOf, recordsOf, shapeRecord, textOf, textsOf, type Json } from "../frame/json-fields";
 import { firewallModeLabel, idsIpsModeLabel, nextFirewallMode } from "../suite/firewall/modes";
 import { shortDateLabel } from "../suite/helpers";
 import { newIdentifier } from "./identifiers";
-import { changePolicy, mapWithLimit, rollbackPolicy } from "./policy-change";
-
-const firewallCommands = { read: "agent_firewall_policy", update: "agent_firewall_policy_update" };
-const idsIpsCommands = { read: "agent_ids_ips_policy", update: "agent_ids_ips_policy_update" };
+import { mapWithLimit, policyEditor } from "./policy-change";
 
 /** Older firewall versions are fetched this many at a time, however long the history grows. */
 export const versionFetchLimit = 4;
@@ -126,16 +123,11 @@ export function idsIpsVersionSummary(entry: Json): string {
   return `Threshold ${numberOf(entry.threshold)} • ${severities} • hash ${hashPrefix(entry)}`;
 }
 
-export function idsIpsDecisionRecord(decision: Json): IdsIpsDecisionRow {
-  return {
-    id: textOf(decision.id),
-    destination: textOf(decision.domain) || textOf(decision.dest_ip),
-    action: textOf(decision.action),
-    severity: textOf(decision.severity),
-    protocol: textOf(decision.protocol),
-    timestamp: agentTimeLabel(decision.observed_at),
-  };
-}
+export const idsIpsDecisionRecord = (decision: Json): IdsIpsDecisionRow => ({
+  ...shapeRecord(decision, { id: "text", action: "text", severity: "text", protocol: "text" }),
+  destination: textOf(decision.domain) || textOf(decision.dest_ip),
+  timestamp: agentTimeLabel(decision.observed_at),
+});
 
 export const normalizeDestination = (text: unknown) => textOf(text).trim().toLowerCase();
 
@@ -213,10 +205,11 @@ async function loadSmartFirewallState(): Promise<FirewallState> {
   };
 }
 
-async function updateFirewallPolicy(change: (policy: Json) => Json): Promise<FirewallState> {
-  await changePolicy(firewallCommands, change);
-  return loadSmartFirewallState();
-}
+const firewallPolicy = policyEditor(
+  { read: "agent_firewall_policy", update: "agent_firewall_policy_update", rollback: "agent_firewall_policy_rollback" },
+  loadSmartFirewallState,
+);
+const updateFirewallPolicy = firewallPolicy.change;
 
 const changeRule = (policy: Json, ruleId: string, change: (rule: Json) => Json): Json => ({
   ...policy,
@@ -283,21 +276,10 @@ async function allowSmartFirewallDestination(event: Json): Promise<FirewallState
   return updateFirewallPolicy((policy) => withQuickAllow(policy, event, destination));
 }
 
-async function rollbackSmartFirewallPolicy(version: number): Promise<FirewallState> {
-  await rollbackPolicy(firewallCommands.read, "agent_firewall_policy_rollback", version);
-  return loadSmartFirewallState();
-}
-
-function idsIpsAlertRecord(alert: Json): IdsIpsAlertRow {
-  return {
-    id: textOf(alert.id),
-    status: textOf(alert.status),
-    severity: textOf(alert.severity),
-    title: textOf(alert.title),
-    detail: textOf(alert.detail),
-    updatedAt: agentTimeLabel(alert.updated_at),
-  };
-}
+const idsIpsAlertRecord = (alert: Json): IdsIpsAlertRow => ({
+  ...shapeRecord(alert, { id: "text", status: "text", severity: "text", title: "text", detail: "text" }),
+  updatedAt: agentTimeLabel(alert.updated_at),
+});
 
 async function loadIdsIpsState(): Promise<IdsIpsState> {
   const [policyReply, summary, versionsReply, alertsReply] = (
@@ -349,10 +331,11 @@ async function loadIdsIpsState(): Promise<IdsIpsState> {
   };
 }
 
-async function updateIdsIpsPolicy(change: (policy: Json) => Json): Promise<IdsIpsState> {
-  await changePolicy(idsIpsCommands, change);
-  return loadIdsIpsState();
-}
+const idsIpsPolicy = policyEditor(
+  { read: "agent_ids_ips_policy", update: "agent_ids_ips_policy_update", rollback: "agent_ids_ips_policy_rollback" },
+  loadIdsIpsState,
+);
+const updateIdsIpsPolicy = idsIpsPolicy.change;
 
 const setIdsIpsEnabled = (enabled: boolean) =>
   updateIdsIpsPolicy((policy) => ({ ...policy, enabled: enabled === true }));
@@ -370,11 +353,6 @@ async function updateIdsIpsAlertStatus(alertId: string, status: "acknowledged" |
   return loadIdsIpsState();
 }
 
-async function rollbackIdsIpsPolicy(version: number): Promise<IdsIpsState> {
-  await rollbackPolicy(idsIpsCommands.read, "agent_ids_ips_policy_rollback", version);
-  return loadIdsIpsState();
-}
-
 provideSuiteApi({
   loadSmartFirewallState,
   setSmartFirewallEnabled,
@@ -382,10 +360,10 @@ provideSuiteApi({
   toggleSmartFirewallRule,
   flipSmartFirewallRuleAction,
   allowSmartFirewallDestination,
-  rollbackSmartFirewallPolicy,
+  rollbackSmartFirewallPolicy: firewallPolicy.rollback,
   loadIdsIpsState,
   setIdsIpsEnabled,
   cycleIdsIpsMode,
   updateIdsIpsAlertStatus,
-  rollbackIdsIpsPolicy,
+  rollbackIdsIpsPolicy: idsIpsPolicy.rollback,
 } satisfies FirewallSuiteMembers);

@@ -19,39 +19,28 @@ import type {
 } from "../contracts/suite/incident-response";
 import { invokeCommand } from "../frame/command-client";
 import { provideSuiteApi } from "../frame/hooks";
-import {
-  numberOf,
-  recordOf,
-  recordOrNull,
-  recordsOf,
-  textOf,
-  textsOf,
-  trimmedOrNull,
-  uniqueTrimmed,
-  type Json,
-} from "../frame/json-fields";
+import { recordOf, recordOrNull, recordsOf, shapeRecord, trimmedOrNull, uniqueTrimmed } from "../frame/json-fields";
 import { buildMode, desktopPreferences } from "../frame/preferences";
 import { frameState, routeState } from "../frame/state";
 import { newIdentifier } from "./identifiers";
 
 /** The incident members the pages read, and nothing else the agent sent. */
-export function ransomwareIncidentRecord(entry: Json): RansomwareIncident {
-  return {
-    id: textOf(entry.id),
-    endpoint_id: textOf(entry.endpoint_id),
-    status: textOf(entry.status),
-    severity: textOf(entry.severity),
-    risk_score: numberOf(entry.risk_score),
-    title: textOf(entry.title),
-    detail: textOf(entry.detail),
-    recommended_actions: textsOf(entry.recommended_actions),
-    restore_protection_required: entry.restore_protection_required === true,
-    last_observed_at: textOf(entry.last_observed_at),
-    contained_at: textOf(entry.contained_at),
-    resolved_at: textOf(entry.resolved_at),
-    updated_at: textOf(entry.updated_at),
-  };
-}
+export const ransomwareIncidentRecord = (entry: unknown): RansomwareIncident =>
+  shapeRecord(entry, {
+    id: "text",
+    endpoint_id: "text",
+    status: "text",
+    severity: "text",
+    risk_score: "number",
+    title: "text",
+    detail: "text",
+    recommended_actions: "texts",
+    restore_protection_required: "flag",
+    last_observed_at: "text",
+    contained_at: "text",
+    resolved_at: "text",
+    updated_at: "text",
+  });
 
 async function loadRansomwareState(): Promise<RansomwareState> {
   const [policy, incidents] = await Promise.all([
@@ -92,55 +81,47 @@ const resolveRansomwareIncident = (incidentId: string, { resolutionNote, restore
     restore_validated: restoreValidated === true,
   });
 
-function threatIncidentRecord(entry: Json): ThreatIncident {
-  return {
-    id: textOf(entry.id),
-    title: textOf(entry.title),
-    detail: textOf(entry.detail),
-    severity: textOf(entry.severity),
-    status: textOf(entry.status),
-    updated_at: textOf(entry.updated_at),
-  };
-}
+const threatIncidentRecord = (entry: unknown): ThreatIncident =>
+  shapeRecord(entry, {
+    id: "text",
+    title: "text",
+    detail: "text",
+    severity: "text",
+    status: "text",
+    updated_at: "text",
+  });
 
-function executionSummaryRecord(entry: Json): IncidentResponseExecutionSummary {
-  return {
-    id: textOf(entry.id),
-    status: textOf(entry.status),
-    playbook_name: textOf(entry.playbook_name),
-    playbook_id: textOf(entry.playbook_id),
-    priority: textOf(entry.priority),
-    dry_run: entry.dry_run === true,
-    trigger_ref: textOf(entry.trigger_ref),
-    started_at: textOf(entry.started_at),
-    updated_at: textOf(entry.updated_at),
-  };
-}
+const executionSummaryRecord = (entry: unknown): IncidentResponseExecutionSummary =>
+  shapeRecord(entry, {
+    id: "text",
+    status: "text",
+    playbook_name: "text",
+    playbook_id: "text",
+    priority: "text",
+    dry_run: "flag",
+    trigger_ref: "text",
+    started_at: "text",
+    updated_at: "text",
+  });
 
-function actionRunRecord(entry: Json): IncidentResponseActionRun {
-  return {
-    id: textOf(entry.id),
-    action_id: textOf(entry.action_id),
-    action_type: textOf(entry.action_type),
-    status: textOf(entry.status),
-    detail: textOf(entry.detail),
-    retry_count: numberOf(entry.retry_count),
-    max_retries: numberOf(entry.max_retries),
-  };
-}
+const actionRunRecord = (entry: unknown): IncidentResponseActionRun =>
+  shapeRecord(entry, {
+    id: "text",
+    action_id: "text",
+    action_type: "text",
+    status: "text",
+    detail: "text",
+    retry_count: "number",
+    max_retries: "number",
+  });
 
-function eventRecord(entry: Json): IncidentResponseEvent {
-  return {
-    event_type: textOf(entry.event_type),
-    created_at: textOf(entry.created_at),
-    action_run_id: textOf(entry.action_run_id),
-  };
-}
+const eventRecord = (entry: unknown): IncidentResponseEvent =>
+  shapeRecord(entry, { event_type: "text", created_at: "text", action_run_id: "text" });
 
 export function executionDetailRecord(reply: unknown): IncidentResponseExecution {
   const detail = recordOf(reply);
   return {
-    execution: executionSummaryRecord(recordOf(detail.execution)),
+    execution: executionSummaryRecord(detail.execution),
     actions: recordsOf(detail.actions).map(actionRunRecord),
     events: recordsOf(detail.events).map(eventRecord),
     idempotent_replay: detail.idempotent_replay === true,

@@ -7,6 +7,7 @@ import { isRecord, recordOf, type Json } from "../frame/json-fields";
 export interface PolicyCommands {
   read: string;
   update: string;
+  rollback?: string;
 }
 
 /** The policy reply's version, which a change or a rollback must name as its base. */
@@ -30,9 +31,24 @@ export async function changePolicy(commands: PolicyCommands, change: (policy: Js
   await invokeCommand(commands.update, { request: { base_version: version, policy: change(policy) } });
 }
 
-export async function rollbackPolicy(readCommand: string, rollbackCommand: string, targetVersion: number) {
-  const version = baseVersionOf(recordOf(await invokeCommand(readCommand)));
-  await invokeCommand(rollbackCommand, { request: { base_version: version, target_version: targetVersion } });
+export async function rollbackPolicy(commands: PolicyCommands, targetVersion: number): Promise<void> {
+  if (!commands.rollback) throw new Error("This policy has no rollback.");
+  const version = baseVersionOf(recordOf(await invokeCommand(commands.read)));
+  await invokeCommand(commands.rollback, { request: { base_version: version, target_version: targetVersion } });
+}
+
+/** Changes and rollbacks of one policy, each followed by a load of its module's whole state. */
+export function policyEditor<State>(commands: PolicyCommands, load: () => Promise<State>) {
+  return {
+    async change(change: (policy: Json) => Json): Promise<State> {
+      await changePolicy(commands, change);
+      return load();
+    },
+    async rollback(targetVersion: number): Promise<State> {
+      await rollbackPolicy(commands, targetVersion);
+      return load();
+    },
+  };
 }
 
 /** Runs `task` over `items` with at most `limit` running at once; results keep the items' order. */

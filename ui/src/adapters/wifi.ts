@@ -16,32 +16,28 @@ import { invokeCommand } from "../frame/command-client";
 import { provideSuiteApi } from "../frame/hooks";
 import {
   isRecord,
-  numberOf,
   recordOf,
   recordOrNull,
   recordsOf,
+  shapeRecord,
   textOf,
-  textsOf,
   trimmedOrNull,
   type Json,
 } from "../frame/json-fields";
 import { clampNumber } from "../frame/text";
-import { changePolicy } from "./policy-change";
+import { policyEditor } from "./policy-change";
 
-const wifiCommands = { read: "agent_wifi_security_policy", update: "agent_wifi_security_policy_update" };
-
-function wifiNetworkRecord(entry: Json): WifiNetwork {
-  return {
-    ssid: textOf(entry.ssid),
-    trust_state: textOf(entry.trust_state),
-    security_type: textOf(entry.security_type),
-    times_seen: numberOf(entry.times_seen),
-    last_risk_level: textOf(entry.last_risk_level),
-    last_risk_score: numberOf(entry.last_risk_score),
-    last_recommended_action: textOf(entry.last_recommended_action),
-    last_seen_at: textOf(entry.last_seen_at),
-  };
-}
+const wifiNetworkRecord = (entry: unknown): WifiNetwork =>
+  shapeRecord(entry, {
+    ssid: "text",
+    trust_state: "text",
+    security_type: "text",
+    times_seen: "number",
+    last_risk_level: "text",
+    last_risk_score: "number",
+    last_recommended_action: "text",
+    last_seen_at: "text",
+  });
 
 async function loadWifiSecurityState(): Promise<WifiSecurityState> {
   const [controlPlane, policy, posture, networks] = await Promise.all([
@@ -78,13 +74,17 @@ export function normalizeWifiNetworkEntries(entries: unknown): TrustedNetworkEnt
   return [...byName.values()].sort((left, right) => left.ssid.localeCompare(right.ssid));
 }
 
-async function updateWifiPolicy(change: (policy: Json) => Json): Promise<WifiSecurityState> {
-  await changePolicy(wifiCommands, (policy) => {
+const wifiPolicy = policyEditor(
+  { read: "agent_wifi_security_policy", update: "agent_wifi_security_policy_update" },
+  loadWifiSecurityState,
+);
+
+/** Every change sends the trusted list normalised, whatever the change touched. */
+const updateWifiPolicy = (change: (policy: Json) => Json) =>
+  wifiPolicy.change((policy) => {
     const changed = change(policy);
     return { ...changed, trusted_networks: normalizeWifiNetworkEntries(changed.trusted_networks) };
   });
-  return loadWifiSecurityState();
-}
 
 const flipped = (member: string) => () =>
   updateWifiPolicy((policy) => ({ ...policy, [member]: policy[member] !== true }));
@@ -107,43 +107,41 @@ async function setWifiSecurityTrustState(ssid: string, trust: WifiTrustState): P
   return updateWifiPolicy((policy) => withTrustState(policy, name, trust));
 }
 
-function assetRecord(value: unknown): VulnerabilityAsset {
-  const asset = recordOf(value);
-  return { hostname: textOf(asset.hostname), ip: textOf(asset.ip), id: textOf(asset.id) };
-}
+const assetRecord = (value: unknown): VulnerabilityAsset =>
+  shapeRecord(value, { hostname: "text", ip: "text", id: "text" });
 
-function findingRecord(entry: Json): VulnerabilityFinding {
-  return {
-    id: textOf(entry.id),
-    title: textOf(entry.title),
-    severity: textOf(entry.severity),
-    status: textOf(entry.status),
-    remediation_priority: textOf(entry.remediation_priority),
-    sla_breached: entry.sla_breached === true,
-    cve: textOf(entry.cve),
-    description: textOf(entry.description),
-    asset: assetRecord(entry.asset),
-    patch_available: entry.patch_available === true,
-    exploit_known: entry.exploit_known === true,
-    internet_exposed: entry.internet_exposed === true,
-    first_seen_at: textOf(entry.first_seen_at),
-    last_seen_at: textOf(entry.last_seen_at),
-    references: textsOf(entry.references),
-  };
-}
+const findingRecord = (entry: Json): VulnerabilityFinding => ({
+  ...shapeRecord(entry, {
+    id: "text",
+    title: "text",
+    severity: "text",
+    status: "text",
+    remediation_priority: "text",
+    sla_breached: "flag",
+    cve: "text",
+    description: "text",
+    patch_available: "flag",
+    exploit_known: "flag",
+    internet_exposed: "flag",
+    first_seen_at: "text",
+    last_seen_at: "text",
+    references: "texts",
+  }),
+  asset: assetRecord(entry.asset),
+});
 
-function queueItemRecord(entry: Json): RemediationQueueItem {
-  return {
-    id: textOf(entry.id),
-    title: textOf(entry.title),
-    remediation_priority: textOf(entry.remediation_priority),
-    severity: textOf(entry.severity),
-    priority_score: numberOf(entry.priority_score),
-    asset: assetRecord(entry.asset),
-    due_at: textOf(entry.due_at),
-    sla_breached: entry.sla_breached === true,
-  };
-}
+const queueItemRecord = (entry: Json): RemediationQueueItem => ({
+  ...shapeRecord(entry, {
+    id: "text",
+    title: "text",
+    remediation_priority: "text",
+    severity: "text",
+    priority_score: "number",
+    due_at: "text",
+    sla_breached: "flag",
+  }),
+  asset: assetRecord(entry.asset),
+});
 
 const backlogLimit = 20;
 const historyLimit = 20;

@@ -38,3 +38,29 @@ export function uniqueTrimmed(values: readonly unknown[]): string[] {
   }
   return [...seen];
 }
+
+type FieldKind = "text" | "number" | "flag" | "texts";
+type FieldValue<K extends FieldKind> = K extends "text"
+  ? string
+  : K extends "number"
+    ? number
+    : K extends "flag"
+      ? boolean
+      : string[];
+
+/** The members a schema names, each read as its kind ("flag" is true only for true); nothing else. */
+export function shapeRecord<S extends Record<string, FieldKind>>(
+  entry: unknown,
+  schema: S,
+): { [K in keyof S]: FieldValue<S[K]> } {
+  const source = recordOf(entry);
+  const readers: Record<FieldKind, (value: unknown) => unknown> = {
+    text: textOf,
+    number: (value) => numberOf(value),
+    flag: (value) => value === true,
+    texts: textsOf,
+  };
+  return Object.fromEntries(Object.entries(schema).map(([key, kind]) => [key, readers[kind](source[key])])) as {
+    [K in keyof S]: FieldValue<S[K]>;
+  };
+}
