@@ -42,10 +42,13 @@ function executionRow(
   loading: boolean,
 ): string {
   const facts = `${titleCaseOrUnknown(execution.priority)} priority · ${runKind(execution.dry_run)} · started ${dateLabel(execution.started_at)}`;
-  const choice =
-    execution.id === selectedId
-      ? `<span class="suite-muted">Selected</span>`
-      : actionButtonHtml("incident-response-select", "Inspect", "suite-mini-btn", { id: execution.id }, loading);
+  const choice = actionButtonHtml(
+    "incident-response-select",
+    execution.id === selectedId ? "Selected" : "Inspect",
+    "suite-mini-btn",
+    { id: execution.id },
+    loading,
+  );
   return listRow(
     execution.playbook_name || execution.playbook_id,
     [facts],
