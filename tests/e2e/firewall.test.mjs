@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
-import { clickElement, openSuitePage, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
+import { clickAndWaitForText, openSuitePage, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
@@ -32,8 +32,12 @@ describe("Smart Firewall and Intrusion Prevention in the window", () => {
   test("a mode change sends the whole policy back, members the desktop does not read included", async () => {
     const read = await agentPolicy();
     await sim.control.clearLog();
-    await clickElement(app.session, "[data-suite-action='firewall-cycle-mode']");
-    await waitForText(app.session, message, "Smart Firewall moved to Lockdown mode.");
+    await clickAndWaitForText(
+      app.session,
+      "[data-suite-action='firewall-cycle-mode']",
+      message,
+      "Smart Firewall moved to Lockdown mode.",
+    );
     assert.deepEqual(await sentBodies(sim, "PUT", policyPath), [
       {
         base_version: read.version,
@@ -54,23 +58,30 @@ describe("Smart Firewall and Intrusion Prevention in the window", () => {
 
   test("a change made against a version that is no longer current is answered 409 and not saved", async () => {
     const current = await agentPolicy();
-    // Another device saved in between: the desktop reads the version before it.
-    await sim.control.scenario({
+    // Another device saved in between: every read, the page's own refreshes too, sees the version
+    // before it until the click has been answered.
+    const scenario = await sim.control.scenario({
       server: "agent",
       method: "GET",
       path: policyPath,
-      times: 1,
       json: { ...current, version: current.version - 1 },
     });
     await sim.control.clearLog();
-    await clickElement(app.session, "[data-suite-action='firewall-toggle-rule'][data-id='fw-rule-dev-server']");
-    await waitForText(
-      app.session,
-      message,
-      "Smart Firewall could not save that update. Check your connection and try again.",
+    try {
+      await clickAndWaitForText(
+        app.session,
+        "[data-suite-action='firewall-toggle-rule'][data-id='fw-rule-dev-server']",
+        message,
+        "Smart Firewall could not save that update. Check your connection and try again.",
+      );
+    } finally {
+      await sim.control.removeScenario(scenario.id);
+    }
+    const sent = await sentBodies(sim, "PUT", policyPath);
+    assert.deepEqual(
+      sent.map((body) => body.base_version),
+      [current.version - 1],
     );
-    const [sent] = await sentBodies(sim, "PUT", policyPath);
-    assert.equal(sent.base_version, current.version - 1);
     assert.deepEqual(await agentPolicy(), current);
     const stored = await app.session.execute(() => JSON.parse(localStorage.getItem("warderlyn.desktop.suite.v3")));
     assert.notEqual(stored.activity[0].title, "Firewall rule enabled");
@@ -79,8 +90,12 @@ describe("Smart Firewall and Intrusion Prevention in the window", () => {
   test("a rollback restores an older version as a new one", async () => {
     const current = await agentPolicy();
     await sim.control.clearLog();
-    await clickElement(app.session, "[data-suite-action='firewall-rollback'][data-version='1']");
-    await waitForText(app.session, message, "Restored Smart Firewall version 1.");
+    await clickAndWaitForText(
+      app.session,
+      "[data-suite-action='firewall-rollback'][data-version='1']",
+      message,
+      "Restored Smart Firewall version 1.",
+    );
     assert.deepEqual(await sentBodies(sim, "POST", `${policyPath}/rollback`), [
       { base_version: current.version, target_version: 1 },
     ]);
@@ -97,11 +112,12 @@ describe("Smart Firewall and Intrusion Prevention in the window", () => {
   test("Intrusion Prevention acknowledges an alert at the agent", async () => {
     await openSuitePage(app.session, "security/intrusion-prevention", "Intrusion Prevention");
     await waitForText(app.session, message, "Intrusion Prevention refreshed. 1 alert(s) need review.");
-    await clickElement(
+    await clickAndWaitForText(
       app.session,
       "[data-suite-action='idsips-alert-status'][data-id='ids-alert-311'][data-status='acknowledged']",
+      message,
+      "Acknowledged IDS/IPS alert Port scan from 203.0.113.40.",
     );
-    await waitForText(app.session, message, "Acknowledged IDS/IPS alert Port scan from 203.0.113.40.");
     assert.deepEqual(
       await sentBodies(sim, "POST", "/v1/local-agent/security-perimeter/ids-ips/alerts/ids-alert-311/status"),
       [{ status: "acknowledged" }],

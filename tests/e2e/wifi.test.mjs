@@ -4,7 +4,15 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
-import { clickElement, openSuitePage, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
+import {
+  clickAndWaitForText,
+  clickElement,
+  openSuitePage,
+  scrollSuiteTo,
+  sentBodies,
+  waitForText,
+} from "./support/elements.mjs";
+import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
@@ -33,11 +41,12 @@ describe("Wi-Fi Security and Vulnerability Management in the window", () => {
     assert.deepEqual(await group("Recent networks"), ["Cafe Lumen", "Unknown network"]);
     const read = (await httpCall(sim.agentUrl, "GET", policyPath)).json;
     await sim.control.clearLog();
-    await clickElement(
+    await clickAndWaitForText(
       app.session,
       "[data-suite-action='wifi-set-trust'][data-ssid='Cafe Lumen'][data-trust='trusted']",
+      statusLine,
+      "Cafe Lumen marked as Trusted.",
     );
-    await waitForText(app.session, statusLine, "Cafe Lumen marked as Trusted.");
     assert.deepEqual(await sentBodies(sim, "PUT", policyPath), [
       {
         base_version: read.version,
@@ -83,5 +92,34 @@ describe("Wi-Fi Security and Vulnerability Management in the window", () => {
     await screenshot(app.session, "suite-vulnerability-management.png");
     await scrollSuiteTo(app.session, "#suite-page-host .suite-two-col:last-child");
     await screenshot(app.session, "suite-vulnerability-history.png");
+  });
+
+  // The incident response panel is left to the unit tests: marked ids name no execution the agent
+  // knows, so its detail, and with it the panel's load, fails as it should.
+  test("agent texts on the network and threat pages are shown, never run", async () => {
+    await sim.control.hostile(true);
+    try {
+      for (const [path, title, loaded] of [
+        ["security/wifi-security", "Wi-Fi Security", ".suite-pill.on"],
+        ["security/vulnerability-management", "Vulnerability Management", ".suite-pill.on"],
+        ["security/smart-firewall", "Smart Firewall", "[data-suite-action='firewall-toggle-rule']"],
+        ["security/intrusion-prevention", "Intrusion Prevention", "[data-suite-action='idsips-rollback']"],
+        ["security/ransomware-protection", "Ransomware Protection", "#suite-ransomware-reason"],
+      ]) {
+        await openSuitePage(app.session, path, title);
+        await app.session.waitFor(
+          (wanted) =>
+            document.querySelector(wanted) !== null &&
+            document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
+          { timeout: 15000, message: `${title} loaded from the hostile agent` },
+          loaded,
+        );
+        const found = await app.session.execute(hostileFindings);
+        assert.deepEqual(found, { bad: [], marked: true }, title);
+      }
+      assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
+    } finally {
+      await sim.control.hostile(false);
+    }
   });
 });

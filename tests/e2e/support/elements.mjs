@@ -64,6 +64,42 @@ export async function openSuitePage(session, path, title) {
   );
 }
 
+/**
+ * Records, from now on, every text the element `selector` matches shows, so that a text shown only
+ * for a moment (the page's periodic refresh writes its own status line soon after) is still seen.
+ */
+export function recordShownTexts(session, selector) {
+  return session.execute((wanted) => {
+    const seen = [];
+    const note = () => {
+      const shown = document.querySelector(wanted)?.textContent;
+      if (shown !== undefined && seen.at(-1) !== shown) seen.push(shown);
+    };
+    window.__shownTextsObserver?.disconnect();
+    window.__shownTexts = seen;
+    window.__shownTextsObserver = new MutationObserver(note);
+    window.__shownTextsObserver.observe(document.body, { subtree: true, childList: true, characterData: true });
+    note();
+  }, selector);
+}
+
+/** Waits until the recorded element has shown `text`. */
+export async function waitForShownText(session, text, timeout = 10000) {
+  try {
+    await session.waitFor((expected) => window.__shownTexts.includes(expected), { timeout }, text);
+  } catch (error) {
+    const shown = await session.execute(() => window.__shownTexts).catch(() => null);
+    throw new Error(`"${text}" was not shown; shown: ${JSON.stringify(shown)} (${error.message})`);
+  }
+}
+
+/** Clicks `target` and waits until the element `selector` matches has shown `text`. */
+export async function clickAndWaitForText(session, target, selector, text, timeout = 10000) {
+  await recordShownTexts(session, selector);
+  await clickElement(session, target);
+  await waitForShownText(session, text, timeout);
+}
+
 /** Waits until the text of the first element the selector matches is `text`. */
 export function waitForText(session, selector, text, timeout = 10000) {
   return session.waitFor(
