@@ -2,6 +2,18 @@
 // initial values merged with what the previous run stored.
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
+import type {
+  IncidentResponseExecution,
+  IncidentResponseExecutionSummary,
+  RansomwareIncident,
+  ThreatIncident,
+} from "../contracts/suite/incident-response";
+import type {
+  RemediationQueueItem,
+  VulnerabilityFinding,
+  VulnerabilityHistory,
+  WifiNetwork,
+} from "../contracts/suite/wifi";
 
 export type Json = Record<string, unknown>;
 
@@ -227,10 +239,10 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     ransomwareSelectedIncidentId: noText,
     ransomwarePolicy: nothing,
     incidentResponseBusyToken: noText,
-    incidentResponseSelectedDetail: nothing,
-    ransomwareIncidents: records(),
-    incidentResponseIncidents: records(),
-    incidentResponseExecutions: records(),
+    incidentResponseSelectedDetail: null as IncidentResponseExecution | null,
+    ransomwareIncidents: [] as RansomwareIncident[],
+    incidentResponseIncidents: [] as ThreatIncident[],
+    incidentResponseExecutions: [] as IncidentResponseExecutionSummary[],
     ransomwareMessage: "Ready to refresh ransomware monitoring for this account.",
     incidentResponseMessage: "Ready to refresh response workflows and pending actions.",
 
@@ -278,10 +290,11 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     wifiSecurityPosture: nothing,
     vulnerabilitySummary: nothing,
     vulnerabilitySelectedFindingId: noText,
-    wifiSecurityNetworks: records(),
-    vulnerabilityFindings: records(),
-    vulnerabilityQueue: records(),
-    vulnerabilityHistory: {} as Json,
+    wifiSecurityNetworks: [] as WifiNetwork[],
+    vulnerabilityFindings: [] as VulnerabilityFinding[],
+    vulnerabilityQueue: [] as RemediationQueueItem[],
+    /** History replies by finding id. */
+    vulnerabilityHistory: {} as Record<string, VulnerabilityHistory>,
     wifiSecurityMessage: "Wi-Fi Security is available for network hardening on this Mac.",
     vulnerabilityMessage: "Vulnerability backlog has not been refreshed from Rampart yet.",
 
