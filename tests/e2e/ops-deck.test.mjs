@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { secureDnsOutage } from "../agent-sim/data/scenarios.mjs";
-import { click, type, waitForSuitePage as waitForPage } from "./support/page-input.mjs";
+import { clickElement as click, typeInto as type, waitForSuitePage as waitForPage } from "./support/elements.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";

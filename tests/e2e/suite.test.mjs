@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
 import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
-import { click, waitForSuitePage as waitForPage } from "./support/page-input.mjs";
+import { clickElement as click, waitForSuitePage as waitForPage } from "./support/elements.mjs";
 import { launchAgainst, makeHome, waitForBoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
