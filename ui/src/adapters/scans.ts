@@ -197,7 +197,8 @@ async function upsertAntivirusExclusion(path: string): Promise<AntivirusState> {
 async function removeAntivirusExclusion(exclusionId: string): Promise<AntivirusState> {
   const state = await loadAntivirusState();
   const remaining = state.exclusions.filter((exclusion) => exclusion.id !== exclusionId);
-  if (remaining.length === state.exclusions.length) throw new Error("Antivirus exclusion no longer exists on this Mac.");
+  if (remaining.length === state.exclusions.length)
+    throw new Error("Antivirus exclusion no longer exists on this Mac.");
   await saveAntivirusExclusions(remaining.map((exclusion) => exclusion.value));
   return loadAntivirusState();
 }

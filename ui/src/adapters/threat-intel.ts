@@ -5,7 +5,12 @@ import { invokeCommand } from "../frame/command-client";
 import { provideSuiteApi } from "../frame/hooks";
 import { frameState } from "../frame/state";
 import { errorText, formatDateTime, member } from "../frame/text";
-import { feedCheckedAt, ingestedSentence, readFeedHealth, type FeedHealthLabel } from "../suite/threat-intel/feed-health";
+import {
+  feedCheckedAt,
+  ingestedSentence,
+  readFeedHealth,
+  type FeedHealthLabel,
+} from "../suite/threat-intel/feed-health";
 
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
@@ -109,9 +114,7 @@ async function onRunLiveUpdate(): Promise<LiveUpdateResult> {
   if (sync.ok) {
     const indicators = syncedIndicatorCount(sync.value);
     const source = nonEmptyText(member(sync.value, "source")) ?? "rampart";
-    sentences.push(
-      `Threat intelligence sync completed from ${source} with ${plural(indicators, "active indicator")}.`,
-    );
+    sentences.push(`Threat intelligence sync completed from ${source} with ${plural(indicators, "active indicator")}.`);
   } else {
     const reason = errorText(sync.error, "Threat feed sync failed.");
     if (isCoolingDownError(reason)) {
@@ -141,7 +144,9 @@ async function onRunLiveUpdate(): Promise<LiveUpdateResult> {
   } else if (bundled !== null && compareVersions(bundled, version) === 1) {
     status = "update-available";
     sentences.push(`Desktop update available: installer payload v${bundled} is newer than this release.`);
-  } else if (["installed", "bundled_app_available", "remote_payload_configured"].some((key) => member(metadata, key) === true)) {
+  } else if (
+    ["installed", "bundled_app_available", "remote_payload_configured"].some((key) => member(metadata, key) === true)
+  ) {
     sentences.push(`Desktop release v${version} matches the latest installer metadata.`);
   } else {
     sentences.push("Automatic desktop update payload is not configured for this release.");

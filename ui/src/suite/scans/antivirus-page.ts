@@ -84,7 +84,11 @@ function summaryCardsHtml(state: PageState, scans: readonly unknown[]): string {
   const source = member(evaluation, "assessment") ? evaluation : scans[0];
   const assessment = member(source, "assessment");
   const latestVerdict = assessment
-    ? summaryCardHtml("Latest anti-malware verdict", assessmentLine(assessment), dateLabel(member(source, "created_at")))
+    ? summaryCardHtml(
+        "Latest anti-malware verdict",
+        assessmentLine(assessment),
+        dateLabel(member(source, "created_at")),
+      )
     : summaryCardHtml(
         "Latest anti-malware verdict",
         "No anti-malware verdict has been recorded from this Mac yet.",
@@ -184,7 +188,9 @@ function realtimeTabHtml(state: PageState): string {
   const suspicious = scans.filter((scan) => member(member(scan, "assessment"), "verdict") !== "clean").length;
   const antivirusLine = state.antivirusSyncing ? "Syncing antivirus state..." : state.antivirusStatusMessage;
   const antiMalwareLine =
-    state.antiMalwareLoading || state.antiMalwareEvaluating ? "Syncing anti-malware state..." : state.antiMalwareMessage;
+    state.antiMalwareLoading || state.antiMalwareEvaluating
+      ? "Syncing anti-malware state..."
+      : state.antiMalwareMessage;
   return `<div class="suite-pill-row">
       <span class="suite-pill ${suspicious > 0 ? "off" : "on"}">${suspicious} suspicious verdict(s)</span>
     </div>
@@ -198,7 +204,9 @@ function realtimeTabHtml(state: PageState): string {
 export function antivirusPageHtml(state: PageState): string {
   const refreshing = state.antivirusSyncing || state.antiMalwareLoading;
   const tabs = antivirusTabs
-    .map(([tab, label]) => actionButtonHtml("antivirus-tab", label, state.antivirusTab === tab ? "active" : "", { tab }))
+    .map(([tab, label]) =>
+      actionButtonHtml("antivirus-tab", label, state.antivirusTab === tab ? "active" : "", { tab }),
+    )
     .join("");
   return `<section class="suite-page-block">
     <div class="suite-page-head inline">

@@ -7,7 +7,8 @@ import { logActivity, renderSuite, suiteApi } from "../frame";
 import { suiteState, type ActivityTone } from "../state";
 import { scanJobSummary, scanPresetLabel } from "./labels";
 
-export const actionFailedMessage = "Desktop antivirus could not finish that action. Check device services and try again.";
+export const actionFailedMessage =
+  "Desktop antivirus could not finish that action. Check device services and try again.";
 const missingExclusionMessage = "Antivirus exclusion no longer exists on this Mac.";
 
 const isObject = (value: unknown): value is Json =>
@@ -25,7 +26,8 @@ export function applyAntivirusState(state: AntivirusState): void {
   suiteState.quarantineItems = recordsOf(state.quarantineItems).map((item) => ({ ...item }));
   const job = state.latestJob ?? null;
   suiteState.antivirusActiveJob = job;
-  if (job) suiteState.lastSmartScanLabel = `${scanPresetLabel(job.scanType)} \u2022 ${scanJobSummary(job, job.scanType)}`;
+  if (job)
+    suiteState.lastSmartScanLabel = `${scanPresetLabel(job.scanType)} \u2022 ${scanJobSummary(job, job.scanType)}`;
   suiteState.antivirusStatusMessage = state.message || "Desktop antivirus state refreshed for this Mac.";
 }
 

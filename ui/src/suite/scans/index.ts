@@ -3,12 +3,7 @@
 import { renderSuite } from "../frame";
 import { provideRefreshes, registerActions, registerPages } from "../registry";
 import { suiteState } from "../state";
-import {
-  addAntivirusExclusion,
-  refreshAntivirus,
-  removeAntivirusExclusion,
-  restoreQuarantineItem,
-} from "./antivirus";
+import { addAntivirusExclusion, refreshAntivirus, removeAntivirusExclusion, restoreQuarantineItem } from "./antivirus";
 import { antivirusPageHtml } from "./antivirus-page";
 import { submitAntiMalwareEvaluation } from "./evaluation";
 import { quarantinePageHtml } from "./quarantine-page";
