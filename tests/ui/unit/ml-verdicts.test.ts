@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { SuiteApi } from "../../../ui/src/contracts/suite";
 import { deferred } from "./support/deferred";
-import { freshModules, installBridge } from "./support/page";
+import { freshModules, installBridge, settle } from "./support/page";
 import { pageState } from "./support/suite-page";
 import { hostile, injectedNodes, removeSuiteListeners, startSuite } from "./suite-harness";
 
@@ -336,14 +336,13 @@ describe("the ML inbox in the suite", () => {
       const loads = [[verdict({ subject_id: null })], []];
       const suite = await inboxSuite({ loadMlExplanations: async () => loads.shift() ?? [], submitMlFeedback: submit });
       suite.controller.open("home");
-      await vi.waitFor(() => expect(suite.host.querySelectorAll("[data-suite-action='ml-feedback']")).toHaveLength(4));
-      const clicked = suite.click(`[data-suite-action='ml-feedback'][data-action-type='${action}']`);
-      await vi.waitFor(() =>
-        expect(suite.host.querySelector("[data-suite-action='ml-feedback']")?.textContent).toBe("Sending..."),
-      );
+      await settle();
+      expect(suite.host.querySelectorAll("[data-suite-action='ml-feedback']")).toHaveLength(4);
+      await suite.click(`[data-suite-action='ml-feedback'][data-action-type='${action}']`);
+      expect(suite.host.querySelector("[data-suite-action='ml-feedback']")?.textContent).toBe("Sending...");
       sent.resolve(reply);
-      await clicked;
-      await vi.waitFor(() => expect(suite.state.mlFeedbackBusyToken).toBeNull());
+      await settle();
+      expect(suite.state.mlFeedbackBusyToken).toBeNull();
       const request = (submit.mock.calls[0] as unknown[])[0] as Record<string, unknown>;
       expect(request).toEqual({
         action,

@@ -156,7 +156,7 @@ function evaluationCardHtml(state: PageState): string {
         `<label class="suite-muted"><input id="${id}" type="checkbox"${checked ? " checked" : ""}> ${escapeHtml(label)}</label>`,
     )
     .join("");
-  return `<article class="suite-card">
+  return `<article class="suite-card suite-card-list">
     <h3>Run live anti-malware evaluation</h3>
     <p>Submit one suspicious desktop artifact through the production anti-malware engine.</p>
     <div class="suite-feedback-form">
@@ -169,7 +169,9 @@ function evaluationCardHtml(state: PageState): string {
         ${textFieldHtml("Artifact size", ids.size, "248832")}
       </div>
       ${textFieldHtml("Artifact SHA256", ids.sha256, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef")}
-      <div class="suite-three-col">${flags}</div>
+    </div>
+    <div class="suite-three-col">${flags}</div>
+    <div class="suite-feedback-form">
       <div class="suite-three-col">
         ${textFieldHtml("Mass file modifications", ids.massModifications, "48")}
         ${textFieldHtml("Outbound connections", ids.outbound, "7")}
