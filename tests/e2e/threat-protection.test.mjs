@@ -65,9 +65,12 @@ describe("threat protection pages in the window", () => {
     await openPage(session, "security/scans", "Scans");
     await waitForEnabled(session, `${host} [data-preset='quick']`);
     await session.click(`${host} [data-suite-action='start-scan'][data-preset='quick']`);
-    await session.waitFor(() => /^Scanning\.\.\. \d+%$/.test(document.querySelector(".suite-scan-core strong")?.textContent), {
-      message: "the runner card",
-    });
+    await session.waitFor(
+      () => /^Scanning\.\.\. \d+%$/.test(document.querySelector(".suite-scan-core strong")?.textContent),
+      {
+        message: "the runner card",
+      },
+    );
     await screenshot(session, "security-scans-running.png");
     await session.waitFor(
       () => document.querySelector(".suite-scan-core strong")?.textContent === "Quick Scan complete",
@@ -76,7 +79,10 @@ describe("threat protection pages in the window", () => {
     await screenshot(session, "security-scans-complete.png");
     await session.click(`${host} [data-suite-action='smart-scan-finish']`);
     await session.waitFor(() => document.querySelector(".suite-scan-ring") === null, { message: "card closed" });
-    assert.match(await session.execute(() => document.getElementById("suite-page-host").textContent), /\u2022 1284 files/);
+    assert.match(
+      await session.execute(() => document.getElementById("suite-page-host").textContent),
+      /\u2022 1284 files/,
+    );
 
     await openPage(session, "security/history", "Security History");
     assert.deepEqual((await historyRows(session))[0], [
@@ -222,7 +228,9 @@ describe("threat protection pages in the window", () => {
       const found = await session.execute(hostileFindings);
       assert.deepEqual(found.bad, [], title);
       // Labels re-case the agent's words, so the markup itself is what must show as text.
-      const shown = await session.execute(() => document.getElementById("suite-page-host").textContent.includes("<img"));
+      const shown = await session.execute(() =>
+        document.getElementById("suite-page-host").textContent.includes("<img"),
+      );
       assert.equal(shown, true, `${title} shows the hostile texts as text`);
     }
     await screenshot(session, "threat-protection-hostile.png");

@@ -2,6 +2,9 @@
 // is rate limited while it cools down; signed protection artifacts whose verification is cached.
 import { field, requireObject } from "../lib/body.mjs";
 import { HttpError, conflict, isoNow, ok } from "../lib/envelope.mjs";
+import samples from "../../../ui/src/frame/sample-data.json" with { type: "json" };
+
+const { threatIntel } = samples;
 
 export const family = "threat-intel";
 
@@ -9,113 +12,65 @@ export const family = "threat-intel";
 export const SYNC_COOL_DOWN_MS = 60_000;
 /** A verification that is not forced within this long of the previous one is answered from cache. */
 export const VERIFY_CACHE_MS = 15 * 60_000;
-const SYNC_RESULT = { inserted: 12, updated: 34, removed: 2 };
+const SYNC_RESULT = threatIntel.syncResult;
 
 const minutesAgo = (minutes) => new Date(Date.now() - minutes * 60_000).toISOString();
 
-const summary = (label, total, active, inactive, expired) => ({
-  label,
-  total_count: total,
-  active_count: active,
-  inactive_count: inactive,
-  expired_count: expired,
-});
-
-function indicator(
-  n,
-  type,
-  value,
-  verdict,
-  severity,
-  confidence,
-  reason,
-  source,
-  tags,
-  { active = true, expiresAt = null } = {},
-) {
-  const at = minutesAgo(60 * n);
-  return {
-    id: `ioc-${n}`,
-    indicator_hash: `${type}-hash-${n}`,
-    indicator_type: type,
-    indicator_value: value,
-    verdict,
-    severity,
-    confidence,
-    reason,
-    source,
-    tags,
-    active,
-    expires_at: expiresAt,
+// The interface's browser-mode samples, plus two indicators of the simulator's own: one inactive by
+// expiry, so the pages have both kinds to show.
+function sampleIndicators() {
+  const at = minutesAgo(60);
+  const own = [
+    {
+      id: "ioc-3",
+      indicator_hash: "sha256-hash-3",
+      indicator_type: "sha256",
+      indicator_value: "c0ffee".padEnd(64, "0"),
+      verdict: "malicious",
+      severity: "high",
+      confidence: 0.93,
+      reason: "Dropper hash seen in signed-installer abuse.",
+      source: "rampart",
+      tags: ["malware"],
+      active: true,
+      expires_at: null,
+    },
+    {
+      id: "ioc-4",
+      indicator_hash: "ip-hash-4",
+      indicator_type: "ip",
+      indicator_value: "203.0.113.77",
+      verdict: "suspicious",
+      severity: "medium",
+      confidence: 0.61,
+      reason: "Scanner infrastructure, retired.",
+      source: "partner",
+      tags: ["scanner"],
+      active: true,
+      expires_at: minutesAgo(30),
+    },
+  ];
+  return [...structuredClone(threatIntel.indicators), ...own].map((entry) => ({
+    ...entry,
     created_at: at,
     updated_at: at,
-  };
-}
-
-function sampleIndicators() {
-  return [
-    indicator(
-      1,
-      "domain",
-      "login-verify.example.test",
-      "malicious",
-      "critical",
-      0.98,
-      "Credential harvesting domain tied to active phishing kits.",
-      "rampart",
-      ["phishing", "credential-theft"],
-    ),
-    indicator(
-      2,
-      "url",
-      "https://billing-update.example.test/pay",
-      "suspicious",
-      "high",
-      0.86,
-      "Observed in payment-intercept campaigns targeting desktop users.",
-      "partner",
-      ["billing", "scam"],
-    ),
-    indicator(
-      3,
-      "sha256",
-      "c0ffee".padEnd(64, "0"),
-      "malicious",
-      "high",
-      0.93,
-      "Dropper hash seen in signed-installer abuse.",
-      "rampart",
-      ["malware"],
-    ),
-    indicator(
-      4,
-      "ip",
-      "203.0.113.77",
-      "suspicious",
-      "medium",
-      0.61,
-      "Scanner infrastructure, retired.",
-      "partner",
-      ["scanner"],
-      { expiresAt: minutesAgo(30) },
-    ),
-  ];
+  }));
 }
 
 export function createState() {
   const lastSuccess = minutesAgo(5);
   return {
     indicators: sampleIndicators(),
-    totals: { total_count: 1426, active_count: 1388, inactive_count: 30, expired_count: 8 },
+    totals: { ...threatIntel.totals },
     feed: {
-      source: "rampart",
+      source: threatIntel.feedSource,
       enabled: true,
-      configured: { interval_minutes: 30, timeout_ms: 8000, signature_verification_required: true },
+      configured: { ...threatIntel.feedConfiguration },
       state: {
         last_fetch_at: lastSuccess,
         last_success_at: lastSuccess,
         last_status_code: 200,
-        last_indicator_count: 1426,
+        last_indicator_count: threatIntel.lastIndicatorCount,
         last_error: null,
       },
     },
@@ -140,12 +95,8 @@ export function register({ agent }) {
     return ok({
       generated_at: isoNow(),
       totals,
-      summary_by_source: [summary("rampart", 1024, 1008, 12, 4), summary("partner", 402, 380, 18, 4)],
-      summary_by_type: [
-        summary("domain", 780, 760, 16, 4),
-        summary("url", 442, 430, 10, 2),
-        summary("sha256", 204, 198, 4, 2),
-      ],
+      summary_by_source: threatIntel.summaryBySource,
+      summary_by_type: threatIntel.summaryByType,
     });
   });
 
@@ -194,12 +145,8 @@ export function register({ agent }) {
       verified: true,
       cached,
       deployment_hardened: true,
-      artifact_count: 3,
-      artifacts: [
-        { artifact_type: "intel-feed", public_key_id: "rampart-feed-ed25519" },
-        { artifact_type: "reputation-cache", public_key_id: "rampart-cache-ed25519" },
-        { artifact_type: "ruleset", public_key_id: "rampart-rules-ed25519" },
-      ],
+      artifact_count: threatIntel.artifacts.length,
+      artifacts: threatIntel.artifacts,
     });
   });
 }

@@ -245,7 +245,8 @@ describe("the adapters", () => {
       subject_type: null,
       subject_id: null,
     });
-    await api.submitMlFeedback({
+    // Every member given and none of them null: the request is the feedback as it stands.
+    const full = {
       action: "request_review",
       feedback_token: "t",
       model_family: "safe_sms",
@@ -255,7 +256,8 @@ describe("the adapters", () => {
       reason: "looks fine",
       source: "elsewhere",
       metadata: { page: "home" },
-    });
+    };
+    await api.submitMlFeedback(full);
     expect(bridge.calls.map((call) => JSON.stringify(call.args!.request))).toEqual([
       JSON.stringify({
         action: "dismiss",
@@ -265,17 +267,7 @@ describe("the adapters", () => {
         source: "desktop_suite",
         metadata: {},
       }),
-      JSON.stringify({
-        action: "request_review",
-        feedback_token: "t",
-        model_family: "safe_sms",
-        model_version: "v",
-        subject_type: "sms",
-        subject_id: 0,
-        reason: "looks fine",
-        source: "elsewhere",
-        metadata: { page: "home" },
-      }),
+      JSON.stringify(full),
     ]);
   });
 });

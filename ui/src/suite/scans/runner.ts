@@ -23,13 +23,17 @@ function startScanProgressInterval(milliseconds: number, tick: () => void): void
   scanProgressInterval = setInterval(tick, milliseconds);
 }
 
-export function resetScanRunner(): void {
+function setRunner(preset: "quick" | "full" | null, phase: "idle" | "stage1", progress: number): void {
   clearScanProgressInterval();
-  suiteState.activeScanPreset = null;
-  suiteState.smartScanPhase = "idle";
-  suiteState.smartScanProgress = 0;
+  suiteState.activeScanPreset = preset;
+  suiteState.smartScanPhase = phase;
+  suiteState.smartScanProgress = progress;
   suiteState.smartScanStep3Progress = 0;
   renderSuite();
+}
+
+export function resetScanRunner(): void {
+  setRunner(null, "idle", 0);
 }
 
 export async function startScanPreset(preset: string): Promise<void> {
@@ -41,12 +45,7 @@ export async function startScanPreset(preset: string): Promise<void> {
   // The agent's job cannot be cancelled, and a second poll loop would race the first for the
   // runner card and the latest job.
   if (suiteState.antivirusScanPolling) return;
-  clearScanProgressInterval();
-  suiteState.activeScanPreset = preset;
-  suiteState.smartScanPhase = "stage1";
-  suiteState.smartScanProgress = 8;
-  suiteState.smartScanStep3Progress = 0;
-  renderSuite();
+  setRunner(preset, "stage1", 8);
   const step = preset === "quick" ? 11 : 7;
   startScanProgressInterval(scanProgressTickMs, () => {
     suiteState.smartScanProgress = Math.min(92, suiteState.smartScanProgress + step);
