@@ -489,44 +489,48 @@ describe("the three pages from stored and agent texts", () => {
     expect(suite.state.antiMalwareMessage).toBe("Ready to refresh malware protection activity.");
   });
 
-  test.each(["security-scans", "security-antivirus", "quarantine"])(
-    "%s shows hostile stored and agent texts as text",
-    async (page) => {
-      const { suite } = await scansSuite({
-        stored: {
-          page,
-          quarantineItems: [{ id: hostile, name: hostile, reason: hostile, detectedAt: hostile }],
-          antivirusExclusions: [{ id: hostile, value: hostile }],
-          activeScanPreset: "quick",
-          smartScanPhase: "stage1",
-          smartScanProgress: hostile,
-        },
-        api: {
-          loadAntivirusState: async () =>
-            antivirusState({
-              message: hostile,
-              latestJob: completedJob({ status: hostile, startedAt: hostile, completedAt: hostile }),
-              quarantineItems: [{ id: hostile, name: hostile, reason: hostile, detectedAt: hostile }],
-            }),
-          loadAntiMalwareState: async () => ({
-            policy: { coverage: { [hostile]: true } },
-            scans: [
-              {
-                artifact: { name: hostile },
-                assessment: { verdict: hostile, malware_family: hostile, risk_score: hostile, reasons: [hostile] },
-                scan_mode: hostile,
-                created_at: hostile,
-              },
-            ],
-            latestEvaluation: null,
+  test.each([
+    ["security-scans", "realtime"],
+    ["security-antivirus", "realtime"],
+    ["security-antivirus", "exclusions"],
+    ["quarantine", "realtime"],
+  ])("%s (%s tab) shows hostile stored and agent texts as text", async (page, antivirusTab) => {
+    const { suite } = await scansSuite({
+      stored: {
+        page,
+        antivirusTab,
+        quarantineItems: [{ id: hostile, name: hostile, reason: hostile, detectedAt: hostile }],
+        antivirusExclusions: [{ id: hostile, value: hostile }],
+        activeScanPreset: "quick",
+        smartScanPhase: "stage1",
+        smartScanProgress: hostile,
+      },
+      api: {
+        loadAntivirusState: async () =>
+          antivirusState({
             message: hostile,
+            exclusions: [{ id: hostile, value: hostile }],
+            latestJob: completedJob({ status: hostile, startedAt: hostile, completedAt: hostile }),
+            quarantineItems: [{ id: hostile, name: hostile, reason: hostile, detectedAt: hostile }],
           }),
-        },
-      });
-      suite.controller.open();
-      await vi.advanceTimersByTimeAsync(0);
-      expect(injectedNodes(suite.host)).toEqual([]);
-      expect(suite.host.textContent).toContain(hostile);
-    },
-  );
+        loadAntiMalwareState: async () => ({
+          policy: { coverage: { [hostile]: true } },
+          scans: [
+            {
+              artifact: { name: hostile },
+              assessment: { verdict: hostile, malware_family: hostile, risk_score: hostile, reasons: [hostile] },
+              scan_mode: hostile,
+              created_at: hostile,
+            },
+          ],
+          latestEvaluation: null,
+          message: hostile,
+        }),
+      },
+    });
+    suite.controller.open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(injectedNodes(suite.host)).toEqual([]);
+    expect(suite.host.textContent).toContain(hostile);
+  });
 });
