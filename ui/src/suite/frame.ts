@@ -7,12 +7,19 @@ import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnkn
 import { captureHostState, restoreHostState } from "./keep-fields";
 import { runPageLoaders } from "./loaders";
 import { persistSuiteState } from "./persistence";
-import { notifyRendered, operations, pageRenderers } from "./registry";
+import { notifyClosed, notifyRendered, operations, pageRenderers } from "./registry";
 import { isSuitePage, pageTitle, sectionLabel, suitePageHash, suiteRoutes } from "./routes";
 import { suiteState, type ActivityEntry, type ActivityTone } from "./state";
 
 /** The members the main module hands in; any may be missing, so every caller checks. */
 export const suiteApi: Partial<SuiteApi> = {};
+
+/** A member of the suite API; throws, naming it, when the main module did not provide it. */
+export function suiteMember<K extends keyof SuiteApi>(name: K): SuiteApi[K] {
+  const found = suiteApi[name];
+  if (typeof found !== "function") throw new Error(`${name} is unavailable`);
+  return found as SuiteApi[K];
+}
 
 export interface SuiteElements {
   stage: HTMLElement;
@@ -234,6 +241,7 @@ export function closeSuite({ clearHash = true, backToVpn = true } = {}): void {
   suiteState.privateBrowserModalOpen = false;
   suiteState.feedbackModalOpen = false;
   setSuiteOpen(false);
+  notifyClosed();
   persistSuiteState();
   if (clearHash) writeSuiteHash(null, { replace: true });
   if (backToVpn) suiteApi.onBackToVpn?.();
