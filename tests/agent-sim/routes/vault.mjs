@@ -40,7 +40,7 @@ export const SAMPLE_ENTRIES = [
 ];
 
 export function createState() {
-  const state = { entries: [], sessions: new Map(), changes: [], cursor: 0, nextId: 1, keyGeneration: 1 };
+  const state = { entries: [], sessions: [], changes: [], cursor: 0, nextId: 1, keyGeneration: 1 };
   for (const sample of SAMPLE_ENTRIES) {
     const entry = addEntry(state, sample, daysAgo(sample.updated));
     entry.last_used_at = sample.used === null ? null : daysAgo(sample.used);
@@ -158,7 +158,7 @@ function issueSession(state, operations, maxUses) {
     uses_remaining: maxUses,
     expires_at: new Date(Date.now() + STEP_UP_TTL_MS).toISOString(),
   };
-  state.sessions.set(session.token, session);
+  state.sessions.push(session);
   return session;
 }
 
@@ -168,7 +168,7 @@ function useStepUp(ctx, operation) {
   const token = ctx.headers[STEP_UP_HEADER];
   if (token === undefined || token === "")
     throw unauthorized("step_up_required", `A step-up session is required for ${operation}.`);
-  const session = ctx.state.sessions.get(token);
+  const session = ctx.state.sessions.find((candidate) => candidate.token === token);
   if (!session) throw unauthorized("step_up_invalid", "The step-up token is not known.");
   if (Date.parse(session.expires_at) <= Date.now())
     throw unauthorized("step_up_expired", "The step-up session expired.");

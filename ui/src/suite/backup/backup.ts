@@ -1,6 +1,6 @@
 // Cloud Backup: this device's recovery points, the policy and the service's limits, the local
 // summary of the backup set that Home reads, and the page's actions.
-import type { CloudBackupState } from "../../contracts/suite/backup";
+import type { CloudBackupRestoreMode, CloudBackupState } from "../../contracts/suite/backup";
 import type { PageState } from "../../contracts/suite";
 import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
@@ -170,29 +170,46 @@ function snapshotNames(id: string): { label: string; detail: string } {
   return { label: label || id, detail: label || "Snapshot" };
 }
 
-export async function verifyCloudBackupSnapshot(id: string): Promise<void> {
-  const reason = window.prompt("Verification reason", "Desktop validation before recovery handoff")?.trim() ?? "";
-  if (reason === "") return;
-  const { label, detail } = snapshotNames(id);
-  await runCloudBackupAction(
-    () => suiteMember("restoreCloudBackupSnapshot")(id, "verify_only", reason),
-    `Verified Cloud Backup snapshot ${label}.`,
-    "Cloud Backup snapshot verified",
-    `${detail} completed a verify-only recovery check.`,
-    "info",
-  );
+interface RestoreTexts {
+  question: string;
+  proposed: string;
+  message: (label: string) => string;
+  title: string;
+  detail: (label: string) => string;
+  tone: ActivityTone;
 }
 
-export async function restoreCloudBackupSnapshot(id: string): Promise<void> {
-  const reason = window.prompt("Restore reason", "Desktop recovery requested from this Mac")?.trim() ?? "";
+const restoreTexts: Record<CloudBackupRestoreMode, RestoreTexts> = {
+  verify_only: {
+    question: "Verification reason",
+    proposed: "Desktop validation before recovery handoff",
+    message: (label) => `Verified Cloud Backup snapshot ${label}.`,
+    title: "Cloud Backup snapshot verified",
+    detail: (label) => `${label} completed a verify-only recovery check.`,
+    tone: "info",
+  },
+  restore: {
+    question: "Restore reason",
+    proposed: "Desktop recovery requested from this Mac",
+    message: (label) => `Restored Cloud Backup snapshot ${label}.`,
+    title: "Cloud Backup restore completed",
+    detail: (label) => `${label} was restored to this Mac from secure backup storage.`,
+    tone: "warn",
+  },
+};
+
+/** A verify-only check or a restore of a snapshot, after its reason is asked. */
+export async function restoreCloudBackupSnapshot(id: string, mode: CloudBackupRestoreMode): Promise<void> {
+  const texts = restoreTexts[mode];
+  const reason = window.prompt(texts.question, texts.proposed)?.trim() ?? "";
   if (reason === "") return;
   const { label, detail } = snapshotNames(id);
   await runCloudBackupAction(
-    () => suiteMember("restoreCloudBackupSnapshot")(id, "restore", reason),
-    `Restored Cloud Backup snapshot ${label}.`,
-    "Cloud Backup restore completed",
-    `${detail} was restored to this Mac from secure backup storage.`,
-    "warn",
+    () => suiteMember("restoreCloudBackupSnapshot")(id, mode, reason),
+    texts.message(label),
+    texts.title,
+    texts.detail(detail),
+    texts.tone,
   );
 }
 

@@ -8,7 +8,6 @@ import {
   refreshCloudBackup,
   restoreCloudBackupSnapshot,
   syncLocalBackupSet,
-  verifyCloudBackupSnapshot,
 } from "./backup";
 import { cloudBackupPageHtml } from "./page";
 
@@ -26,8 +25,8 @@ registerActions({
   "cloud-backup-refresh": () => refreshCloudBackup(),
   "cloud-backup-configure-policy": configureCloudBackupPolicy,
   "cloud-backup-create": createCloudBackupSnapshot,
-  "cloud-backup-verify": withSnapshot(verifyCloudBackupSnapshot),
-  "cloud-backup-restore": withSnapshot(restoreCloudBackupSnapshot),
+  "cloud-backup-verify": withSnapshot((id) => restoreCloudBackupSnapshot(id, "verify_only")),
+  "cloud-backup-restore": withSnapshot((id) => restoreCloudBackupSnapshot(id, "restore")),
   "cloud-backup-delete": withSnapshot(deleteCloudBackupSnapshot),
   "backup-sync": syncLocalBackupSet,
 });
