@@ -9,19 +9,10 @@ import { hostileFindings, suiteStateKey } from "./support/hostile-suite-state.mj
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
-import { click, openSuitePage, reloadWithSuiteState } from "./support/suite-pages.mjs";
+import { click, openSuitePage, reloadWithSuiteState, waitForPageText } from "./support/suite-pages.mjs";
 
 const breachPath = "/v1/local-agent/identity-risk/breach-protection";
 const phone = "+1 (415) 555-0134";
-
-/** Waits until the page host's text holds `text`. */
-function waitForText(session, text) {
-  return session.waitFor(
-    (wanted) => document.getElementById("suite-page-host").textContent.includes(wanted),
-    { timeout: 10000, message: `"${text}" on the page` },
-    text,
-  );
-}
 
 describe("Identity in the window", () => {
   const { sim, app } = useProgramWithAgent();
@@ -30,19 +21,19 @@ describe("Identity in the window", () => {
     const { session } = app;
     await signIn(session, "identity@warderlyn.test");
     await openSuitePage(session, "identity", "Identity");
-    await waitForText(session, "finance@example.com has a pending rotation prompt.");
+    await waitForPageText(session, "finance@example.com has a pending rotation prompt.");
     await screenshot(session, "suite-identity.png");
     await sim.control.clearLog();
 
     await click(session, "[data-suite-action='breach-prompt-action'][data-action-type='acknowledge']");
-    await waitForText(session, "Credential rotation prompt acknowledged.");
+    await waitForPageText(session, "Credential rotation prompt acknowledged.");
     assert.equal(
       await session.execute(() => document.querySelector("[data-action-type='acknowledge']") === null),
       true,
       "an acknowledged prompt offers no Acknowledge",
     );
     await click(session, "[data-suite-action='breach-prompt-action'][data-action-type='complete']");
-    await waitForText(session, "Credential marked as rotated.");
+    await waitForPageText(session, "Credential marked as rotated.");
 
     const actions = (await sim.control.log()).filter((entry) => entry.method === "POST");
     assert.deepEqual(
@@ -70,12 +61,12 @@ describe("Identity in the window", () => {
     await openSuitePage(session, "identity/dark-web-monitoring", "Dark Web Monitoring");
     await click(session, "[data-suite-action='dark-web-add-target']");
     assert.equal(await answerPrompt(session, phone), "Add an email, domain, username, or phone to monitor.");
-    await waitForText(session, "\u2022\u2022\u2022 \u2022\u2022 34");
+    await waitForPageText(session, "\u2022\u2022\u2022 \u2022\u2022 34");
     await click(session, "#suite-page-host .suite-page-head [data-suite-action='dark-web-run-scan']");
-    await waitForText(session, "Identity handle surfaced in a reseller listing.");
+    await waitForPageText(session, "Identity handle surfaced in a reseller listing.");
     await screenshot(session, "suite-dark-web-monitoring.png");
     await click(session, "[data-suite-action='dark-web-set-alert-status'][data-status='resolved']");
-    await waitForText(session, "Dark Web Monitoring is tracking 1 active identity target(s).");
+    await waitForPageText(session, "Dark Web Monitoring is tracking 1 active identity target(s).");
     const stored = await session.execute((key) => JSON.parse(window.localStorage.getItem(key)), suiteStateKey);
     assert.deepEqual(
       stored.darkWebWatchTargets.map((target) => [target.monitorType, target.maskedValue, target.active]),
@@ -119,13 +110,13 @@ describe("Identity in the window", () => {
       ["identity/dark-web-monitoring", "Dark Web Monitoring"],
     ]) {
       await openSuitePage(session, address, title);
-      await waitForText(session, HOSTILE_MARKUP);
+      await waitForPageText(session, HOSTILE_MARKUP);
       assert.deepEqual((await session.execute(hostileFindings)).bad, [], title);
     }
     // The agent's findings too, once they have loaded (their marked statuses match no rank, so
     // the riskiest comes first).
     await openSuitePage(session, "identity", "Identity");
-    await waitForText(session, `found in a combo list${HOSTILE_MARKUP}`);
+    await waitForPageText(session, `found in a combo list${HOSTILE_MARKUP}`);
     assert.deepEqual((await session.execute(hostileFindings)).bad, []);
     assert.equal(await session.execute(() => window.__warderlynHostile ?? null), null);
     await sim.control.hostile(false);

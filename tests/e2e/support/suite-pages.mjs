@@ -25,17 +25,50 @@ export function waitForPage(session, title, message = title) {
 
 /** Opens the suite page at "#/suite/" + `address` and waits for its heading. */
 export async function openSuitePage(session, address, title) {
+  await watchPage(session);
   await session.execute((hash) => (window.location.hash = `#/suite/${hash}`), address);
   await waitForPage(session, title);
 }
 
-/** Waits for the open page's status line (its search pill) to begin with `start`. */
-export function waitForStatusLine(session, start) {
-  return session.waitFor(
-    (wanted) => (document.querySelector("#suite-page-host .suite-search-pill")?.textContent ?? "").startsWith(wanted),
-    { timeout: 10000, message: `status line "${start}"` },
-    start,
+// Runs in the page (its source is sent there). Periodic refreshes redraw a page at any moment,
+// so a line an action showed may be gone by the next poll: an observer of the page host keeps
+// what it showed after each change, and a wait looks through that record. A match is used up,
+// with everything before it, so the next wait needs a new showing.
+function seenOnPage(kind, wanted) {
+  const host = document.getElementById("suite-page-host");
+  if (!window.__warderlynShown) {
+    const shown = (window.__warderlynShown = []);
+    const record = () => {
+      const line = host.querySelector(".suite-search-pill")?.textContent ?? "";
+      shown.push({ line, text: host.textContent });
+      if (shown.length > 400) shown.splice(0, shown.length - 400);
+    };
+    new MutationObserver(record).observe(host, { childList: true, subtree: true, characterData: true });
+    record();
+  }
+  if (kind === "start") return true;
+  const shown = window.__warderlynShown;
+  const index = shown.findIndex((seen) =>
+    kind === "line" ? seen.line.startsWith(wanted) : seen.text.includes(wanted),
   );
+  if (index < 0) return false;
+  shown.splice(0, index + 1);
+  return true;
+}
+
+/** Starts recording what the page host shows, before an action whose result a wait looks for. */
+export function watchPage(session) {
+  return session.execute(seenOnPage, "start");
+}
+
+/** Waits until the open page's status line (its search pill) has begun with `start`. */
+export function waitForStatusLine(session, start) {
+  return session.waitFor(seenOnPage, { timeout: 10000, message: `status line "${start}"` }, "line", start);
+}
+
+/** Waits until the page host has shown `text`. */
+export function waitForPageText(session, text) {
+  return session.waitFor(seenOnPage, { timeout: 10000, message: `"${text}" on the page` }, "text", text);
 }
 
 /**
