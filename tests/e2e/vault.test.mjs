@@ -73,6 +73,7 @@ describe("Password Vault in the window", () => {
         ["Password", firstPassword],
       ],
     );
+    await session.execute(() => document.querySelector("#suite-page-host .suite-section-divider").scrollIntoView());
     await screenshot(session, "suite-password-vault-revealed.png");
 
     await click(session, "[data-suite-action='password-vault-hide-secret']");

@@ -43,12 +43,12 @@ function revealedSecretHtml(revealed: Json | null, busy: boolean): string {
       <h4>Latest revealed secret</h4>
       ${button("password-vault-hide-secret", "Hide secret", "suite-mini-btn", {}, busy)}
     </div>
-    ${keyValueTableHtml([
+    <div class="suite-secret">${keyValueTableHtml([
       ["Entry", textOf(member(member(revealed, "entry"), "site_name"))],
       ["Username", textOf(member(secret, "username"))],
       ["Password", textOf(member(secret, "password"))],
       ["Notes", textOf(member(secret, "notes")) || "None"],
-    ])}`;
+    ])}</div>`;
 }
 
 function selectedEntryHtml(state: PageState, selected: Json | null, busy: boolean, live: boolean): string {
