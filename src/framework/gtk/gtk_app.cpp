@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "framework/background_work.h"
 #include "framework/gtk/gtk_internal.h"
 #include "framework/tray_icon.h"
 #include "json/write.h"
@@ -202,7 +203,10 @@ Result<void> run_application(const BuildContext& context, ManagedState state, Ap
   gtk_widget_grab_focus(GTK_WIDGET(web->view));
   gtk_main();
 
-  // Outstanding replies and threads are abandoned with the process, as on a quit.
+  // Nothing of ours may still run while the process exits; the page is gone, so what is settled
+  // now reaches nobody.
+  stop_background_work();
+  // The handle stays: replies settled late still post their release to the main context.
   app.release();
   return success();
 }
