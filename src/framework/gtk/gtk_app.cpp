@@ -131,6 +131,21 @@ void GtkAppHandle::set_main_window(std::unique_ptr<GtkWindowHandle> window, WebK
   view_ = view;
 }
 
+std::uint64_t GtkAppHandle::keep_reply_parts(std::vector<std::string> parts) {
+  const std::uint64_t id = next_reply_id_++;
+  reply_parts_[id] = ReplyParts{std::move(parts), 0};
+  return id;
+}
+
+std::optional<std::string> GtkAppHandle::take_reply_part(std::uint64_t id) {
+  auto it = reply_parts_.find(id);
+  if (it == reply_parts_.end()) return std::nullopt;
+  ReplyParts& entry = it->second;
+  std::string part = std::move(entry.parts[entry.next++]);
+  if (entry.next == entry.parts.size()) reply_parts_.erase(it);
+  return part;
+}
+
 void GtkAppHandle::emit(std::string_view event, const Json& payload) {
   std::string name(event);
   std::string text = json::write_json(payload);
