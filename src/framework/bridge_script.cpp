@@ -31,8 +31,13 @@ constexpr std::string_view kTemplate = R"JS((() => {
       else if (top.kind === 0) top.value.push(value);
       else define(top.value, name, value);
     };
+    // One piece is always on its way while the one before is applied.
+    const fetch = () => post("part\n" + token + "\n" + id);
+    let next = count > 0 ? fetch() : null;
     for (let i = 0; i < count; i += 1) {
-      const steps = JSON.parse(await post("part\n" + token + "\n" + id));
+      const text = await next;
+      next = i + 1 < count ? fetch() : null;
+      const steps = JSON.parse(text);
       for (const step of steps) {
         const top = stack[stack.length - 1];
         switch (step[0]) {

@@ -1,6 +1,7 @@
 #include "framework/network_loop.h"
 
 #include <glib.h>
+#include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,6 +81,7 @@ struct NetworkLoop::Core {
   std::unordered_map<Transfer*, std::unique_ptr<Transfer>> active;
   std::vector<CURL*> spare;
   bool dispatching = false;
+  std::size_t started_this_turn = 0;
   bool stop_deferred = false;
   bool stopped = false;
 
@@ -87,6 +89,7 @@ struct NetworkLoop::Core {
 
   void turn();
   void start_some();
+  bool start_now(std::unique_ptr<Transfer>& transfer);
   void start(std::unique_ptr<Transfer> transfer);
   void launch(Transfer* t);
   void collect_finished();
@@ -167,7 +170,10 @@ int select_flags(std::uint32_t events) {
 void deliver(const Promise<HttpOutcome>& promise, HttpOutcome outcome) {
   if (outcome && outcome->body.size() > kInlineBodyBytes) {
     shared_worker_pool().post([promise, outcome = std::move(outcome)]() mutable {
-      promise.fulfil(std::move(outcome));
+      promise.fulfil(std::move(outcome));  // taken, so freed with its taker
+      // Whoever took the reply is done with it by now (decoded, answered, freed): hand the
+      // hundreds of megabytes its value took back to the system rather than keep them.
+      malloc_trim(0);
     });
     return;
   }
@@ -206,8 +212,10 @@ NetworkLoop::Core::~Core() {
 
 void NetworkLoop::Core::turn() {
   dispatching = true;
+  started_this_turn = 0;
   const gint64 began = g_get_monotonic_time();
   int running = 0;
+  collect_finished();
 
   const gint64 due = g_source_get_ready_time(source);
   if (due >= 0 && due <= g_source_get_time(source)) {
@@ -232,6 +240,23 @@ void NetworkLoop::Core::turn() {
   if (stop_deferred && !stopped) stop_here();
 }
 
+// A request made on the loop's thread between turns (a page call on the main thread) starts on
+// the spot, which saves a turn of the loop per call, unless a burst already used this turn's slice.
+bool NetworkLoop::Core::start_now(std::unique_ptr<Transfer>& transfer) {
+  if (dispatching || stopped || started_this_turn >= kStartSlice) return false;
+  {
+    std::lock_guard lock(mutex);
+    if (stopping || !incoming.empty()) return false;
+  }
+  ++started_this_turn;
+  start(std::move(transfer));
+  int running = 0;
+  curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+  // Whatever finished already is settled in the next turn, not inside the caller's send().
+  pending = true;
+  return true;
+}
+
 void NetworkLoop::Core::start_some() {
   std::vector<std::unique_ptr<Transfer>> batch;
   {
@@ -243,6 +268,7 @@ void NetworkLoop::Core::start_some() {
     }
     pending = !incoming.empty();
   }
+  started_this_turn += batch.size();
   for (auto& transfer : batch) start(std::move(transfer));
 }
 
@@ -455,6 +481,8 @@ void NetworkLoop::submit(HttpRequest request, Promise<HttpOutcome> promise) {
   transfer->request = std::move(request);
   transfer->promise = std::move(promise);
   transfer->deadline = Clock::now() + core_->options.total_limit;
+  const bool on_loop_thread = g_main_context_is_owner(core_->context);
+  if (on_loop_thread && core_->start_now(transfer)) return;
   {
     std::lock_guard lock(core_->mutex);
     if (!core_->stopping) {
@@ -464,7 +492,7 @@ void NetworkLoop::submit(HttpRequest request, Promise<HttpOutcome> promise) {
   }
   if (transfer) return transfer->promise.fulfil(fail("client stopped"));
   // On the loop's own thread the next turn sees the flag before the loop sleeps again.
-  if (!g_main_context_is_owner(core_->context)) g_main_context_wakeup(core_->context);
+  if (!on_loop_thread) g_main_context_wakeup(core_->context);
 }
 
 void replace_multi_add_step(MultiAddStep step) { multi_add_step = step; }

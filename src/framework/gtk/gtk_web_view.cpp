@@ -41,7 +41,7 @@ class ReplySettler final : public Settler {
   ~ReplySettler() override {
     auto* reply = reply_;
     auto* context = context_;
-    app_.run_on_main([reply, context] {
+    on_main([reply, context] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -66,7 +66,7 @@ class ReplySettler final : public Settler {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
     GtkAppHandle* app = &app_;
-    app_.run_on_main([app, reply, context, parts = std::move(parts)]() mutable {
+    on_main([app, reply, context, parts = std::move(parts)]() mutable {
       const std::size_t count = parts.size();
       const std::uint64_t id = app->keep_reply_parts(std::move(parts));
       Json head = Json::object();
@@ -79,7 +79,18 @@ class ReplySettler final : public Settler {
   void send(std::string text) {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
-    app_.run_on_main([reply, context, text = std::move(text)] { return_text(reply, context, text); });
+    on_main([reply, context, text = std::move(text)] { return_text(reply, context, text); });
+  }
+
+  // Settled on the main thread (a small agent reply, decoded where it arrived): answered on the
+  // spot, which saves the page a turn of the main loop per call.
+  template <class F>
+  void on_main(F task) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      task();
+    } else {
+      app_.run_on_main(std::move(task));
+    }
   }
 
   // Takes over one reference on each.
