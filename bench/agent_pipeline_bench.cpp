@@ -22,11 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "agent/gateway_commands.h"
-#include "agent/session_commands.h"
+#include "app/dispatch.h"
 #include "bench_agent.h"
+#include "command/app_state.h"
 #include "framework/http_client.h"
-#include "shell/app_state.h"
+#include "framework/invoke.h"
+#include "support/fake_app.h"
 
 using namespace warderlyn;
 using Clock = std::chrono::steady_clock;
@@ -59,13 +60,39 @@ T wait_for(Async<T> async) {
   return std::move(*slot->value);
 }
 
-std::shared_ptr<AppState> state_for(const std::string& agent, const std::string& gateway) {
+// The program's state aimed at the two peers, behind a display-free application handle;
+// destroying it settles the calls still in flight.
+std::unique_ptr<testing::FakeApp> state_for(const std::string& agent, const std::string& gateway) {
   auto client = framework::HttpClient::build();
   if (!client) {
     std::fprintf(stderr, "no client: %s\n", client.error().c_str());
     std::exit(1);
   }
-  return std::make_shared<AppState>(agent, gateway, std::move(client).value());
+  auto app = std::make_unique<testing::FakeApp>();
+  app->manage(std::make_shared<AppState>(agent, gateway, std::move(client).value()));
+  return app;
+}
+
+// Hands the page's promise its value.
+class PromiseSettler : public framework::Settler {
+ public:
+  void resolve(Json value) override { promise.fulfil(std::move(value)); }
+  void reject(std::string error) override { promise.fulfil(fail(std::move(error))); }
+
+  Promise<Result<Json>> promise;
+};
+
+// A command called as the page calls it: by name, through the dispatcher.
+Async<Result<Json>> invoke(framework::AppHandle& app, std::string_view command) {
+  auto settler = std::make_shared<PromiseSettler>();
+  auto settled = settler->promise.async();
+  app::dispatch_command(app, framework::InvokeRequest(Json{{"cmd", command}}, settler));
+  return settled;
+}
+
+Async<Result<Json>> agent_status(framework::AppHandle& app) { return invoke(app, "agent_status"); }
+Async<Result<Json>> gateway_health(framework::AppHandle& app) {
+  return invoke(app, "gateway_health");
 }
 
 double percentile(std::vector<double> values, int percent) {
@@ -92,13 +119,13 @@ long resident_kib() {
 
 const char* verdict(bool ok) { return ok ? "PASS" : "FAIL"; }
 
-bool all_settle(const AppState& state, int count, int& failures) {
+bool all_settle(framework::AppHandle& state, int count, int& failures) {
   std::mutex mutex;
   std::condition_variable done;
   int left = count;
   failures = 0;
   for (int i = 0; i < count; ++i) {
-    agent::agent_status(state).on_ready([&](Result<agent::StatusResponse> result) {
+    agent_status(state).on_ready([&](Result<Json> result) {
       std::lock_guard lock(mutex);
       if (!result) ++failures;
       if (--left == 0) done.notify_one();
@@ -126,7 +153,7 @@ int main() {
     bench::BenchAgent slow_agent(1000ms);
     auto state = state_for(slow_agent.base_url(), "");
     auto start = Clock::now();
-    bool one_ok = wait_for(agent::agent_status(*state)).ok();
+    bool one_ok = wait_for(agent_status(*state)).ok();
     const double one = ms_since(start);
     int failures = 0;
     start = Clock::now();
@@ -153,7 +180,7 @@ int main() {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     for (int warm = 0; warm < 200; ++warm) {
-      (void)wait_for(agent::agent_status(*state));
+      (void)wait_for(agent_status(*state));
       curl_easy_perform(easy);
     }
     double pipeline_cpu = 0;
@@ -162,7 +189,7 @@ int main() {
     for (int i = 0; i < kRounds; ++i) {
       const double cpu = cpu_ms();
       const auto start = Clock::now();
-      (void)wait_for(agent::agent_status(*state));
+      (void)wait_for(agent_status(*state));
       pipeline.push_back(ms_since(start));
       pipeline_cpu += cpu_ms() - cpu;
     }
@@ -197,7 +224,7 @@ int main() {
       std::vector<double> times;
       for (int i = 0; i < 300; ++i) {
         auto start = Clock::now();
-        (void)wait_for(agent::gateway_health(*state));
+        (void)wait_for(gateway_health(*state));
         times.push_back(ms_since(start));
       }
       return median(times);
@@ -205,7 +232,7 @@ int main() {
     const double alone = probe();
     std::atomic<int> hung_settled{0};
     for (int i = 0; i < 200; ++i) {
-      agent::agent_status(*state).on_ready([&](auto) { ++hung_settled; });
+      agent_status(*state).on_ready([&](auto) { ++hung_settled; });
     }
     while (hanging_agent.requests_seen() < 200) std::this_thread::sleep_for(1ms);
     const double loaded = probe();
@@ -220,9 +247,9 @@ int main() {
   {  // d) memory over 10,000 sequential calls
     bench::BenchAgent agent(0ms);
     auto state = state_for(agent.base_url(), "");
-    for (int i = 0; i < 1000; ++i) (void)wait_for(agent::agent_status(*state));
+    for (int i = 0; i < 1000; ++i) (void)wait_for(agent_status(*state));
     const long before = resident_kib();
-    for (int i = 0; i < 10000; ++i) (void)wait_for(agent::agent_status(*state));
+    for (int i = 0; i < 10000; ++i) (void)wait_for(agent_status(*state));
     const long after = resident_kib();
     const bool ok = after - before < 1024;
     all_ok = all_ok && ok;

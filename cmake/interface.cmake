@@ -41,7 +41,7 @@ add_custom_command(
 
 # One program: the shared code, the GTK layer, the entry point and its mode's interface table.
 function(warderlyn_add_program name mode)
-  add_executable(${name} ${CMAKE_SOURCE_DIR}/src/main.cpp ${WARDERLYN_INTERFACE_TABLE_${mode}})
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${WARDERLYN_INTERFACE_TABLE_${mode}})
   string(TOUPPER ${mode} MODE_UPPER)
   target_compile_definitions(${name} PRIVATE WARDERLYN_PROGRAM_${MODE_UPPER}=1)
   if(WARDERLYN_DEVELOPMENT)

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: native units, the interface's units and browser-mode pages, the simulated
-# agent's own tests, the real programs end to end under Xvfb, and the sanitizer runs.
+# Runs every test: the native include levels, native units, the interface's units and browser-mode
+# pages, the simulated agent's own tests, the real programs end to end under Xvfb, and the
+# sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
 section() { printf '\n==== %s ====\n' "$*"; }
+
+section "native include levels"
+scripts/check-native-layers.sh
 
 section "set-up and build"
 scripts/build.sh
@@ -16,6 +20,7 @@ section "native unit tests"
 
 section "interface type check and unit tests"
 (cd ui && npx tsc --noEmit)
+node scripts/check-ui-imports.mjs
 if [ -d tests/ui/unit ]; then (cd ui && npx vitest run); fi
 
 section "simulated agent"

@@ -11,8 +11,8 @@
 //                     optional_step_up_header(step_up_token));
 //
 // `T` is the reply's kind: Json (the default) passes the agent's JSON through, a record reads it
-// (agent/core_records.h). A body is Json, sent as received, or a record, sent in its JSON form;
-// either way compact, with Content-Type "application/json".
+// (core/core_records.h, for instance). A body is Json, sent as received, or a record, sent in its
+// JSON form; either way compact, with Content-Type "application/json".
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +26,7 @@
 #include "agent/pipeline_texts.h"
 #include "agent/query.h"
 #include "agent/reply.h"
+#include "command/app_state.h"
 #include "common/async.h"
 #include "common/result.h"
 #include "framework/http_client.h"
@@ -33,7 +34,6 @@
 #include "json/json.h"
 #include "json/read.h"
 #include "json/write.h"
-#include "shell/app_state.h"
 
 namespace warderlyn::agent {
 

@@ -1,10 +1,20 @@
 #include "care/app_cache_cleaner_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::care {
 
 using namespace agent;
+
+namespace {
 
 Async<Result<Json>> agent_app_cache_cleaner_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/device-optimization/app-cache-cleaner/policy");
@@ -41,6 +51,21 @@ Async<Result<Json>> agent_app_cache_cleaner_executions(const AppState& state,
       state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=",
                        clamp_limit(limit, limits::agent_app_cache_cleaner_executions),
                        extra_query_pair("endpoint_id", endpoint_id)));
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> app_cache_cleaner_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_policy),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_policy_update, "request"),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_inventory, "limit"),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_plan, "request"),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_start_job, "request"),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_job, "jobId"),
+      WARDERLYN_COMMAND(agent_app_cache_cleaner_executions, "endpointId", "limit"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::care

@@ -1,10 +1,20 @@
 #include "care/assistant_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::care {
 
 using namespace agent;
+
+namespace {
 
 Async<Result<Json>> agent_assistant_sessions(const AppState& state,
                                              std::optional<std::uint32_t> limit) {
@@ -56,6 +66,22 @@ Async<Result<Json>> agent_assistant_decide_approval(const AppState& state, std::
       state,
       path_with("/v1/local-agent/assistant/approvals/", trimmed_segment(approval_id), "/decision"),
       request);
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> assistant_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_assistant_sessions, "limit"),
+      WARDERLYN_COMMAND(agent_assistant_create_session, "request"),
+      WARDERLYN_COMMAND(agent_assistant_session, "sessionId"),
+      WARDERLYN_COMMAND(agent_assistant_send_message, "sessionId", "request"),
+      WARDERLYN_COMMAND(agent_assistant_notifications, "limit"),
+      WARDERLYN_COMMAND(agent_assistant_update_notification_status, "notificationId", "request"),
+      WARDERLYN_COMMAND(agent_assistant_control_room, "limit"),
+      WARDERLYN_COMMAND(agent_assistant_decide_approval, "approvalId", "request"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::care

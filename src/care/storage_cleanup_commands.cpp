@@ -1,15 +1,26 @@
 #include "care/storage_cleanup_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::care {
 
 using namespace agent;
 
+namespace {
+
 Async<Result<Json>> agent_storage_cleanup_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/device-optimization/storage-cleanup/policy");
 }
 
+// Without a limit the request carries no query at all.
 Async<Result<Json>> agent_storage_cleanup_recommendations(const AppState& state,
                                                           std::optional<std::uint32_t> limit) {
   if (!limit)
@@ -52,6 +63,22 @@ Async<Result<Json>> agent_storage_cleanup_submit_results(const AppState& state, 
       state,
       path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id, "/results"),
       request);
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> storage_cleanup_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_storage_cleanup_policy),
+      WARDERLYN_COMMAND(agent_storage_cleanup_recommendations, "limit"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_runs, "status", "limit"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_run, "runId"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_create_run, "request"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_start_job, "request"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_job, "jobId"),
+      WARDERLYN_COMMAND(agent_storage_cleanup_submit_results, "runId", "request"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::care

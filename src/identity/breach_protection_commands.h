@@ -1,22 +1,12 @@
 #pragma once
 // Breach protection: the account's credential compromises and rotation prompts.
 
-#include <optional>
-#include <string>
+#include <span>
 
-#include "common/async.h"
-#include "common/result.h"
-#include "json/json.h"
-#include "shell/app_state.h"
+#include "command/command_entry.h"
 
 namespace warderlyn::identity {
 
-Async<Result<Json>> agent_breach_credential_compromises(const AppState& state,
-                                                        std::optional<Json> query);
-Async<Result<Json>> agent_breach_credential_rotation_prompts(const AppState& state,
-                                                             std::optional<Json> query);
-Async<Result<Json>> agent_breach_credential_rotation_prompt_action(const AppState& state,
-                                                                   std::string prompt_id,
-                                                                   Json request);
+std::span<const command::CommandEntry> breach_protection_commands();
 
 }  // namespace warderlyn::identity

@@ -1,6 +1,14 @@
 #include "identity/data_loss_prevention_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::identity {
 
@@ -11,6 +19,8 @@ using agent::clamp_limit;
 using agent::join_query_parts;
 using agent::path_with;
 namespace limits = agent::limits;
+
+namespace {
 
 Async<Result<Json>> agent_dlp_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/data-protection/dlp/policy");
@@ -46,6 +56,21 @@ Async<Result<Json>> agent_dlp_incident_status(const AppState& state, std::string
 
 Async<Result<Json>> agent_dlp_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/data-protection/dlp/evaluate", request);
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> data_loss_prevention_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_dlp_policy),
+      WARDERLYN_COMMAND(agent_dlp_policy_update, "request"),
+      WARDERLYN_COMMAND(agent_dlp_policy_versions, "limit"),
+      WARDERLYN_COMMAND(agent_dlp_policy_rollback, "request"),
+      WARDERLYN_COMMAND(agent_dlp_incidents, "status", "limit"),
+      WARDERLYN_COMMAND(agent_dlp_incident_status, "incidentId", "request"),
+      WARDERLYN_COMMAND(agent_dlp_evaluate, "request"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::identity

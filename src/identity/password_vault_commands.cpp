@@ -1,6 +1,14 @@
 #include "identity/password_vault_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::identity {
 
@@ -13,6 +21,8 @@ using agent::optional_step_up_header;
 using agent::path_with;
 using agent::required_step_up_header;
 namespace limits = agent::limits;
+
+namespace {
 
 Async<Result<Json>> agent_password_manager_entries(const AppState& state,
                                                    std::optional<std::uint32_t> limit) {
@@ -75,6 +85,25 @@ Async<Result<Json>> agent_password_manager_rotate_keys(const AppState& state, Js
                                                        std::string step_up_token) {
   return agent_post(state, "/v1/local-agent/password-manager/keys/rotate", request,
                     required_step_up_header(step_up_token));
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> password_vault_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_password_manager_entries, "limit"),
+      WARDERLYN_COMMAND(agent_password_manager_entry, "entryId"),
+      WARDERLYN_COMMAND(agent_password_manager_create, "request"),
+      WARDERLYN_COMMAND(agent_password_manager_update, "entryId", "request"),
+      WARDERLYN_COMMAND(agent_password_manager_delete, "entryId", "request"),
+      WARDERLYN_COMMAND(agent_password_manager_step_up, "request"),
+      WARDERLYN_COMMAND(agent_password_manager_reveal, "entryId", "request", "stepUpToken"),
+      WARDERLYN_COMMAND(agent_password_manager_autofill_lookup, "request", "stepUpToken"),
+      WARDERLYN_COMMAND(agent_password_manager_sync_changes, "cursor", "limit", "includeSecrets",
+                        "stepUpToken"),
+      WARDERLYN_COMMAND(agent_password_manager_rotate_keys, "request", "stepUpToken"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::identity

@@ -1,15 +1,12 @@
 #pragma once
 // Scam protection: its policy, recent assessments and reviews.
 
-#include "common/async.h"
-#include "common/result.h"
-#include "json/json.h"
-#include "shell/app_state.h"
+#include <span>
+
+#include "command/command_entry.h"
 
 namespace warderlyn::identity {
 
-Async<Result<Json>> agent_scam_protection_policy(const AppState& state);
-Async<Result<Json>> agent_scam_protection_assessments(const AppState& state);
-Async<Result<Json>> agent_scam_protection_evaluate(const AppState& state, Json request);
+std::span<const command::CommandEntry> scam_protection_commands();
 
 }  // namespace warderlyn::identity

@@ -1,6 +1,14 @@
 #include "protection/network_protection_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::protection {
 
@@ -9,6 +17,8 @@ using agent::agent_post;
 using agent::agent_put;
 using agent::path_with;
 using agent::query_object;
+
+namespace {
 
 Async<Result<Json>> agent_firewall_summary(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/firewall/summary");
@@ -107,6 +117,36 @@ Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state,
                                                           std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/remediation/queue",
                    query_object(query));
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> network_protection_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_firewall_summary),
+      WARDERLYN_COMMAND(agent_firewall_policy),
+      WARDERLYN_COMMAND(agent_firewall_policy_update, "request"),
+      WARDERLYN_COMMAND(agent_firewall_policy_versions),
+      WARDERLYN_COMMAND(agent_firewall_policy_version, "version"),
+      WARDERLYN_COMMAND(agent_firewall_policy_rollback, "request"),
+      WARDERLYN_COMMAND(agent_ids_ips_summary),
+      WARDERLYN_COMMAND(agent_ids_ips_policy),
+      WARDERLYN_COMMAND(agent_ids_ips_policy_update, "request"),
+      WARDERLYN_COMMAND(agent_ids_ips_policy_versions),
+      WARDERLYN_COMMAND(agent_ids_ips_policy_rollback, "request"),
+      WARDERLYN_COMMAND(agent_ids_ips_alerts),
+      WARDERLYN_COMMAND(agent_ids_ips_alert_status, "alertId", "request"),
+      WARDERLYN_COMMAND(agent_wifi_security_control_plane),
+      WARDERLYN_COMMAND(agent_wifi_security_policy),
+      WARDERLYN_COMMAND(agent_wifi_security_policy_update, "request"),
+      WARDERLYN_COMMAND(agent_wifi_security_posture),
+      WARDERLYN_COMMAND(agent_wifi_security_networks, "query"),
+      WARDERLYN_COMMAND(agent_vulnerability_posture_summary),
+      WARDERLYN_COMMAND(agent_vulnerability_findings, "query"),
+      WARDERLYN_COMMAND(agent_vulnerability_history, "findingId", "query"),
+      WARDERLYN_COMMAND(agent_vulnerability_remediation_queue, "query"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::protection

@@ -1,7 +1,15 @@
 #include "protection/threat_protection_commands.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "agent/agent_request.h"
 #include "agent/list_limits.h"
+#include "command/app_state.h"
+#include "common/async.h"
+#include "common/result.h"
+#include "json/json.h"
 
 namespace warderlyn::protection {
 
@@ -13,6 +21,8 @@ using agent::path_with;
 using agent::query_object;
 using agent::query_pairs;
 namespace limits = agent::limits;
+
+namespace {
 
 Async<Result<Json>> agent_scan_quick(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/scan/quick", request);
@@ -144,6 +154,42 @@ Async<Result<Json>> agent_incident_response_resolve_action(const AppState& state
                     path_with("/v1/local-agent/incident-response/executions/", execution_id,
                               "/actions/", action_run_id, "/resolve"),
                     request);
+}
+
+}  // namespace
+
+std::span<const command::CommandEntry> threat_protection_commands() {
+  static constexpr command::CommandEntry commands[] = {
+      WARDERLYN_COMMAND(agent_scan_quick, "request"),
+      WARDERLYN_COMMAND(agent_scan_full, "request"),
+      WARDERLYN_COMMAND(agent_scan_job, "jobId"),
+      WARDERLYN_COMMAND(agent_quarantine_list),
+      WARDERLYN_COMMAND(agent_quarantine_restore, "itemId", "request"),
+      WARDERLYN_COMMAND(agent_antivirus_exclusions),
+      WARDERLYN_COMMAND(agent_antivirus_exclusions_update, "request"),
+      WARDERLYN_COMMAND(agent_anti_malware_policy),
+      WARDERLYN_COMMAND(agent_anti_malware_scans, "verdict", "deviceId", "limit"),
+      WARDERLYN_COMMAND(agent_anti_malware_evaluate, "request"),
+      WARDERLYN_COMMAND(agent_threat_intel_stats),
+      WARDERLYN_COMMAND(agent_threat_intel_indicators),
+      WARDERLYN_COMMAND(agent_threat_intel_feed),
+      WARDERLYN_COMMAND(agent_threat_intel_feed_sync, "request"),
+      WARDERLYN_COMMAND(agent_threat_artifacts_verify, "forceRefresh"),
+      WARDERLYN_COMMAND(agent_ml_explanations, "limit"),
+      WARDERLYN_COMMAND(agent_ml_feedback, "request"),
+      WARDERLYN_COMMAND(agent_ransomware_policy),
+      WARDERLYN_COMMAND(agent_ransomware_incidents),
+      WARDERLYN_COMMAND(agent_ransomware_contain, "incidentId", "request"),
+      WARDERLYN_COMMAND(agent_ransomware_recover, "incidentId", "request"),
+      WARDERLYN_COMMAND(agent_ransomware_resolve, "incidentId", "request"),
+      WARDERLYN_COMMAND(agent_threat_incidents, "query"),
+      WARDERLYN_COMMAND(agent_incident_response_executions, "query"),
+      WARDERLYN_COMMAND(agent_incident_response_execution, "executionId"),
+      WARDERLYN_COMMAND(agent_incident_response_execute, "request"),
+      WARDERLYN_COMMAND(agent_incident_response_resolve_action, "executionId", "actionRunId",
+                        "request"),
+  };
+  return commands;
 }
 
 }  // namespace warderlyn::protection

@@ -1,10 +1,17 @@
 #include "shell/compact_view.h"
 
-#include "installer/window_locked.h"
-#include "shell/main_window.h"
-#include "shell/window_lock.h"
+#include "window/installer_window_state.h"
+#include "window/main_window.h"
+#include "window/window_lock.h"
 
 namespace warderlyn::shell {
+
+using window::installer_window_locked;
+using window::kMainWindowLabel;
+using window::lock_window_to_fixed_size;
+using window::logical_inner_size;
+using window::show_and_focus;
+
 namespace {
 
 constexpr double kCompactBelowWidth = 761;
@@ -27,7 +34,7 @@ void set_mini_tray_label(framework::AppHandle& app, std::string_view title) {
 void toggle_compact_view(framework::AppHandle& app) {
   framework::Window* window = app.get_window(kMainWindowLabel);
   if (!window) return;
-  if (installer::installer_window_locked(app)) {
+  if (installer_window_locked(app)) {
     (void)lock_window_to_fixed_size(*window);
     set_mini_tray_label(app, kSetupWindowLockedTitle);
     show_and_focus(*window);

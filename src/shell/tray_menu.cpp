@@ -4,9 +4,13 @@
 #include <string>
 
 #include "shell/compact_view.h"
-#include "shell/main_window.h"
+#include "window/main_window.h"
 
 namespace warderlyn::shell {
+
+using window::kMainWindowLabel;
+using window::show_and_focus;
+
 namespace {
 
 // The items that pass a payload to the page, top to bottom; `ends_group` puts a separator after

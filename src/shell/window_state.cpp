@@ -3,13 +3,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "installer/window_locked.h"
 #include "platform/files.h"
 #include "platform/home_folder.h"
 #include "shell/compact_view.h"
-#include "shell/main_window.h"
+#include "window/installer_window_state.h"
+#include "window/main_window.h"
 
 namespace warderlyn::shell {
+
+using window::installer_window_locked;
+using window::kMainWindowLabel;
+using window::logical_inner_size;
+
 namespace {
 
 // The state to save for the window as it is now; none when its size cannot be read.
@@ -46,7 +51,7 @@ std::optional<PersistedWindowState> load_persisted_window_state(framework::AppHa
 
 void persist_window_state(framework::AppHandle& app, framework::Window& window) {
   if (window.label() != kMainWindowLabel) return;
-  if (installer::installer_window_locked(app)) return;
+  if (installer_window_locked(app)) return;
   if (auto resizable = window.is_resizable(); resizable && !*resizable) return;
 
   auto state = current_state(app, window);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/session_commands.h"
+#include "core/core_records.h"
 #include "support/agent_state.h"
 #include "support/await_async.h"
 #include "support/loopback_peer.h"
@@ -19,6 +19,7 @@
 namespace warderlyn::agent {
 namespace {
 
+using core::StatusResponse;
 using std::nullopt;
 using testing::await;
 using testing::LoopbackPeer;
@@ -401,7 +402,8 @@ TEST_F(AgentRequestTest, NobodyListening) {
   }
   auto at = make_app_state("http://127.0.0.1:" + std::to_string(port),
                            "http://127.0.0.1:" + std::to_string(port));
-  EXPECT_EQ(outcome_text(await(agent_status(*at))), "error: local-agent unavailable");
+  EXPECT_EQ(outcome_text(await(agent_get<StatusResponse>(*at, "/v1/local-agent/status"))),
+            "error: local-agent unavailable");
   EXPECT_EQ(outcome_text(await(gateway_get(*at, "/v1/platform/status"))),
             "error: gateway unavailable");
 }

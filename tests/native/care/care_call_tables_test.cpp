@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "care/care_commands.h"
-
 namespace warderlyn::testing {
 namespace {
 
 TEST(CareCommands, TheAreaTablesReachEveryRegisteredCommand) {
   expect_tables_reach_every_command(
-      care::care_commands(),
-      {storage_cleanup_calls(), junk_cleanup_calls(), app_cache_cleaner_calls(),
-       memory_cleaner_calls(), battery_optimizer_calls(), device_diagnostics_calls(),
-       assistant_calls()});
+      "care", {storage_cleanup_calls(), junk_cleanup_calls(), app_cache_cleaner_calls(),
+               memory_cleaner_calls(), battery_optimizer_calls(), device_diagnostics_calls(),
+               assistant_calls()});
 }
 
 }  // namespace

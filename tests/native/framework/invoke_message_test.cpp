@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/dispatch.h"
+#include "app/dispatch.h"
 #include "support/fake_app.h"
 
 namespace warderlyn::framework {
@@ -41,7 +41,7 @@ TEST_P(HostileMessages, SettledOnceWithoutCrashing) {
   if (!message) {
     call.request.reject(message.error());
   } else {
-    shell::dispatch_command(app, call.request);
+    app::dispatch_command(app, call.request);
   }
 
   EXPECT_EQ(call.settler->settle_count(), 1u);

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dispatch.h"
+#include "command/command_entry.h"
 #include "framework/invoke_message.h"
 #include "json/read.h"
 #include "json/write.h"
-#include "shell/command_entry.h"
-#include "shell/dispatch.h"
 #include "support/fake_app.h"
 
 namespace warderlyn {
@@ -58,7 +58,7 @@ Async<Result<Json>> later(const AppState& state, std::optional<std::uint32_t> li
   return Async<Result<Json>>::ready(limit ? Result<Json>(Json(*limit)) : fail("no limit"));
 }
 
-constexpr shell::CommandEntry kCommands[] = {
+constexpr command::CommandEntry kCommands[] = {
     WARDERLYN_COMMAND(flag, "enabled"),
     WARDERLYN_COMMAND(maybe, "checkForUpdates", "status"),
     WARDERLYN_COMMAND(numbers, "version", "limit", "cursor"),
@@ -79,14 +79,14 @@ testing::FakeApp& app() {
   return *fake;
 }
 
-void dispatch_once(const shell::CommandTable* table, const Result<Json>& message) {
+void dispatch_once(const command::CommandTable* table, const Result<Json>& message) {
   auto call = testing::make_request(message ? *message : Json(nullptr));
   if (!message) {
     call.request.reject(message.error());
   } else if (table) {
-    shell::dispatch_command_in(*table, app(), call.request);
+    app::dispatch_command_in(*table, app(), call.request);
   } else {
-    shell::dispatch_command(app(), call.request);
+    app::dispatch_command(app(), call.request);
   }
   if (call.settler->settle_count() != 1) __builtin_trap();
   // Every text that reaches the page must itself be writable JSON.
@@ -101,7 +101,7 @@ void dispatch_once(const shell::CommandTable* table, const Result<Json>& message
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace warderlyn;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  static const shell::CommandTable table{kCommands};
+  static const command::CommandTable table{kCommands};
 
   const Result<Json> message = framework::read_invoke_message(text);
   dispatch_once(&table, message);

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "identity/identity_commands.h"
-
 namespace warderlyn::testing {
 namespace {
 
 TEST(IdentityCommands, TheAreaTablesReachEveryRegisteredCommand) {
   expect_tables_reach_every_command(
-      identity::identity_commands(),
+      "identity",
       {password_vault_calls(), breach_protection_calls(), secure_file_eraser_calls(),
        data_loss_prevention_calls(), safe_web_calls(), scam_protection_calls(),
        phishing_protection_calls(), safe_sms_calls(), email_security_calls(), cloud_backup_calls(),

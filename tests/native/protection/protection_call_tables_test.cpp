@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "protection/protection_commands.h"
-
 namespace warderlyn::testing {
 namespace {
 
 TEST(ProtectionCommands, TheAreaTablesReachEveryRegisteredCommand) {
-  expect_tables_reach_every_command(protection::protection_commands(),
+  expect_tables_reach_every_command("protection",
                                     {network_protection_calls(), threat_protection_calls()});
 }
 

@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "app/dispatch.h"
 #include "json/write.h"
 #include "platform/executable_path.h"
-#include "shell/autostart_commands.h"
-#include "shell/dispatch.h"
 #include "support/fake_app.h"
 #include "support/temp_home.h"
 
 namespace warderlyn::shell {
 namespace {
 
+using app::dispatch_command;
 using testing::TempHome;
 
 const std::string kAgent = "Library/LaunchAgents/com.warderlyn.desktop.plist";

@@ -1,4 +1,4 @@
-#include "shell/open_external_url.h"
+#include "shell/external_address.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "shell/dispatch.h"
+#include "app/dispatch.h"
 #include "support/fake_app.h"
 #include "support/temp_home.h"
 
 namespace warderlyn::shell {
 namespace {
+
+using app::dispatch_command;
 
 TEST(OpenExternalUrl, OnlyWebAndMailAddressesQualify) {
   for (const char* address :
@@ -81,15 +83,18 @@ class DesktopWithBrokenBrowser : public ::testing::Test {
 
   // Runs the call to its end on this thread's main context, as the window's loop would.
   Result<void> open(const std::string& url) {
-    std::optional<Result<void>> outcome;
-    open_external_url(url).on_ready([&](Result<void> result) { outcome = std::move(result); });
+    testing::FakeApp app;
+    auto call = testing::make_request({{"cmd", "open_external_url"}, {"url", url}});
+    dispatch_command(app, call.request);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!outcome && std::chrono::steady_clock::now() < give_up) {
+    while (call.settler->settle_count() == 0 && std::chrono::steady_clock::now() < give_up) {
       if (!g_main_context_iteration(nullptr, FALSE))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(outcome.has_value()) << url;
-    return outcome ? std::move(*outcome) : fail("never settled");
+    EXPECT_EQ(call.settler->settle_count(), 1u) << url;
+    if (auto error = call.settler->rejected()) return fail(*error);
+    if (!call.settler->resolved()) return fail("never settled");
+    return success();
   }
 
   testing::TempHome home;

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch.h"
 #include "json/write.h"
-#include "shell/app_state.h"
-#include "shell/dispatch.h"
 #include "support/fake_app.h"
+#include "window/installer_window_state.h"
 
 namespace warderlyn::shell {
 namespace {
 
+using app::dispatch_command;
 using framework::TrayEvent;
 using framework::TrayEventKind;
 using testing::FakeApp;

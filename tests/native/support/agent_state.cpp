@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "shell/dispatch.h"
+#include "app/dispatch.h"
 #include "support/fake_app.h"
 
 namespace warderlyn::testing {
@@ -21,7 +21,7 @@ InvokeOutcome invoke_command(const std::shared_ptr<AppState>& state, Json messag
   FakeApp app;
   app.manage<AppState>(state);
   auto call = make_request(std::move(message));
-  shell::dispatch_command(app, call.request);
+  app::dispatch_command(app, call.request);
   if (!call.settler->wait(std::chrono::seconds(30))) {
     ADD_FAILURE() << "the command never settled";
     return {};

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "command/app_state.h"
 #include "framework/http_client.h"
 #include "json/json.h"
-#include "shell/app_state.h"
 
 namespace warderlyn::testing {
 

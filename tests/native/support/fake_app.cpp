@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/build_settings.h"
+#include "app/build_settings.h"
 
 namespace warderlyn::testing {
 
@@ -24,7 +24,7 @@ std::string format_size(const std::optional<framework::LogicalSize>& size) {
 }  // namespace
 
 framework::BuildContext desktop_build_context() {
-  framework::BuildContext context = shell::kDesktopBuild;
+  framework::BuildContext context = app::kDesktopBuild;
   context.default_gateway_url = "https://gateway.invalid";  // never a real gateway from a test
   return context;
 }

@@ -1,5 +1,6 @@
 #include "support/recorded_agent_calls.h"
 
+#include "app/command_registry.h"
 #include "json/write.h"
 
 namespace warderlyn::testing {
@@ -16,13 +17,15 @@ std::string reply_for(const std::string& command, const char* e_acute) {
 
 }  // namespace
 
-void expect_tables_reach_every_command(std::span<const shell::CommandEntry> registered,
+void expect_tables_reach_every_command(std::string_view area,
                                        std::initializer_list<std::vector<SentCall>> tables,
                                        std::set<std::string> covered_elsewhere) {
   std::set<std::string> names;
-  for (const auto& entry : registered) {
-    EXPECT_FALSE(entry.synchronous) << entry.name;
-    names.emplace(entry.name);
+  for (std::span<const command::CommandEntry> family : app::registered_area(area)) {
+    for (const auto& entry : family) {
+      EXPECT_FALSE(entry.synchronous) << entry.name;
+      names.emplace(entry.name);
+    }
   }
   std::set<std::string> called = std::move(covered_elsewhere);
   for (const auto& calls : tables) {

@@ -8,13 +8,12 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "command/app_state.h"
 #include "json/json.h"
-#include "shell/app_state.h"
-#include "shell/command_entry.h"
 #include "support/agent_state.h"
 #include "support/loopback_peer.h"
 
@@ -51,9 +50,9 @@ Json invoke_message(const std::string& command, const std::string& arguments = "
 // How a call was settled: its value written compactly, or "error: " and the text.
 std::string settled_text(const InvokeOutcome& outcome);
 
-// A family's call tables, with the commands its other tests cover, reach exactly the family's
-// registered commands, every one of them asynchronous.
-void expect_tables_reach_every_command(std::span<const shell::CommandEntry> registered,
+// An area's call tables, with the commands its other tests cover, reach exactly the commands of
+// the area's registered tables (app::registered_area), every one of them asynchronous.
+void expect_tables_reach_every_command(std::string_view area,
                                        std::initializer_list<std::vector<SentCall>> tables,
                                        std::set<std::string> covered_elsewhere = {});
 

@@ -263,7 +263,13 @@ describe("suite hand-off", () => {
     const { provideSuiteApi } = await import("../../../ui/src/frame/hooks");
     const { findRegion } = await import("../../../ui/src/frame/regions");
     const seen: unknown[] = [];
-    provideSuiteApi({ loadAntivirusState: async (...args: unknown[]) => seen.push(args) });
+    const reloaded = { policy: null, versions: [], incidents: [] };
+    provideSuiteApi({
+      updateDlpIncidentStatus: async (...args) => {
+        seen.push(args);
+        return reloaded;
+      },
+    });
     const api = buildSuiteApi();
     routeState.selectedRegion = findRegion("jp")!;
     routeState.agentStatusSnapshot = { connected: true };
@@ -273,8 +279,8 @@ describe("suite hand-off", () => {
       true,
       "unknown",
     ]);
-    await api.loadAntivirusState!("a", 2);
-    expect(seen).toEqual([["a", 2]]);
+    expect(await api.updateDlpIncidentStatus!("dlp-7", "resolved", "fixed")).toBe(reloaded);
+    expect(seen).toEqual([["dlp-7", "resolved", "fixed"]]);
     const { showToast } = await import("../../../ui/src/frame/notice");
     showToast("visible");
     api.onOpenStateChange!(true);

@@ -1,11 +1,16 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { defaultAccountProfile } from "../../../ui/src/suite/constants";
+import { homePageHtml } from "../../../ui/src/suite/general/home";
+import { securityHistoryPageHtml, securityHubPageHtml } from "../../../ui/src/suite/general/security";
+import { settingsPageHtml } from "../../../ui/src/suite/general/settings";
+import { communityPageHtml, helpCenterPageHtml } from "../../../ui/src/suite/general/support";
+import { scamReimbursementPageHtml, scamSupportPageHtml } from "../../../ui/src/suite/general/toggle-workflow";
+import { emptyCleanupSummary, initialToggles, type ActivityEntry, type SuiteState } from "../../../ui/src/suite/state";
 import { settle } from "./support/page";
+import { expertState, pageState, pageView, renderPage, texts } from "./support/suite-page";
 import { removeSuiteListeners, startSuite, type StartOptions } from "./suite-harness";
 
 afterEach(() => removeSuiteListeners());
-
-const texts = (root: ParentNode, selector: string) =>
-  [...root.querySelectorAll(selector)].map((node) => node.textContent?.trim());
 
 describe("basic Home connects the VPN for the user, within limits", () => {
   // Counts the clicks the main page's connect button receives while the suite runs.
@@ -88,15 +93,12 @@ describe("basic Home connects the VPN for the user, within limits", () => {
 });
 
 describe("expert Home", () => {
-  const expert = { toggles: { expert_mode: true } };
-
-  test("idle route, account seats, region, the three summaries and the assistant and ML sections", async () => {
-    const suite = await startSuite({
-      stored: expert,
-      api: { getAccountProfile: () => ({ seatsLabel: "3 protected Macs" }) },
-    });
-    suite.controller.open("home");
-    const host = suite.host;
+  test("idle route, account seats, region, the three summaries and the assistant and ML sections", () => {
+    const host = renderPage(
+      homePageHtml,
+      expertState(),
+      pageView({ account: { ...defaultAccountProfile, seatsLabel: "3 protected Macs" } }),
+    );
     expect(host.querySelector(".suite-hero-icon")?.textContent).toBe("CTL");
     expect(host.querySelector(".suite-pill")?.className).toBe("suite-pill off");
     expect(host.querySelector(".suite-pill")?.textContent).toBe("VPN route idle");
@@ -115,25 +117,23 @@ describe("expert Home", () => {
     expect(host.textContent).toContain("No ML verdicts queued");
   });
 
-  test("connected route, loading modules and scored verdicts", async () => {
-    const suite = await startSuite({
-      stored: { ...expert, safeCallEnabled: true, cleanupScheduleIndex: 2 },
-      api: { getVpnConnected: () => true },
-    });
-    Object.assign(suite.state, {
+  test("connected route, loading modules and scored verdicts", () => {
+    const state = expertState({
+      safeCallEnabled: true,
+      cleanupScheduleIndex: 2,
       safeWebPolicy: {},
       safeEmailEnabled: true,
       threatIntelLoading: true,
-      cleanupRecommendationSummary: { projectedReclaimedBytes: 1536 },
+      cleanupRecommendationSummary: { ...emptyCleanupSummary(), projectedReclaimedBytes: 1536 },
       mlInbox: [
         { final_score: 95, external_model_score: 80 },
         { final_score: 90 },
         { final_score: 89, external_model_score: null },
-        "bad",
+        "bad" as never,
       ],
     });
-    suite.controller.open("home");
-    const host = suite.host;
+    const view = pageView({ connected: true });
+    const host = renderPage(homePageHtml, state, view);
     expect([host.querySelector(".suite-hero-icon")?.textContent, host.querySelector(".suite-pill")?.className]).toEqual(
       ["VPN", "suite-pill on"],
     );
@@ -146,10 +146,42 @@ describe("expert Home", () => {
     expect(texts(host, ".suite-three-col .suite-card p")[0]).toBe("3 of 4 scam defenses active.");
     expect(texts(host, ".suite-three-col .suite-card p")[2]).toBe("1.5 KB ready to reclaim.");
     expect(host.textContent).toContain("2 critical \u2022 3 fallback");
-    suite.state.mlInboxLoading = true;
-    suite.frame.renderSuite();
-    const refresh = host.querySelector<HTMLButtonElement>("[data-suite-action='ml-refresh']")!;
+    const refresh = renderPage(homePageHtml, { ...state, mlInboxLoading: true }, view).querySelector<HTMLButtonElement>(
+      "[data-suite-action='ml-refresh']",
+    )!;
     expect([refresh.textContent, refresh.disabled]).toEqual(["Refreshing...", true]);
+  });
+
+  test("the families' lane, verdict cards, feed health and SMS answer replace Home's fallbacks", () => {
+    const seen: unknown[] = [];
+    const state = expertState({ mlInbox: [{ final_score: 10 }], threatIntelFeed: { feed: {} } });
+    const host = renderPage(
+      homePageHtml,
+      state,
+      pageView({
+        operations: {
+          assistantLanePanelHtml: (given) => (seen.push(given === state), `<article id="lane"></article>`),
+          mlVerdictCardsHtml: (_state, verdicts, options) => `<p id="cards">${verdicts.length} ${options.limit}</p>`,
+          feedHealth: (feed) => ({
+            label: "Healthy",
+            detail: "",
+            tone: feed === state.threatIntelFeed ? "ok" : "warn",
+          }),
+          isSafeSmsEnabled: () => true,
+          scamBlockCount: () => 2,
+          pendingAssistantApprovals: () => [{}],
+        },
+      }),
+    );
+    expect([host.querySelector("#lane") !== null, host.querySelector("#cards")?.textContent, seen]).toEqual([
+      true,
+      "1 3",
+      [true],
+    ]);
+    expect(host.querySelectorAll(".suite-three-col .suite-muted-row")[1]!.className).toBe("suite-muted-row ok");
+    expect(texts(host, ".suite-three-col .suite-card p")[0]).toBe("1 of 4 scam defenses active.");
+    const tones = [...host.querySelectorAll(".suite-side-card")].map((card) => card.className);
+    expect(tones.slice(0, 3)).toEqual(["suite-side-card alert", "suite-side-card", "suite-side-card alert"]);
   });
 
   test.each([
@@ -201,29 +233,28 @@ describe("expert Home", () => {
         "Browser Extensions": "alert",
       },
     ],
-  ])("control panel tones: %s", async (_case, state, tones) => {
-    const suite = await startSuite({ stored: expert });
-    Object.assign(suite.state, state);
-    suite.controller.open("home");
-    const cards = [...suite.host.querySelectorAll(".suite-side-card")].map((card) => [
+  ])("control panel tones: %s", (_case, state, tones) => {
+    const host = renderPage(homePageHtml, expertState(state as Partial<SuiteState>));
+    const cards = [...host.querySelectorAll(".suite-side-card")].map((card) => [
       card.querySelector("h4")?.textContent,
       card.className.replace("suite-side-card", "").trim(),
     ]);
     expect(Object.fromEntries(cards)).toEqual(tones);
   });
 
-  test("control panel texts follow the loading flags and the backup state", async () => {
-    const suite = await startSuite({
-      stored: { ...expert, backupEnabled: true, backupLastRunLabel: "Mar 2, 8:00 AM" },
-    });
-    Object.assign(suite.state, {
-      assistantLoading: true,
-      antivirusSyncing: true,
-      scamProtectionLoading: true,
-      dlpLoading: true,
-    });
-    suite.controller.open("home");
-    const rows = [...suite.host.querySelectorAll(".suite-side-card")].map((card) => [
+  test("control panel texts follow the loading flags and the backup state", () => {
+    const host = renderPage(
+      homePageHtml,
+      expertState({
+        backupEnabled: true,
+        backupLastRunLabel: "Mar 2, 8:00 AM",
+        assistantLoading: true,
+        antivirusSyncing: true,
+        scamProtectionLoading: true,
+        dlpLoading: true,
+      }),
+    );
+    const rows = [...host.querySelectorAll(".suite-side-card")].map((card) => [
       card.querySelector("p")?.textContent,
       card.querySelector("button")?.textContent,
       (card.querySelector("button") as HTMLElement).dataset.page,
@@ -238,22 +269,37 @@ describe("expert Home", () => {
     ]);
   });
 
-  test("the inbox rail: entries with their buttons, dismissing, and the empty state", async () => {
-    const suite = await startSuite({ stored: { ...expert, homePanelTab: "inbox" } });
-    suite.frame.logActivity("Logged only", "No page.", "success");
-    suite.controller.open("home");
-    expect(texts(suite.host, ".suite-side-card h4")).toEqual([
+  test("the inbox rail: entries with their buttons, a logged-only entry, and the empty state", () => {
+    const logged: ActivityEntry = {
+      id: "a-1",
+      title: "Logged only",
+      detail: "No page.",
+      tone: "success",
+      timestamp: "now",
+    };
+    const state = expertState({ homePanelTab: "inbox" });
+    const host = renderPage(homePageHtml, { ...state, inbox: [logged, ...state.inbox] });
+    expect(texts(host, ".suite-side-card h4")).toEqual([
       "Logged only",
       "Browser extension rollout incomplete",
       "LiveUpdate ready",
       "Cloud backup not configured",
     ]);
-    const first = suite.host.querySelector(".suite-side-card")!;
+    const first = host.querySelector(".suite-side-card")!;
     expect([first.className, first.querySelector(".suite-muted:not(p)")?.textContent]).toEqual([
       "suite-side-card success",
       "Logged",
     ]);
-    expect(texts(suite.host, ".suite-side-card:nth-child(2) button")).toEqual(["Finish setup", "Dismiss"]);
+    expect(texts(host, ".suite-side-card:nth-child(2) button")).toEqual(["Finish setup", "Dismiss"]);
+    expect(host.querySelector(".suite-segmented .active")?.textContent).toBe("Inbox");
+    const empty = renderPage(homePageHtml, { ...state, inbox: [] });
+    expect(empty.querySelector(".suite-right-rail .suite-empty-state h4")?.textContent).toBe("All caught up");
+  });
+
+  test("dismissing every inbox entry empties the rail but keeps the history; the tab buttons switch it", async () => {
+    const suite = await startSuite({ stored: { toggles: { expert_mode: true }, homePanelTab: "inbox" } });
+    suite.frame.logActivity("Logged only", "No page.", "success");
+    suite.controller.open("home");
     for (let left = 4; left > 0; left--) await suite.click("[data-suite-action='dismiss-inbox-item']");
     expect(suite.host.querySelector(".suite-right-rail .suite-empty-state h4")?.textContent).toBe("All caught up");
     expect(suite.state.activity[0]!.title).toBe("Logged only");
@@ -262,12 +308,33 @@ describe("expert Home", () => {
   });
 });
 
+describe("the view the pages are drawn with", () => {
+  test("comes from the main page's members as they answer at each render", async () => {
+    const route = { connected: false, region: "Netherlands" };
+    const suite = await startSuite({
+      stored: { toggles: { expert_mode: true } },
+      api: {
+        getVpnConnected: () => route.connected,
+        getSelectedRegion: () => route.region,
+        getAppVersion: () => " 2.4.1 ",
+        getAccountProfile: () => ({ seatsLabel: "3 protected Macs" }),
+      },
+    });
+    suite.controller.open("home");
+    expect(texts(suite.host, ".suite-device-row span")).toEqual(["3 protected Macs", "Region: Netherlands"]);
+    Object.assign(route, { connected: true, region: "Japan" });
+    suite.controller.refresh();
+    expect(suite.host.querySelector(".suite-pill")?.textContent).toBe("VPN route active");
+    expect(texts(suite.host, ".suite-device-row span")[1]).toBe("Region: Japan");
+    const view = suite.frame.currentSuiteView();
+    expect([view.appVersion, view.operations]).toEqual(["2.4.1", suite.registry.operations]);
+  });
+});
+
 describe("Security hub and History", () => {
-  test("cards, the antivirus line fallback, the unbuilt incident panel and the link grid", async () => {
-    const suite = await startSuite();
-    suite.state.antiMalwareMessage = "";
-    suite.controller.open("security");
-    const host = suite.host;
+  test("cards, the antivirus line fallback, the unbuilt incident panel and the link grid", () => {
+    const state = pageState({ antiMalwareMessage: "" });
+    const host = renderPage(securityHubPageHtml, state);
     expect(texts(host, ".suite-feature-icon")).toEqual(["SCAN", "ANTI", "SYNC", "WIPE", "DLP", "AUTO"]);
     expect(texts(host, ".suite-three-col .suite-card > .suite-muted")[1]).toBe(
       "Desktop antivirus state has not been refreshed on this Mac yet.",
@@ -295,29 +362,36 @@ describe("Security hub and History", () => {
       "browser-extensions",
       "open-private-browser-modal",
     ]);
-    suite.state.antiMalwareLoading = true;
-    suite.frame.renderSuite();
-    expect(texts(host, ".suite-three-col .suite-card > .suite-muted")[1]).toBe("Syncing anti-malware telemetry...");
+    const loading = renderPage(securityHubPageHtml, { ...state, antiMalwareLoading: true });
+    expect(texts(loading, ".suite-three-col .suite-card > .suite-muted")[1]).toBe("Syncing anti-malware telemetry...");
   });
 
-  test("a family's incident panel is embedded", async () => {
-    const suite = await startSuite({
-      before: ({ provideSuiteOperations }) =>
-        provideSuiteOperations({ incidentResponsePanelHtml: () => `<article id="ir-panel"></article>` }),
-    });
-    suite.controller.open("security");
-    expect(suite.host.querySelector("#ir-panel")).not.toBeNull();
+  test("a family's incident panel is embedded, drawn from the same state", () => {
+    const state = pageState();
+    const host = renderPage(
+      securityHubPageHtml,
+      state,
+      pageView({
+        operations: { incidentResponsePanelHtml: (given) => `<article id="ir-panel">${given === state}</article>` },
+      }),
+    );
+    expect(host.querySelector("#ir-panel")?.textContent).toBe("true");
   });
 
-  test("History lists the newest 18 activities with their time labels", async () => {
-    const suite = await startSuite();
-    for (let index = 1; index <= 20; index++) suite.frame.logActivity(`Step ${index}`, `Detail ${index}`, "info");
-    suite.controller.open("security-history");
-    const rows = suite.host.querySelectorAll(".suite-list-row");
+  test("History lists the newest 18 activities with their time labels", () => {
+    const activity: ActivityEntry[] = Array.from({ length: 20 }, (_, index) => ({
+      id: `a-${index}`,
+      title: `Step ${20 - index}`,
+      detail: `Detail ${20 - index}`,
+      tone: "info",
+      timestamp: `T${20 - index}`,
+    }));
+    const host = renderPage(securityHistoryPageHtml, pageState({ activity }));
+    const rows = host.querySelectorAll(".suite-list-row");
     expect(rows).toHaveLength(18);
-    expect(texts(suite.host, ".suite-list-row strong").slice(0, 2)).toEqual(["Step 20", "Step 19"]);
-    expect(rows[0]!.querySelector(".suite-muted")?.textContent).toBe(suite.state.activity[0]!.timestamp);
-    expect(suite.host.querySelectorAll("button")).toHaveLength(0);
+    expect(texts(host, ".suite-list-row strong").slice(0, 2)).toEqual(["Step 20", "Step 19"]);
+    expect(rows[0]!.querySelector(".suite-muted")?.textContent).toBe("T20");
+    expect(host.querySelectorAll("button")).toHaveLength(0);
   });
 });
 
@@ -328,18 +402,19 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
     ["notifications", ["Do Not Disturb", "Secure VPN"], 0],
     ["troubleshooting", [], 3],
     ["privacy", [], 0],
-  ])("the %s tab", async (tab, headings, gotoButtons) => {
-    const suite = await startSuite({ stored: { settingsTab: tab } });
-    suite.controller.open("settings");
-    expect(texts(suite.host, ".suite-settings-group > h3")).toEqual(headings);
-    expect(suite.host.querySelectorAll(".suite-settings-group [data-suite-action='goto']")).toHaveLength(gotoButtons);
-    expect(suite.host.querySelector(".suite-tab-row .active")?.getAttribute("data-tab")).toBe(tab);
+  ] as const)("the %s tab", (tab, headings, gotoButtons) => {
+    const host = renderPage(settingsPageHtml, pageState({ settingsTab: tab }));
+    expect(texts(host, ".suite-settings-group > h3")).toEqual(headings);
+    expect(host.querySelectorAll(".suite-settings-group [data-suite-action='goto']")).toHaveLength(gotoButtons);
+    expect(host.querySelector(".suite-tab-row .active")?.getAttribute("data-tab")).toBe(tab);
   });
 
-  test("toggle rows show the stored flags", async () => {
-    const suite = await startSuite({ stored: { settingsTab: "privacy", toggles: { settings_usage_data: false } } });
-    suite.controller.open("settings");
-    const rows = [...suite.host.querySelectorAll(".suite-list-row")].map((row) => [
+  test("toggle rows show the flags of the toggles map", () => {
+    const host = renderPage(
+      settingsPageHtml,
+      pageState({ settingsTab: "privacy", toggles: { ...initialToggles(), settings_usage_data: false } }),
+    );
+    const rows = [...host.querySelectorAll(".suite-list-row")].map((row) => [
       row.querySelector("span")?.textContent,
       row.querySelector("button")?.textContent,
     ]);
@@ -350,11 +425,10 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
     ]);
   });
 
-  test("Help Center routes to its three workflows", async () => {
-    const suite = await startSuite();
-    suite.controller.open("help-center");
+  test("Help Center routes to its three workflows", () => {
+    const host = renderPage(helpCenterPageHtml);
     expect(
-      [...suite.host.querySelectorAll(".suite-card button")].map((button) => [
+      [...host.querySelectorAll(".suite-card button")].map((button) => [
         button.textContent,
         (button as HTMLElement).dataset.page,
       ]),
@@ -390,10 +464,9 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
       "diag-4",
       "Keep using the case reference for follow-up updates.",
     ],
-  ])("Community follow-up for %j", async (stored, badge, caseLine, button, latest, next) => {
-    const suite = await startSuite({ stored });
-    suite.controller.open("community");
-    const card = suite.host.querySelectorAll(".suite-card")[1]!;
+  ] as const)("Community follow-up for %j", (given, badge, caseLine, button, latest, next) => {
+    const host = renderPage(communityPageHtml, pageState({ ...given, page: "community" }));
+    const card = host.querySelectorAll(".suite-card")[1]!;
     expect(card.querySelector(".suite-inline-head .suite-muted")?.textContent).toBe(badge);
     const rows = card.querySelectorAll(".suite-list-row");
     expect([rows[0]!.querySelector("p")?.textContent, rows[0]!.querySelector("button")?.textContent]).toEqual([
@@ -431,15 +504,14 @@ describe("Settings, Help Center, Community and the workflow pages", () => {
     ]);
   });
 
-  test("Scam Support shows the support reference whatever its status", async () => {
-    const suite = await startSuite({
-      stored: { supportReport: { status: "idle", reference: "SR-77" }, scamSupportEnabled: true },
-    });
-    suite.controller.open("scam-support");
-    expect(suite.host.querySelector(".suite-card p")?.textContent).toBe("Current support reference SR-77.");
-    expect(suite.host.querySelector(".suite-cta")?.textContent).toBe("Refresh workflow");
-    suite.controller.open("scam-reimbursement");
-    expect(suite.host.querySelector(".suite-cta")?.textContent).toBe("Enable coverage");
+  test("Scam Support shows the support reference whatever its status", () => {
+    const state = pageState({ supportReport: { status: "idle", reference: "SR-77" }, scamSupportEnabled: true });
+    const host = renderPage(scamSupportPageHtml, state);
+    expect(host.querySelector(".suite-card p")?.textContent).toBe("Current support reference SR-77.");
+    expect(host.querySelector(".suite-cta")?.textContent).toBe("Refresh workflow");
+    expect(renderPage(scamReimbursementPageHtml, state).querySelector(".suite-cta")?.textContent).toBe(
+      "Enable coverage",
+    );
   });
 });
 

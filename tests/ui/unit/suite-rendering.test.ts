@@ -87,7 +87,10 @@ describe("the page switch and the loader table", () => {
       "Wi-Fi Security is temporarily unavailable. Refresh Desktop health and try again.",
     );
     suite.state.page = "no-such-page";
-    expect(suite.frame.currentPageHtml()).toBe((await import("../../../ui/src/suite/general/home")).homePageHtml());
+    const view = suite.frame.currentSuiteView();
+    expect(suite.frame.currentPageHtml(suite.state, view)).toBe(
+      (await import("../../../ui/src/suite/general/home")).homePageHtml(suite.state, view),
+    );
   });
 
   test.each([
@@ -245,21 +248,21 @@ describe("the action dispatcher", () => {
       before: ({ registerPages, registerActions }) => {
         registerPages({
           store: () => `<section>
-            <button type="button" data-suite-action="probe" data-item="outer" id="outer"><span id="inner">Go</span></button>
-            <button type="button" data-suite-action="probe" data-item="off" disabled id="off">Off</button>
+            <button type="button" data-suite-action="firewall-toggle-rule" data-id="outer" id="outer"><span id="inner">Go</span></button>
+            <button type="button" data-suite-action="firewall-toggle-rule" data-id="off" disabled id="off">Off</button>
             <button type="button" data-suite-action="constructor" id="proto">x</button>
             <button type="button" data-suite-action="no-such-action" id="unknown">x</button>
             <p id="plain">text</p>
           </section>`,
         });
-        registerActions({ probe: async ({ item }) => void seen.push(["probe", item]) });
+        registerActions({ "firewall-toggle-rule": async ({ id }) => void seen.push(["firewall-toggle-rule", id]) });
       },
     });
     suite.controller.open("store");
     await settle();
     const page = suite.host.firstElementChild;
     for (const id of ["inner", "off", "proto", "unknown", "plain"]) await suite.click(`#${id}`);
-    expect(seen).toEqual([["probe", "outer"]]);
+    expect(seen).toEqual([["firewall-toggle-rule", "outer"]]);
     // Nothing re-rendered the page.
     expect(suite.host.firstElementChild).toBe(page);
   });

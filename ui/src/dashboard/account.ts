@@ -3,7 +3,7 @@
 import { desktopPreferences, isProtectedAuthMethod, type DesktopPreferences } from "../frame/preferences";
 import { frameState, isConnected, routeState } from "../frame/state";
 import { member, normalizePlanTier, titleCase } from "../frame/text";
-import type { AccountProfile } from "../suite/constants";
+import type { AccountProfile } from "../contracts/suite/account";
 
 export const gateState = {
   /** Whether an agent session is believed to exist (shows the two "existing session" buttons). */

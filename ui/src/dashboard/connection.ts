@@ -17,10 +17,7 @@ import { refreshGatewayHealth, refreshPlatformStatus } from "../frame/refreshes"
 import { frameState, isConnected, offlineIpPlaceholder, routeState } from "../frame/state";
 import { errorText, formatDateTime } from "../frame/text";
 import { pushTrayTooltip } from "../frame/tray-tooltip";
-import { renderRegionList, selectRegion } from "./region-deck";
 import { deckState } from "./route-deck-state";
-import { logRouteEvent, setSessionLogLine } from "./route-ledger";
-import { openAuthGate } from "./sign-in-gate";
 
 const regionName = () => routeState.selectedRegion.name;
 const modeLabel = () => routeModeLabel(prefs.routeMode);
@@ -148,24 +145,24 @@ export async function refreshAgentStatus(): Promise<void> {
     const status = await invokeCommand<RouteStatus>("agent_status");
     routeState.agentStatusSnapshot = status;
     if (!deckState.bridgeOnline) {
-      logRouteEvent("Desktop bridge restored", "Local protection services are responding again.", "success");
+      hooks.logRouteEvent?.("Desktop bridge restored", "Local protection services are responding again.", "success");
     }
     deckState.bridgeOnline = true;
     const adopted = regionCodeFromNodeId(status.node_id);
-    if (adopted) selectRegion(adopted);
+    if (adopted) hooks.selectRegion?.(adopted);
     mirrorRouteOptions(status);
     const lastError = status.last_error;
     setText("status-error", typeof lastError === "string" && lastError ? lastError : "None reported");
     renderConnectionCard();
     hooks.renderMapPins?.();
-    renderRegionList();
+    hooks.renderRegionList?.();
     hideToast();
     const connected = isConnected();
     if (!wasConnected && connected)
-      logRouteEvent("Route active", `${regionName()} edge online in ${modeLabel()} mode.`, "success");
+      hooks.logRouteEvent?.("Route active", `${regionName()} edge online in ${modeLabel()} mode.`, "success");
     if (wasConnected && !connected)
-      logRouteEvent("Route offline", "Tunnel ended and traffic is no longer encrypted.", "warn");
-    setSessionLogLine(
+      hooks.logRouteEvent?.("Route offline", "Tunnel ended and traffic is no longer encrypted.", "warn");
+    hooks.setSessionLogLine?.(
       connected
         ? `Protection active in ${regionName()} • ${modeLabel()} profile`
         : `Ready to protect in ${regionName()}`,
@@ -173,13 +170,13 @@ export async function refreshAgentStatus(): Promise<void> {
   } catch {
     routeState.agentStatusSnapshot = null;
     if (deckState.bridgeOnline)
-      logRouteEvent("Desktop bridge offline", "Local protection services are not responding.", "warn");
+      hooks.logRouteEvent?.("Desktop bridge offline", "Local protection services are not responding.", "warn");
     deckState.bridgeOnline = false;
     setText("status-error", "Protection service unavailable");
     renderConnectionCard();
     hooks.renderMapPins?.();
     showToast("Desktop protection service is unavailable. Open Desktop health for details.", "error");
-    setSessionLogLine("Desktop protection service unavailable");
+    hooks.setSessionLogLine?.("Desktop protection service unavailable");
   }
   resetStatusCountdown();
   hooks.renderFlightDeck?.();
@@ -221,7 +218,7 @@ function endRouteOperation(): void {
 export async function connectRoute(): Promise<void> {
   if (routeState.routingInProgress) return;
   if (!isAuthGateOpen()) {
-    openAuthGate("welcome", "Authenticate to launch a tunnel.", null);
+    hooks.openAuthGate?.("welcome", "Authenticate to launch a tunnel.", null);
     showToast("Authenticate before launching route controls.", "info");
     return;
   }
@@ -231,16 +228,16 @@ export async function connectRoute(): Promise<void> {
   try {
     renderRouteButtons();
     renderTopStatus(isConnected());
-    setSessionLogLine(`Starting protection in ${regionName()}...`);
-    logRouteEvent("Route requested", `Launching ${modeLabel()} tunnel toward ${regionName()}.`, "info");
+    hooks.setSessionLogLine?.(`Starting protection in ${regionName()}...`);
+    hooks.logRouteEvent?.("Route requested", `Launching ${modeLabel()} tunnel toward ${regionName()}.`, "info");
     hooks.showOverlay?.("connecting");
     try {
       await invokeCommand("agent_connect", { request });
     } catch (error) {
       hooks.showOverlay?.("none");
-      logRouteEvent("Route launch failed", errorText(error, "Handshake failed."), "warn");
+      hooks.logRouteEvent?.("Route launch failed", errorText(error, "Handshake failed."), "warn");
       showToast(errorText(error, "Connect failed. Check Desktop health and try again."), "error");
-      setSessionLogLine("Route launch failed • review Desktop health");
+      hooks.setSessionLogLine?.("Route launch failed • review Desktop health");
       return;
     }
     await refreshAgentStatus();
@@ -251,8 +248,8 @@ export async function connectRoute(): Promise<void> {
       "Done",
       "Protected",
     );
-    logRouteEvent("Handshake complete", `${regionName()} is now protecting this device.`, "success");
-    setSessionLogLine(`Protection active in ${regionName()} • ${modeLabel()} profile`);
+    hooks.logRouteEvent?.("Handshake complete", `${regionName()} is now protecting this device.`, "success");
+    hooks.setSessionLogLine?.(`Protection active in ${regionName()} • ${modeLabel()} profile`);
   } finally {
     endRouteOperation();
   }
@@ -265,13 +262,13 @@ export async function disconnectRoute(): Promise<void> {
     hideToast();
     renderRouteButtons();
     renderTopStatus(isConnected());
-    setSessionLogLine("Stopping protection...");
+    hooks.setSessionLogLine?.("Stopping protection...");
     try {
       await invokeCommand("agent_disconnect");
     } catch (error) {
-      logRouteEvent("Stop request failed", errorText(error, "Unable to stop tunnel."), "warn");
+      hooks.logRouteEvent?.("Stop request failed", errorText(error, "Unable to stop tunnel."), "warn");
       showToast(errorText(error, "Disconnect failed. Check Desktop health."), "error");
-      setSessionLogLine("Unable to stop protection • desktop service still reports an active route");
+      hooks.setSessionLogLine?.("Unable to stop protection • desktop service still reports an active route");
       return;
     }
     await refreshAgentStatus();
@@ -282,8 +279,8 @@ export async function disconnectRoute(): Promise<void> {
       "Done",
       "Offline",
     );
-    logRouteEvent("Route stopped", "Protected connection ended.", "warn");
-    setSessionLogLine("Protection stopped • direct connection restored");
+    hooks.logRouteEvent?.("Route stopped", "Protected connection ended.", "warn");
+    hooks.setSessionLogLine?.("Protection stopped • direct connection restored");
   } finally {
     endRouteOperation();
   }
@@ -291,8 +288,8 @@ export async function disconnectRoute(): Promise<void> {
 
 export async function rerouteToRandomRegion(): Promise<void> {
   const next = randomOtherRegion(routeState.selectedRegion.code);
-  logRouteEvent("Reroute queued", `Switching tunnel target to ${next.name}.`, "info");
-  selectRegion(next.code);
+  hooks.logRouteEvent?.("Reroute queued", `Switching tunnel target to ${next.name}.`, "info");
+  hooks.selectRegion?.(next.code);
   await connectRoute();
 }
 
@@ -301,6 +298,7 @@ provide({
   disconnectRoute,
   refreshAgentStatus,
   renderConnectionCard,
+  renderTopStatus,
   startStatusCountdown,
 });
 

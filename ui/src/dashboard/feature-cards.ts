@@ -6,8 +6,6 @@ import { hooks, onWire, provide } from "../frame/hooks";
 import { desktopPreferences as prefs, savePreferences, type DesktopPreferences } from "../frame/preferences";
 import { isConnected } from "../frame/state";
 import { setOverlayPoints } from "../frame/views";
-import { renderRegionList } from "./region-deck";
-import { logRouteEvent } from "./route-ledger";
 
 export type FeatureId = DesktopPreferences["activeFeature"];
 export type RampartMode = DesktopPreferences["netrampartMode"];
@@ -167,10 +165,10 @@ export function applyFeatureOption(feature: string, value: string): void {
       prefs.secureCore = on;
       savePreferences();
       renderFeatureCard();
-      renderRegionList();
+      hooks.renderRegionList?.();
       hooks.renderRoutePath?.();
       hooks.renderRouteIntel?.();
-      logRouteEvent(
+      hooks.logRouteEvent?.(
         `Hardened relay ${stateWord(on)}`,
         on ? "Traffic will route through an extra protected hop." : "Traffic now uses a direct route profile.",
         on ? "success" : "warn",
@@ -182,7 +180,7 @@ export function applyFeatureOption(feature: string, value: string): void {
       savePreferences();
       renderFeatureCard();
       hooks.renderRouteIntel?.();
-      logRouteEvent(
+      hooks.logRouteEvent?.(
         `Traffic lock ${stateWord(on)}`,
         on ? "Traffic lock is armed on tunnel failure." : "Traffic lock is disabled.",
         on ? "success" : "warn",
@@ -194,7 +192,7 @@ export function applyFeatureOption(feature: string, value: string): void {
       renderFeatureCard();
       hooks.renderRoutePath?.();
       hooks.renderRouteIntel?.();
-      logRouteEvent(
+      hooks.logRouteEvent?.(
         `Port access ${stateWord(on)}`,
         on ? "Inbound connectivity is available for selected apps." : "Inbound connectivity is closed.",
         on ? "warn" : "info",
@@ -207,7 +205,7 @@ export function applyFeatureOption(feature: string, value: string): void {
       renderFeatureCard();
       hooks.renderRouteIntel?.();
       const [detail, tone] = rampartDetails[value];
-      logRouteEvent("Threat Rampart updated", detail, tone);
+      hooks.logRouteEvent?.("Threat Rampart updated", detail, tone);
       return;
     }
   }
@@ -221,7 +219,7 @@ export function toggleRampartDepth(): void {
   setDnsBox(true);
   savePreferences();
   renderFeatureCard();
-  logRouteEvent(
+  hooks.logRouteEvent?.(
     "Threat Rampart updated",
     toFull ? "Policy set to full blocking mode." : "Policy set to malware-only blocking.",
     toFull ? "success" : "info",
@@ -248,7 +246,7 @@ export function showFeatureGuide(): void {
 
 const featureIds = Object.keys(featureCards) as FeatureId[];
 
-provide({ highlightActiveFeature, renderFeatureCard });
+provide({ highlightActiveFeature, renderFeatureCard, applyFeatureOption });
 
 onWire(() => {
   for (const button of document.querySelectorAll<HTMLElement>(".feature-btn")) {

@@ -14,10 +14,6 @@ import {
   type Region,
 } from "../frame/regions";
 import { frameState, isConnected, routeState } from "../frame/state";
-import { connectRoute, renderTopStatus } from "./connection";
-import { applyFeatureOption, renderFeatureCard } from "./feature-cards";
-import { logRouteEvent, setSessionLogLine } from "./route-ledger";
-import { setRouteMode } from "./route-modes";
 
 /** Regions whose name contains the trimmed, case-folded query, in name order. */
 export function matchRegions(query: string): Region[] {
@@ -38,12 +34,13 @@ export function selectRegion(code: string): void {
   renderRegionList();
   hooks.renderMapPins?.();
   hooks.renderRoutePath?.();
-  renderTopStatus(isConnected());
+  hooks.renderTopStatus?.(isConnected());
   hooks.renderRouteIntel?.();
   frameState.suiteController?.refresh();
-  if (!isConnected()) setSessionLogLine(`Region selected: ${region.name} • ${routeModeLabel(prefs.routeMode)} profile`);
+  if (!isConnected())
+    hooks.setSessionLogLine?.(`Region selected: ${region.name} • ${routeModeLabel(prefs.routeMode)} profile`);
   if (region.code !== previous)
-    logRouteEvent("Region targeted", `${region.name} is ready for the next secure route.`, "info");
+    hooks.logRouteEvent?.("Region targeted", `${region.name} is ready for the next secure route.`, "info");
 }
 
 function element<K extends keyof HTMLElementTagNameMap>(
@@ -85,7 +82,7 @@ function regionRow(region: Region, connected: boolean): HTMLElement {
   action.title = live ? `${region.name} is active` : `Connect to ${region.name}`;
   action.addEventListener("click", () => {
     selectRegion(region.code);
-    void connectRoute();
+    void hooks.connectRoute?.();
   });
 
   row.append(main, action);
@@ -142,28 +139,36 @@ export function setActiveTab(tab: DesktopPreferences["activeTab"]): void {
   }
   requireElement("panel-countries").hidden = tab !== "countries";
   requireElement("panel-profiles").hidden = tab === "countries";
-  renderFeatureCard();
+  hooks.renderFeatureCard?.();
 }
 
 export function selectBestSpeedRegion(): void {
   const region = lowestLoadRegion();
   if (region.code !== routeState.selectedRegion.code) selectRegion(region.code);
-  setSessionLogLine(`Best-speed shortcut selected ${region.name}`);
+  hooks.setSessionLogLine?.(`Best-speed shortcut selected ${region.name}`);
 }
 
 export function selectFreshRegion(): void {
   const region = randomOtherRegion(routeState.selectedRegion.code);
   selectRegion(region.code);
-  setSessionLogLine(`Fresh-region shortcut selected ${region.name}`);
+  hooks.setSessionLogLine?.(`Fresh-region shortcut selected ${region.name}`);
 }
 
 export function applyPrivacyFirstShortcut(): void {
-  if (!prefs.secureCore) applyFeatureOption("secure-core", "on");
-  if (prefs.routeMode !== "stealth") setRouteMode("stealth");
-  setSessionLogLine("Privacy-first shortcut enabled the protected relay");
+  if (!prefs.secureCore) hooks.applyFeatureOption?.("secure-core", "on");
+  if (prefs.routeMode !== "stealth") hooks.setRouteMode?.("stealth");
+  hooks.setSessionLogLine?.("Privacy-first shortcut enabled the protected relay");
 }
 
-provide({ renderRegionList, renderRouteProfiles, setActiveTab });
+provide({
+  selectRegion,
+  renderRegionList,
+  renderRouteProfiles,
+  setActiveTab,
+  selectBestSpeedRegion,
+  selectFreshRegion,
+  applyPrivacyFirstShortcut,
+});
 
 onWire(() => {
   requireElement("tab-countries").addEventListener("click", () => setActiveTab("countries"));

@@ -1,6 +1,6 @@
 // Route state beyond what the frame declares: the bridge flag, the status countdown and the
 // route ledger. Written only by the route deck; the HUD and the operations deck read it.
-import type { RouteEventTone } from "../frame/hooks";
+import type { RouteEventTone } from "../contracts/frame-hooks";
 
 export interface RouteEvent {
   id: number;

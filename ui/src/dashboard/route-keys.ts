@@ -1,34 +1,31 @@
 // The route deck's keys (the frame has already left out fields, modifiers and the open suite).
-import { onDashboardKey } from "../frame/hooks";
+import { hooks, onDashboardKey } from "../frame/hooks";
 import { isConnected, routeState } from "../frame/state";
-import { connectRoute, disconnectRoute } from "./connection";
-import { applyPrivacyFirstShortcut, selectBestSpeedRegion, selectFreshRegion } from "./region-deck";
-import { setRouteMode } from "./route-modes";
 
 onDashboardKey((event) => {
   switch (event.key.toLowerCase()) {
     case "1":
-      setRouteMode("stealth");
+      hooks.setRouteMode?.("stealth");
       break;
     case "2":
-      setRouteMode("balanced");
+      hooks.setRouteMode?.("balanced");
       break;
     case "3":
-      setRouteMode("performance");
+      hooks.setRouteMode?.("performance");
       break;
     case "f":
-      selectBestSpeedRegion();
+      hooks.selectBestSpeedRegion?.();
       break;
     case "r":
-      selectFreshRegion();
+      hooks.selectFreshRegion?.();
       break;
     case "h":
-      applyPrivacyFirstShortcut();
+      hooks.applyPrivacyFirstShortcut?.();
       break;
     case " ":
       event.preventDefault();
       if (routeState.routingInProgress) return;
-      void (isConnected() ? disconnectRoute() : connectRoute());
+      void (isConnected() ? hooks.disconnectRoute?.() : hooks.connectRoute?.());
       break;
   }
 });

@@ -1,6 +1,7 @@
 // The route activity ledger (the eight newest events) and the session dock's log line.
 import { requireElement } from "../frame/elements";
-import { onWire, provide, type RouteEventTone } from "../frame/hooks";
+import type { RouteEventTone } from "../contracts/frame-hooks";
+import { onWire, provide } from "../frame/hooks";
 import { deckState } from "./route-deck-state";
 
 const ledgerSize = 8;

@@ -4,8 +4,6 @@ import { hooks, onWire, provide } from "../frame/hooks";
 import { desktopPreferences as prefs, savePreferences, type DesktopPreferences } from "../frame/preferences";
 import { routeModeLabel } from "../frame/regions";
 import { isConnected, routeState } from "../frame/state";
-import { renderTopStatus } from "./connection";
-import { logRouteEvent, setSessionLogLine } from "./route-ledger";
 
 export type RouteMode = DesktopPreferences["routeMode"];
 
@@ -26,15 +24,15 @@ export function setRouteMode(mode: RouteMode): void {
   savePreferences();
   const connected = isConnected();
   applyRouteModeTheme();
-  renderTopStatus(connected);
+  hooks.renderTopStatus?.(connected);
   hooks.renderRoutePath?.();
   hooks.renderRouteIntel?.();
   hooks.renderMapCallout?.();
   hooks.updateLinkMetrics?.(connected);
   const region = routeState.selectedRegion.name;
-  setSessionLogLine(`Connection style set to ${routeModeLabel(mode)} • ${region}`);
+  hooks.setSessionLogLine?.(`Connection style set to ${routeModeLabel(mode)} • ${region}`);
   if (mode === previous) return;
-  logRouteEvent(
+  hooks.logRouteEvent?.(
     "Connection style updated",
     `${routeModeLabel(previous)} -> ${routeModeLabel(mode)} on ${region}`,
     "info",
@@ -42,7 +40,7 @@ export function setRouteMode(mode: RouteMode): void {
   hooks.emitRouteModeChanged?.(previous, mode);
 }
 
-provide({ applyRouteModeTheme });
+provide({ applyRouteModeTheme, setRouteMode });
 
 onWire(() => {
   for (const [id, mode] of modeButtons) requireElement(id).addEventListener("click", () => setRouteMode(mode));

@@ -1,5 +1,6 @@
 // The sign-in gate: its stages, the four ways through it, lock and sign-out. The agent holds the
 // real session; the page keeps only the gate record in the preferences.
+import type { AccountSuiteMembers } from "../contracts/suite/account";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide, provideSuiteApi } from "../frame/hooks";
@@ -38,7 +39,6 @@ import {
   type HandoffTexts,
   type SignInProvider,
 } from "./account";
-import { logRouteEvent } from "./route-ledger";
 
 const busyControls = [
   "auth-get-started-btn",
@@ -151,7 +151,7 @@ export async function signInWithCredentials(): Promise<void> {
     setAuthStatus("Authenticated. Session ready.");
     unlockAuthGate("credentials", email);
     await hooks.refreshAgentStatus?.();
-    logRouteEvent("Auth success", `Session established for ${email}.`, "success");
+    hooks.logRouteEvent?.("Auth success", `Session established for ${email}.`, "success");
     showToast(
       prefs.onboardingCompleted
         ? "Authenticated. Select a region to connect."
@@ -198,7 +198,7 @@ export async function runBrowserHandoff(handoff: BrowserHandoff): Promise<void> 
       const email = accountEmail(handoff.emailHint);
       setAuthStatus(texts.success);
       unlockAuthGate(handoff.method, email);
-      logRouteEvent(
+      hooks.logRouteEvent?.(
         `${handoff.label} success`,
         email ? `Session established for ${email}.` : "Session established.",
         "success",
@@ -309,14 +309,14 @@ function togglePasswordVisibility(): void {
   requireElement("auth-password-toggle").textContent = show ? "Hide Password" : "Show Password";
 }
 
-provide({ setStoredSessionAvailable, validateExistingSession });
+provide({ openAuthGate, setStoredSessionAvailable, validateExistingSession });
 
 provideSuiteApi({
   getAccountProfile: () => suiteAccountProfile(),
   onSignOut: async () => {
     await signOut();
   },
-});
+} satisfies AccountSuiteMembers);
 
 onWire(() => {
   const click = (id: string, action: () => void) => requireElement(id).addEventListener("click", action);

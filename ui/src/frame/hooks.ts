@@ -2,66 +2,22 @@
 //
 // A feature module (any module under src/dashboard/, src/installer/ or src/adapters/; the main
 // module imports them all before start-up) calls, at its top level:
-//   provide({ connectRoute, renderOpsDeck, ... })  the named operations the frame's start-up,
-//                                                  refreshes and menu-bar actions call;
+//   provide({ connectRoute, renderOpsDeck, ... })  the named operations of contracts/frame-hooks.ts
+//                                                  that it owns;
 //   onWire(() => { ...attach listeners... })       run once by wireDashboardEvents;
 //   onDashboardKey((event) => { ... })             dashboard keys, after the frame's guards;
-//   provideSuiteApi({ loadAntivirusState, ... })   members of the suite API object.
+//   provideSuiteApi({ loadAntivirusState, ... }    members of the suite API object, declared by
+//     satisfies Partial<ScansSuiteMembers>)        the family's file in contracts/suite/ (the
+//                                                  `satisfies` keeps a family to its own members).
 // An operation nobody provided is skipped, so the frame boots with any subset of features.
-import type { DesktopPreferences } from "./preferences";
-
-export type RouteEventTone = "info" | "success" | "warn";
-
-export interface FrameHooks {
-  // Route deck
-  connectRoute(): Promise<void>;
-  disconnectRoute(): Promise<void>;
-  refreshAgentStatus(): Promise<void>;
-  setActiveTab(tab: DesktopPreferences["activeTab"]): void;
-  applyRouteModeTheme(): void;
-  renderRouteLedger(): void;
-  renderRegionList(): void;
-  renderRouteProfiles(): void;
-  renderConnectionCard(): void;
-  startStatusCountdown(): void;
-  logRouteEvent(title: string, detail: string, tone?: RouteEventTone): void;
-  setSessionLogLine(text: string): void;
-  // Link metrics, layout and HUD
-  resetMapView(persist?: boolean): void;
-  applyMapTransform(): void;
-  applyLayoutMode(persist?: boolean): void;
-  applyHudCardOffsets(): void;
-  initHudCardStacking(): void;
-  setSecondaryView(shown: boolean, persist?: boolean): void;
-  renderRouteIntel(): void;
-  updateLinkMetrics(connected: boolean): void;
-  startLinkMetricsTimer(): void;
-  isCompactWidth(): boolean;
-  // World map and mesh
-  buildMesh(): void;
-  loadWorldMap(): Promise<void>;
-  clearStaticPins(): void;
-  renderMapPins(): void;
-  resizeMeshCanvas(): void;
-  startMeshAnimation(): void;
-  // Operations deck and back-end sync
-  renderOpsDeck(): void;
-  runBackendSync(): Promise<void>;
-  emitHealthPing(source: string): void;
-  // Sign-in gate
-  setStoredSessionAvailable(available: boolean): void;
-  validateExistingSession(options?: { silent?: boolean; showNotice?: boolean }): Promise<boolean>;
-  // Expertise, route options
-  renderExpertisePanel(): void;
-  highlightActiveFeature(): void;
-  renderFeatureCard(): void;
-  // Installer screens
-  bootInstaller(): Promise<void>;
-  bootUninstaller(): Promise<void>;
-  wireSetupWizard(): void;
-  resetSetupWizard(): void;
-  setModuleSelection(ids: string[]): void;
-}
+//
+// One import rule keeps the features apart: a feature reaches another feature only through
+// `hooks` (hooks.connectRoute?.(), hooks.logRouteEvent?.(...)), never by importing its module.
+// A dashboard file may import src/frame/*, src/contracts/*, src/assets/*, packages and the
+// dashboard's shared state and helper modules, which plug nothing into the frame themselves
+// (scripts/check-ui-imports.mjs lists them and enforces the rule).
+import type { FrameHooks } from "../contracts/frame-hooks";
+import type { SuiteApi } from "../contracts/suite";
 
 export const hooks: Partial<FrameHooks> = {};
 
@@ -88,10 +44,9 @@ export function dispatchDashboardKey(event: KeyboardEvent): void {
   for (const handler of keyHandlers) handler(event);
 }
 
-export type SuiteApiMember = (...args: any[]) => unknown;
+/** The members the feature modules provided; the frame's suite API object forwards to them. */
+export const suiteApiMembers: Partial<SuiteApi> = {};
 
-export const suiteApiMembers: Record<string, SuiteApiMember> = {};
-
-export function provideSuiteApi(members: Record<string, SuiteApiMember>): void {
+export function provideSuiteApi(members: Partial<SuiteApi>): void {
   Object.assign(suiteApiMembers, members);
 }

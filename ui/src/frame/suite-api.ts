@@ -1,7 +1,10 @@
 // The object handed to the suite module: the frame's own members plus every member a feature
 // module provided. Each provided member forwards its arguments to its adapter unchanged.
+import type { SuiteApi } from "../contracts/suite";
+import type { AssistantSuiteMembers, SupportCaseRequest, SupportCaseResult } from "../contracts/suite/assistant";
+import type { FeedbackSubmission, FrameSuiteMembers } from "../contracts/suite/frame";
 import { invokeCommand } from "./command-client";
-import { hooks, suiteApiMembers, type SuiteApiMember } from "./hooks";
+import { hooks, suiteApiMembers } from "./hooks";
 import { openSupportMail } from "./links";
 import { desktopPreferences } from "./preferences";
 import { hideToast } from "./notice";
@@ -11,14 +14,7 @@ import { showMapAgain } from "./tray-actions";
 import { requireElement } from "./elements";
 import { setRightView } from "./views";
 
-export interface SupportCaseRequest {
-  summary: string;
-  details: string[];
-  page: string;
-  reference: string;
-}
-
-async function sendDiagnostics({ summary, details, page, reference }: SupportCaseRequest) {
+async function sendDiagnostics({ summary, details, page, reference }: SupportCaseRequest): Promise<SupportCaseResult> {
   const runId = String(reference ?? "").trim();
   if (!runId) throw new Error("Run diagnostics before opening a support case.");
   const reply = await invokeCommand<{ case?: { case_reference?: string } }>(
@@ -37,18 +33,12 @@ async function sendDiagnostics({ summary, details, page, reference }: SupportCas
   return { status: "sent", reference: reply?.case?.case_reference };
 }
 
-export interface FeedbackRequest {
-  category: string;
-  message: string;
-  page: string;
-}
-
-function frameMembers(): Record<string, SuiteApiMember> {
+function frameMembers(): FrameSuiteMembers & Pick<AssistantSuiteMembers, "onSendDiagnostics"> {
   return {
     getAppVersion: () => frameState.currentAppVersion || "unknown",
     getVpnConnected: () => isConnected(),
     getSelectedRegion: () => routeState.selectedRegion.name,
-    submitFeedback: async ({ category, message, page }: FeedbackRequest) => {
+    submitFeedback: async ({ category, message, page }: FeedbackSubmission) => {
       await openSupportMail({
         subject: `Warderlyn Desktop feedback: ${titleCase(category)}`,
         source: `suite:${page}`,
@@ -72,9 +62,16 @@ function frameMembers(): Record<string, SuiteApiMember> {
   };
 }
 
-export function buildSuiteApi(): Record<string, SuiteApiMember> {
-  const api: Record<string, SuiteApiMember> = {};
-  for (const [name, adapter] of Object.entries(suiteApiMembers)) api[name] = (...args) => adapter(...args);
+type Forwarded = (...args: unknown[]) => unknown;
+
+export function buildSuiteApi(): Partial<SuiteApi> {
+  // Each forward has the adapter's own signature; only the loop itself cannot say so.
+  const forwards = Object.fromEntries(
+    Object.entries(suiteApiMembers).map(([name, adapter]) => [
+      name,
+      (...args: unknown[]) => (adapter as Forwarded)(...args),
+    ]),
+  ) as Partial<SuiteApi>;
   // A provided member of the same name replaces the frame's reading of the shared state.
-  return { ...frameMembers(), ...api };
+  return { ...frameMembers(), ...forwards };
 }

@@ -1,4 +1,5 @@
 // Fixed texts and lists of the suite module.
+import type { AccountProfile } from "../contracts/suite/account";
 
 export const suiteStateStorageKey = "warderlyn.desktop.suite.v3";
 
@@ -19,16 +20,6 @@ export const cleanupScheduleLabels = [
   "Twice weekly on Tuesday and Friday at 9:00 AM",
   "Monthly on the 1st at 8:15 AM",
 ] as const;
-
-export interface AccountProfile {
-  name: string;
-  email: string;
-  planName: string;
-  planStatus: string;
-  seatsLabel: string;
-  syncProvider: string;
-  creditBalanceText: string;
-}
 
 export const defaultAccountProfile: Readonly<AccountProfile> = {
   name: "Warderlyn Account",

@@ -1,33 +1,31 @@
 // Values several pages derive from the suite state.
+import type { PageState, SuiteOperations } from "../contracts/suite";
 import { cleanupScheduleLabels } from "./constants";
-import { operations } from "./registry";
-import { suiteState } from "./state";
 
-function safeSmsEnabled(): boolean {
-  if (operations.isSafeSmsEnabled) return operations.isSafeSmsEnabled();
-  const policy = suiteState.safeSmsPolicy;
-  return policy ? policy.enabled === true : suiteState.toggles.scam_protection_sms === true;
+function safeSmsEnabled(state: PageState, operations: Partial<SuiteOperations>): boolean {
+  if (operations.isSafeSmsEnabled) return operations.isSafeSmsEnabled(state);
+  const policy = state.safeSmsPolicy;
+  return policy ? policy.enabled === true : state.toggles.scam_protection_sms === true;
 }
 
 /** How many of the four scam defences are active. */
-export function activeScamDefensesCount(): number {
+export function activeScamDefensesCount(state: PageState, operations: Partial<SuiteOperations>): number {
   return [
-    suiteState.safeWebPolicy !== null,
-    safeSmsEnabled(),
-    suiteState.safeCallEnabled,
-    suiteState.safeEmailPolicy !== null || suiteState.safeEmailEnabled,
+    state.safeWebPolicy !== null,
+    safeSmsEnabled(state, operations),
+    state.safeCallEnabled,
+    state.safeEmailPolicy !== null || state.safeEmailEnabled,
   ].filter(Boolean).length;
 }
 
-export function browserExtensionsInstalledCount(): number {
-  const { safari, chrome, firefox } = suiteState.browserExtensions;
+export function browserExtensionsInstalledCount(state: PageState): number {
+  const { safari, chrome, firefox } = state.browserExtensions;
   return [safari, chrome, firefox].filter((installed) => installed === true).length;
 }
 
-export function currentCleanupScheduleLabel(): string {
-  return cleanupScheduleLabels[suiteState.cleanupScheduleIndex] ?? cleanupScheduleLabels[0];
+export function currentCleanupScheduleLabel(state: PageState): string {
+  return cleanupScheduleLabels[state.cleanupScheduleIndex] ?? cleanupScheduleLabels[0];
 }
-
 /** The one-line state of the support case opened from diagnostics. */
 export function supportCaseStatusLine(report: unknown): string {
   const { status, reference } = (typeof report === "object" && report !== null ? report : {}) as Record<

@@ -10,7 +10,6 @@ import {
   suiteFrame,
   updateMobileNav,
   isMobileLayout,
-  type SuiteApi,
   type SuiteElements,
 } from "./frame";
 import { runPageLoaders } from "./loaders";
@@ -19,6 +18,7 @@ import { actionHandlers, operations } from "./registry";
 import { isSuitePage, suitePageFromHash } from "./routes";
 import { suiteState } from "./state";
 import type { SuiteController } from "../frame/state";
+import type { SuiteAction, SuiteApi } from "../contracts/suite";
 
 export type { SuiteController };
 
@@ -58,7 +58,7 @@ async function handleSuiteClick(event: Event): Promise<void> {
   if (!element || !host?.contains(element)) return;
   const action = element.dataset.suiteAction ?? "";
   if (!Object.hasOwn(actionHandlers, action)) return;
-  await actionHandlers[action]!(element.dataset, element);
+  await actionHandlers[action as SuiteAction]!(element.dataset, element);
 }
 
 function onBreadcrumbClick(event: Event): void {
@@ -119,7 +119,7 @@ function openFromAddress(): void {
   if (page && (!suiteState.isOpen || suiteState.page !== page)) openSuite(page, { writeHash: false });
 }
 
-export function initUmbravelleSuite(api: SuiteApi): SuiteController {
+export function initUmbravelleSuite(api: Partial<SuiteApi>): SuiteController {
   const elements = findElements();
   if (!elements) return inertController;
   Object.assign(suiteApi, api);

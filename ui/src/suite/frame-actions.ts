@@ -3,7 +3,8 @@
 import { cleanupScheduleLabels, demoDeviceNames } from "./constants";
 import { closeSuite, logActivity, navigateSuite, renderSuite, suiteApi } from "./frame";
 import { refreshAccountModules } from "./loaders";
-import { operations, registerActions, type ActionHandler } from "./registry";
+import type { ActionHandler } from "../contracts/suite";
+import { operations, registerActions } from "./registry";
 import { isSuitePage } from "./routes";
 import { suiteChoices, suiteState, type SuiteChoiceKey, type SuiteState } from "./state";
 

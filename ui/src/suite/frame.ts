@@ -1,7 +1,9 @@
 // The suite frame at run time: the API object, opening, closing and navigating, the address, the
 // one render function and the navigation chrome.
-import { defaultAccountProfile, type AccountProfile } from "./constants";
-import { escapeHtml, randomId, shortDateLabel, unavailableMessage } from "./helpers";
+import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
+import type { AccountProfile } from "../contracts/suite/account";
+import { defaultAccountProfile } from "./constants";
+import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnknown } from "./helpers";
 import { captureHostState, restoreHostState } from "./keep-fields";
 import { runPageLoaders } from "./loaders";
 import { persistSuiteState } from "./persistence";
@@ -9,29 +11,8 @@ import { notifyRendered, operations, pageRenderers } from "./registry";
 import { isSuitePage, pageTitle, sectionLabel, suitePageHash, suiteRoutes } from "./routes";
 import { suiteState, type ActivityEntry, type ActivityTone } from "./state";
 
-export interface FeedbackSubmission {
-  category: string;
-  message: string;
-  page: string;
-}
-
-type ApiMember = (...args: any[]) => any;
-
 /** The members the main module hands in; any may be missing, so every caller checks. */
-export interface SuiteApi {
-  getVpnConnected?: () => boolean;
-  getSelectedRegion?: () => string;
-  getAppVersion?: () => string;
-  getAccountProfile?: () => Partial<AccountProfile> | null | undefined;
-  onOpenStateChange?: (open: boolean) => void;
-  onBackToVpn?: () => void;
-  onSignOut?: () => unknown;
-  onRefreshAccount?: () => unknown;
-  submitFeedback?: (submission: FeedbackSubmission) => Promise<unknown>;
-  [member: string]: ApiMember | undefined;
-}
-
-export const suiteApi: SuiteApi = {};
+export const suiteApi: Partial<SuiteApi> = {};
 
 export interface SuiteElements {
   stage: HTMLElement;
@@ -65,7 +46,8 @@ export function isMobileLayout(): boolean {
 
 export function currentAccountProfile(): AccountProfile {
   const profile: AccountProfile = { ...defaultAccountProfile };
-  const given = suiteApi.getAccountProfile?.();
+  // The main page's answer is laid over the default one field by field, whatever it holds.
+  const given: unknown = suiteApi.getAccountProfile?.();
   if (typeof given !== "object" || given === null) return profile;
   for (const key of Object.keys(profile) as (keyof AccountProfile)[]) {
     const value = (given as Record<string, unknown>)[key];
@@ -98,10 +80,21 @@ function unbuiltPageHtml(page: string): string {
   </section>`;
 }
 
-export function currentPageHtml(): string {
-  const page = isSuitePage(suiteState.page) ? suiteState.page : "home";
+/** What the pages read besides the suite state, from the main page's members as they answer now. */
+export function currentSuiteView(): SuiteView {
+  return {
+    connected: suiteApi.getVpnConnected?.() === true,
+    region: suiteApi.getSelectedRegion?.() ?? "",
+    appVersion: versionOrUnknown(suiteApi.getAppVersion?.()),
+    account: currentAccountProfile(),
+    operations,
+  };
+}
+
+export function currentPageHtml(state: PageState, view: SuiteView): string {
+  const page = isSuitePage(state.page) ? state.page : "home";
   const renderer = Object.hasOwn(pageRenderers, page) ? pageRenderers[page] : undefined;
-  return renderer ? renderer() : unbuiltPageHtml(page);
+  return renderer ? renderer(state, view) : unbuiltPageHtml(page);
 }
 
 let lastRender = { page: "", opening: -1 };
@@ -114,7 +107,9 @@ export function renderSuite(): void {
   const samePage = suiteState.isOpen && lastRender.opening === suiteFrame.openings && lastRender.page === page;
   const kept = samePage ? captureHostState(elements.host) : null;
   elements.host.innerHTML =
-    currentPageHtml() + (operations.privateBrowserModalHtml?.() ?? "") + (operations.feedbackModalHtml?.() ?? "");
+    currentPageHtml(suiteState, currentSuiteView()) +
+    (operations.privateBrowserModalHtml?.(suiteState) ?? "") +
+    (operations.feedbackModalHtml?.(suiteState) ?? "");
   renderBreadcrumbs();
   highlightNav();
   if (kept) restoreHostState(elements.host, kept);

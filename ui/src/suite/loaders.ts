@@ -1,5 +1,6 @@
 // The loader table: which module refreshes a page starts when it is shown, in table order.
-import { refreshes, type RefreshName } from "./registry";
+import type { RefreshName, SuitePage } from "../contracts/suite";
+import { refreshes } from "./registry";
 import { suiteState } from "./state";
 
 export interface LoaderOptions {
@@ -9,11 +10,11 @@ export interface LoaderOptions {
 
 interface Loader {
   name: RefreshName;
-  pages: readonly string[];
+  pages: readonly SuitePage[];
   /** Also runs on any page when this holds. */
   always?: (options: LoaderOptions) => boolean;
   /** An account refresh repeats it, and waits for it, on its pages (true) or on the pages given. */
-  account?: true | readonly string[];
+  account?: true | readonly SuitePage[];
   /** An account refresh also repeats it on any page when this holds. */
   accountAlways?: () => boolean;
 }
@@ -24,7 +25,7 @@ const coldCleanupWorkspace = (options: LoaderOptions) =>
     suiteState.cleanupDeviceId === "" ||
     suiteState.memoryCleanerSnapshot === null);
 
-const performancePages = [
+const performancePages: SuitePage[] = [
   "performance",
   "performance-battery-optimizer",
   "performance-memory-cleaner",
@@ -69,10 +70,12 @@ export const loaderTable: readonly Loader[] = [
   },
 ];
 
+const includesPage = (pages: readonly SuitePage[], page: string) => (pages as readonly string[]).includes(page);
+
 /** The refreshes a page starts, in table order. */
 export function pageLoaderNames(page: string, options: LoaderOptions = {}): RefreshName[] {
   return loaderTable
-    .filter((loader) => loader.pages.includes(page) || loader.always?.(options) === true)
+    .filter((loader) => includesPage(loader.pages, page) || loader.always?.(options) === true)
     .map((loader) => loader.name);
 }
 
@@ -86,6 +89,6 @@ export async function refreshAccountModules(page: string): Promise<void> {
   for (const loader of loaderTable) {
     if (!loader.account) continue;
     const pages = loader.account === true ? loader.pages : loader.account;
-    if (pages.includes(page) || loader.accountAlways?.() === true) await refreshes[loader.name]?.();
+    if (includesPage(pages, page) || loader.accountAlways?.() === true) await refreshes[loader.name]?.();
   }
 }

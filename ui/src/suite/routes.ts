@@ -1,11 +1,12 @@
 // The suite's pages, their addresses under "#/suite/", navigation sections and breadcrumbs.
+import type { SuitePage } from "../contracts/suite";
 
 export type SuiteSection =
   "home" | "security" | "performance" | "privacy" | "identity" | "store" | "settings" | "account";
 
 export interface Crumb {
   label: string;
-  page?: string;
+  page?: SuitePage;
 }
 
 export interface SuiteRoute {
@@ -16,7 +17,7 @@ export interface SuiteRoute {
 
 export const suiteHashPrefix = "#/suite/";
 
-const sectionPages: Record<string, SuiteSection> = {
+const sectionPages: Record<string, SuiteSection & SuitePage> = {
   Security: "security",
   Performance: "performance",
   Privacy: "privacy",
@@ -27,7 +28,7 @@ const sectionPages: Record<string, SuiteSection> = {
 
 // page key, path, section, trail labels; every label but the last leads to the section page it
 // names, except "Safe Web" in the device trail.
-const table: [string, string, SuiteSection, string[]][] = [
+const table: [SuitePage, string, SuiteSection, string[]][] = [
   ["home", "home", "home", ["Home"]],
   ["security", "security", "security", ["Security"]],
   ["scam-protection", "security/scam-protection", "security", ["Security", "Scam Protection"]],
@@ -98,13 +99,13 @@ export const suiteRoutes: Readonly<Record<string, SuiteRoute>> = Object.fromEntr
   table.map(([key, path, primary, labels]) => [key, { path, primary, trail: trailOf(labels) }]),
 );
 
-export const suitePageKeys: readonly string[] = table.map(([key]) => key);
+export const suitePageKeys: readonly SuitePage[] = table.map(([key]) => key);
 
-export const suiteRoutesByHash: Readonly<Record<string, string>> = Object.fromEntries(
+export const suiteRoutesByHash: Readonly<Record<string, SuitePage>> = Object.fromEntries(
   table.map(([key, path]) => [suiteHashPrefix + path, key]),
 );
 
-export function isSuitePage(value: unknown): value is string {
+export function isSuitePage(value: unknown): value is SuitePage {
   return typeof value === "string" && Object.prototype.hasOwnProperty.call(suiteRoutes, value);
 }
 
@@ -117,7 +118,7 @@ export function normalizeSuiteHash(hash: unknown): string {
   return hash.replace(/\/+$/, "");
 }
 
-export function suitePageFromHash(hash: unknown): string | null {
+export function suitePageFromHash(hash: unknown): SuitePage | null {
   const normalized = normalizeSuiteHash(hash);
   return Object.prototype.hasOwnProperty.call(suiteRoutesByHash, normalized) ? suiteRoutesByHash[normalized]! : null;
 }

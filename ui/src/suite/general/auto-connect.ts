@@ -38,7 +38,7 @@ function observeRoute(newOpening: boolean): void {
 }
 
 function homeIsShowing(): boolean {
-  return suiteState.isOpen && suiteState.page === "home" && !isExpertHome();
+  return suiteState.isOpen && suiteState.page === "home" && !isExpertHome(suiteState);
 }
 
 onSuiteRender((page) => {

@@ -1,14 +1,13 @@
 // Home: a calm basic form for ordinary users, and the expert workspace with summary cards, the
 // assistant lane, the ML inbox and a right rail with the control panel and the inbox.
-import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
-import { currentAccountProfile, suiteApi } from "../frame";
-import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
-import { operations, type FeedHealth } from "../registry";
+import type { PageState, SuiteView } from "../../contracts/suite";
+import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { member } from "../../frame/text";
-import { suiteState } from "../state";
+import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
+import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
 
-export function isExpertHome(): boolean {
-  return suiteState.toggles.expert_mode === true;
+export function isExpertHome(state: PageState): boolean {
+  return state.toggles.expert_mode === true;
 }
 
 function basicHomeHtml(): string {
@@ -21,9 +20,9 @@ function basicHomeHtml(): string {
   </section>`;
 }
 
-function feedHealth(): FeedHealth {
+function feedHealth(state: PageState, view: SuiteView): FeedHealth {
   return (
-    operations.feedHealth?.(suiteState.threatIntelFeed) ?? {
+    view.operations.feedHealth?.(state.threatIntelFeed) ?? {
       label: "Unavailable",
       detail: "Feed telemetry has not been loaded yet.",
       tone: "muted",
@@ -39,15 +38,15 @@ function summaryCardHtml(title: string, text: string, row: string, tone: string)
   </article>`;
 }
 
-function summaryCardsHtml(): string {
-  const defenses = activeScamDefensesCount();
+function summaryCardsHtml(state: PageState, view: SuiteView): string {
+  const defenses = activeScamDefensesCount(state, view.operations);
   const scam = summaryCardHtml(
     "Scam coverage",
     `${defenses} of 4 scam defenses active.`,
-    `Last review: ${suiteState.lastScamInvestigation}`,
+    `Last review: ${state.lastScamInvestigation}`,
     defenses >= 3 ? "ok" : "warn",
   );
-  const liveUpdate = suiteState.threatIntelLoading
+  const liveUpdate = state.threatIntelLoading
     ? summaryCardHtml(
         "LiveUpdate",
         "Syncing protection updates for this Mac.",
@@ -56,12 +55,12 @@ function summaryCardsHtml(): string {
       )
     : summaryCardHtml(
         "LiveUpdate",
-        suiteState.liveUpdateMessage,
-        `Checked ${suiteState.liveUpdateLabel} \u2022 v${suiteState.liveUpdateVersion}`,
-        feedHealth().tone,
+        state.liveUpdateMessage,
+        `Checked ${state.liveUpdateLabel} \u2022 v${state.liveUpdateVersion}`,
+        feedHealth(state, view).tone,
       );
-  const reclaim = Number(member(suiteState.cleanupRecommendationSummary, "projectedReclaimedBytes"));
-  const cleanup = suiteState.cleanupLoading
+  const reclaim = Number(member(state.cleanupRecommendationSummary, "projectedReclaimedBytes"));
+  const cleanup = state.cleanupLoading
     ? summaryCardHtml(
         "Cleanup queue",
         "Syncing cleanup workspace for this Mac.",
@@ -71,17 +70,17 @@ function summaryCardsHtml(): string {
     : summaryCardHtml(
         "Cleanup queue",
         `${formatByteSize(reclaim)} ready to reclaim.`,
-        currentCleanupScheduleLabel(),
+        currentCleanupScheduleLabel(state),
         "warn",
       );
   return `<div class="suite-three-col">${scam}${liveUpdate}${cleanup}</div>`;
 }
 
-function assistantLaneHtml(): string {
-  if (operations.assistantLanePanelHtml) return operations.assistantLanePanelHtml();
+function assistantLaneHtml(state: PageState, view: SuiteView): string {
+  if (view.operations.assistantLanePanelHtml) return view.operations.assistantLanePanelHtml(state);
   return `<article class="suite-card">
     <h3>Assistant lane</h3>
-    <p class="suite-muted">${escapeHtml(suiteState.assistantMessage)}</p>
+    <p class="suite-muted">${escapeHtml(state.assistantMessage)}</p>
   </article>`;
 }
 
@@ -90,8 +89,10 @@ const mlEmpty = {
   emptyDetail: "Recent model explanations and operator-safe actions will appear here.",
 };
 
-function mlVerdictsHtml(): string {
-  if (operations.mlVerdictCardsHtml) return operations.mlVerdictCardsHtml(suiteState.mlInbox, { ...mlEmpty, limit: 3 });
+function mlVerdictsHtml(state: PageState, view: SuiteView): string {
+  const { operations } = view;
+  if (operations.mlVerdictCardsHtml)
+    return operations.mlVerdictCardsHtml(state, state.mlInbox, { ...mlEmpty, limit: 3 });
   return `<div class="suite-empty-state">
     <span class="suite-feature-icon">ML</span>
     <h4>${escapeHtml(mlEmpty.emptyTitle)}</h4>
@@ -99,22 +100,22 @@ function mlVerdictsHtml(): string {
   </div>`;
 }
 
-function mlInboxCardHtml(): string {
-  const verdicts = Array.isArray(suiteState.mlInbox) ? suiteState.mlInbox : [];
+function mlInboxCardHtml(state: PageState, view: SuiteView): string {
+  const verdicts = Array.isArray(state.mlInbox) ? state.mlInbox : [];
   const critical = verdicts.filter((verdict) => Number(member(verdict, "final_score")) >= 90).length;
   const fallback = verdicts.filter((verdict) => member(verdict, "external_model_score") == null).length;
-  const loading = suiteState.mlInboxLoading;
+  const loading = state.mlInboxLoading;
   return `<article class="suite-card">
     <div class="suite-inline-head">
       <h3>ML Inbox</h3>
       <span class="suite-muted">${escapeHtml(loading ? "Syncing" : `${critical} critical \u2022 ${fallback} fallback`)}</span>
     </div>
-    <p>${escapeHtml(suiteState.mlInboxMessage)}</p>
+    <p>${escapeHtml(state.mlInboxMessage)}</p>
     <div class="suite-inline-actions">
       ${actionButtonHtml("ml-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
       ${gotoButtonHtml("security", "Open Security")}
     </div>
-    ${mlVerdictsHtml()}
+    ${mlVerdictsHtml(state, view)}
   </article>`;
 }
 
@@ -126,18 +127,17 @@ export interface ControlPanelCard {
   tone: "alert" | "warn" | "ok" | "";
 }
 
-export function controlPanelCards(): ControlPanelCard[] {
-  const s = suiteState;
-  const pendingApprovals = operations.pendingAssistantApprovals?.() ?? [];
+export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCard[] {
+  const pendingApprovals = view.operations.pendingAssistantApprovals?.(s) ?? [];
   const unread = s.assistantNotifications.some((notification) => member(notification, "status") === "unread");
-  const blocks = operations.scamBlockCount?.() ?? 0;
-  const defenses = activeScamDefensesCount();
+  const blocks = view.operations.scamBlockCount?.(s) ?? 0;
+  const defenses = activeScamDefensesCount(s, view.operations);
   const dlpAlert = s.dlpIncidents.some(
     (incident) =>
       member(incident, "status") !== "resolved" && ["critical", "high"].includes(String(member(incident, "severity"))),
   );
   const dlpEnforced = member(member(s.dlpPolicy, "policy"), "mode") === "enforce";
-  const extensions = browserExtensionsInstalledCount();
+  const extensions = browserExtensionsInstalledCount(s);
   return [
     {
       title: "Assistant lane",
@@ -188,8 +188,8 @@ export function controlPanelCards(): ControlPanelCard[] {
   ];
 }
 
-function controlPanelHtml(): string {
-  return controlPanelCards()
+function controlPanelHtml(state: PageState, view: SuiteView): string {
+  return controlPanelCards(state, view)
     .map(
       (card) => `<article class="suite-side-card${card.tone ? ` ${card.tone}` : ""}">
         <span class="suite-side-dot" aria-hidden="true"></span>
@@ -200,14 +200,14 @@ function controlPanelHtml(): string {
     .join("");
 }
 
-export function inboxListHtml(): string {
-  if (suiteState.inbox.length === 0) {
+export function inboxListHtml(state: PageState): string {
+  if (state.inbox.length === 0) {
     return `<div class="suite-empty-state">
       <h4>All caught up</h4>
       <p class="suite-muted">Actionable alerts and workflow handoffs will appear here.</p>
     </div>`;
   }
-  return suiteState.inbox
+  return state.inbox
     .map((entry) => {
       const open =
         entry.ctaLabel && entry.ctaPage
@@ -222,40 +222,39 @@ export function inboxListHtml(): string {
     .join("");
 }
 
-function rightRailHtml(): string {
-  const tab = suiteState.homePanelTab;
+function rightRailHtml(state: PageState, view: SuiteView): string {
+  const tab = state.homePanelTab;
   const segment = (value: "control" | "inbox", label: string) =>
     actionButtonHtml("home-panel", label, tab === value ? "active" : "", { tab: value });
   return `<aside class="suite-right-rail">
     <div class="suite-segmented">${segment("control", "Control Panel")}${segment("inbox", "Inbox")}</div>
-    <div class="suite-side-scroll">${tab === "inbox" ? inboxListHtml() : controlPanelHtml()}</div>
+    <div class="suite-side-scroll">${tab === "inbox" ? inboxListHtml(state) : controlPanelHtml(state, view)}</div>
   </aside>`;
 }
 
-function expertHomeHtml(): string {
-  const connected = suiteApi.getVpnConnected?.() === true;
-  const region = suiteApi.getSelectedRegion?.() ?? "";
+function expertHomeHtml(state: PageState, view: SuiteView): string {
+  const { connected, region } = view;
   return `<section class="suite-home-layout">
     <div class="suite-main-panel">
       <div class="suite-hero-icon">${connected ? "VPN" : "CTL"}</div>
       <h2>Protection Center</h2>
       <p>Manage routing, protection modules, recovery steps, and support flows from one workspace.</p>
       <div class="suite-device-row">
-        <span>${escapeHtml(currentAccountProfile().seatsLabel)}</span>
+        <span>${escapeHtml(view.account.seatsLabel)}</span>
         <span>Region: ${escapeHtml(region)}</span>
       </div>
       <div class="suite-pill-row">
         <span class="suite-pill ${connected ? "on" : "off"}">${connected ? "VPN route active" : "VPN route idle"}</span>
         ${gotoButtonHtml("privacy", "Open Secure VPN", "suite-text-link")}
       </div>
-      ${summaryCardsHtml()}
-      ${assistantLaneHtml()}
-      ${mlInboxCardHtml()}
+      ${summaryCardsHtml(state, view)}
+      ${assistantLaneHtml(state, view)}
+      ${mlInboxCardHtml(state, view)}
     </div>
-    ${rightRailHtml()}
+    ${rightRailHtml(state, view)}
   </section>`;
 }
 
-export function homePageHtml(): string {
-  return isExpertHome() ? expertHomeHtml() : basicHomeHtml();
+export function homePageHtml(state: PageState, view: SuiteView): string {
+  return isExpertHome(state) ? expertHomeHtml(state, view) : basicHomeHtml();
 }

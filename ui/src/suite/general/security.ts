@@ -1,13 +1,12 @@
 // The Security hub, which leads to every protection page, and Security History.
+import type { PageState, SuitePage, SuiteView } from "../../contracts/suite";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
-import { operations } from "../registry";
-import { suiteState } from "../state";
 
 interface HubCard {
   icon: string;
   title: string;
   text: string;
-  page: string;
+  page: SuitePage;
   button: string;
   line: string;
 }
@@ -22,15 +21,15 @@ function hubCardHtml(card: HubCard): string {
   </article>`;
 }
 
-function incidentResponsePanel(): string {
-  if (operations.incidentResponsePanelHtml) return operations.incidentResponsePanelHtml();
+function incidentResponsePanel(state: PageState, view: SuiteView): string {
+  if (view.operations.incidentResponsePanelHtml) return view.operations.incidentResponsePanelHtml(state);
   return `<article class="suite-card">
     <h3>Incident Response</h3>
-    <p class="suite-muted">${escapeHtml(suiteState.incidentResponseMessage)}</p>
+    <p class="suite-muted">${escapeHtml(state.incidentResponseMessage)}</p>
   </article>`;
 }
 
-const hubLinks: [string, string][] = [
+const hubLinks: [SuitePage, string][] = [
   ["scam-protection", "Scam Protection"],
   ["phishing-protection", "Phishing Protection"],
   ["safe-web", "Safe Web"],
@@ -49,8 +48,7 @@ const hubLinks: [string, string][] = [
   ["browser-extensions", "Browser Extensions"],
 ];
 
-export function securityHubPageHtml(): string {
-  const s = suiteState;
+export function securityHubPageHtml(s: PageState, view: SuiteView): string {
   const antiMalwareLine = s.antiMalwareLoading
     ? "Syncing anti-malware telemetry..."
     : s.antiMalwareMessage || s.antivirusStatusMessage;
@@ -117,13 +115,13 @@ export function securityHubPageHtml(): string {
     </div>
     <div class="suite-three-col">${firstRow.map(hubCardHtml).join("")}</div>
     <div class="suite-three-col">${secondRow.map(hubCardHtml).join("")}</div>
-    ${incidentResponsePanel()}
+    ${incidentResponsePanel(s, view)}
     <div class="suite-link-grid settings">${links}${actionButtonHtml("open-private-browser-modal", "Private Browser")}</div>
   </section>`;
 }
 
-export function securityHistoryPageHtml(): string {
-  const rows = suiteState.activity
+export function securityHistoryPageHtml(state: PageState): string {
+  const rows = state.activity
     .slice(0, 18)
     .map(
       (entry) => `<div class="suite-list-row">

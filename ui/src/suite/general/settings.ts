@@ -1,6 +1,8 @@
 // Settings: five tabs of shortcuts and local on/off settings kept in the toggles map.
+import type { PageState, SuitePage } from "../../contracts/suite";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml, toggleButtonHtml } from "../helpers";
-import { suiteChoices, suiteState, type SuiteState } from "../state";
+import { suiteChoices, type SuiteState } from "../state";
+type Toggles = PageState["toggles"];
 
 const tabLabels: Record<SuiteState["settingsTab"], string> = {
   features: "Features",
@@ -10,7 +12,7 @@ const tabLabels: Record<SuiteState["settingsTab"], string> = {
   privacy: "Privacy",
 };
 
-const shortcutGroups: [string, [string, string][]][] = [
+const shortcutGroups: [string, [SuitePage, string][]][] = [
   [
     "Security",
     [
@@ -46,10 +48,10 @@ const shortcutGroups: [string, [string, string][]][] = [
   ],
 ];
 
-function toggleRowHtml(label: string, key: string): string {
+function toggleRowHtml(toggles: Toggles, label: string, key: string): string {
   return `<div class="suite-list-row">
     <span>${escapeHtml(label)}</span>
-    ${toggleButtonHtml(key, suiteState.toggles[key] === true)}
+    ${toggleButtonHtml(key, toggles[key] === true)}
   </div>`;
 }
 
@@ -64,28 +66,28 @@ function featuresTabHtml(): string {
     <article class="suite-settings-group">${groups}</article>`;
 }
 
-function generalTabHtml(): string {
+function generalTabHtml(toggles: Toggles): string {
   return `<article class="suite-settings-group">
-    ${toggleRowHtml("Enable Expert Mode", "expert_mode")}
-    ${toggleRowHtml("Show app icon in menu bar", "settings_menu_bar")}
-    ${toggleRowHtml("Open app when Mac starts up", "settings_open_at_startup")}
+    ${toggleRowHtml(toggles, "Enable Expert Mode", "expert_mode")}
+    ${toggleRowHtml(toggles, "Show app icon in menu bar", "settings_menu_bar")}
+    ${toggleRowHtml(toggles, "Open app when Mac starts up", "settings_open_at_startup")}
   </article>`;
 }
 
-function notificationsTabHtml(): string {
+function notificationsTabHtml(toggles: Toggles): string {
   return `<article class="suite-settings-group">
     <h3>Do Not Disturb</h3>
-    ${toggleRowHtml("Disable notifications while in Focus", "settings_notifications_focus")}
-    ${toggleRowHtml("Disable notifications in full screen apps", "settings_notifications_fullscreen")}
+    ${toggleRowHtml(toggles, "Disable notifications while in Focus", "settings_notifications_focus")}
+    ${toggleRowHtml(toggles, "Disable notifications in full screen apps", "settings_notifications_fullscreen")}
   </article>
   <article class="suite-settings-group">
     <h3>Secure VPN</h3>
-    ${toggleRowHtml("Notify when VPN turns on or off", "settings_vpn_toggle")}
-    ${toggleRowHtml("Notify on public networks", "settings_vpn_public")}
+    ${toggleRowHtml(toggles, "Notify when VPN turns on or off", "settings_vpn_toggle")}
+    ${toggleRowHtml(toggles, "Notify on public networks", "settings_vpn_public")}
   </article>`;
 }
 
-const troubleshootingRows: [string, string, string][] = [
+const troubleshootingRows: [string, string, SuitePage][] = [
   ["Help Center", "Review guides for account, protection, and device workflows.", "help-center"],
   ["Diagnostics", "Generate a live desktop snapshot and route-health summary.", "diagnostics"],
   ["Community", "Open product feedback and workflow follow-up tools.", "community"],
@@ -103,36 +105,34 @@ function troubleshootingTabHtml(): string {
   return `<article class="suite-settings-group">${rows}</article>`;
 }
 
-function privacyTabHtml(): string {
+function privacyTabHtml(toggles: Toggles): string {
   return `<article class="suite-settings-group">
     <p class="suite-muted">Choose what telemetry and personalized offers stay enabled on this desktop.</p>
-    ${toggleRowHtml("Community watch", "settings_community_watch")}
-    ${toggleRowHtml("Share app-usage data", "settings_usage_data")}
-    ${toggleRowHtml("Personalized discounts", "settings_discounts")}
+    ${toggleRowHtml(toggles, "Community watch", "settings_community_watch")}
+    ${toggleRowHtml(toggles, "Share app-usage data", "settings_usage_data")}
+    ${toggleRowHtml(toggles, "Personalized discounts", "settings_discounts")}
     <div class="suite-inline-actions">${actionButtonHtml("open-feedback-modal", "Rate experience")}</div>
   </article>`;
 }
 
-export function settingsTabHtml(): string {
-  switch (suiteState.settingsTab) {
+export function settingsTabHtml(state: PageState): string {
+  switch (state.settingsTab) {
     case "general":
-      return generalTabHtml();
+      return generalTabHtml(state.toggles);
     case "notifications":
-      return notificationsTabHtml();
+      return notificationsTabHtml(state.toggles);
     case "troubleshooting":
       return troubleshootingTabHtml();
     case "privacy":
-      return privacyTabHtml();
+      return privacyTabHtml(state.toggles);
     default:
       return featuresTabHtml();
   }
 }
 
-export function settingsPageHtml(): string {
+export function settingsPageHtml(state: PageState): string {
   const tabRow = suiteChoices.settingsTab
-    .map((tab) =>
-      actionButtonHtml("settings-tab", tabLabels[tab], suiteState.settingsTab === tab ? "active" : "", { tab }),
-    )
+    .map((tab) => actionButtonHtml("settings-tab", tabLabels[tab], state.settingsTab === tab ? "active" : "", { tab }))
     .join("");
   return `<section class="suite-page-block">
     <div class="suite-page-head">
@@ -140,6 +140,6 @@ export function settingsPageHtml(): string {
       <p>Customize how protections, notifications, and support workflows behave on this desktop.</p>
     </div>
     <div class="suite-tab-row">${tabRow}</div>
-    ${settingsTabHtml()}
+    ${settingsTabHtml(state)}
   </section>`;
 }

@@ -1,4 +1,5 @@
 // Help Center, Community and the feedback modal that hands a note to the support e-mail.
+import type { PageState, SuitePage } from "../../contracts/suite";
 import { supportMailAddress } from "../../frame/state";
 import { errorText } from "../../frame/text";
 import { supportCaseStatusLine } from "../derived";
@@ -6,7 +7,7 @@ import { logActivity, renderSuite, suiteApi } from "../frame";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import { suiteState } from "../state";
 
-const helpCards: [string, string, string, string][] = [
+const helpCards: [string, string, string, SuitePage][] = [
   [
     "Finish browser protection",
     "Install remaining extensions so Safe Web covers every daily browser.",
@@ -46,9 +47,9 @@ export function helpCenterPageHtml(): string {
   </section>`;
 }
 
-export function communityPageHtml(): string {
-  const report = suiteState.supportReport;
-  const reference = suiteState.diagnosticsReference;
+export function communityPageHtml(state: PageState): string {
+  const report = state.supportReport;
+  const reference = state.diagnosticsReference;
   const sent = report.status === "sent";
   const nextStep = sent
     ? "Keep using the case reference for follow-up updates."
@@ -84,11 +85,11 @@ export function communityPageHtml(): string {
         </div>
         <div class="suite-list-row">
           <div><h4>Latest diagnostics</h4><p>${escapeHtml(reference ?? "No diagnostics run yet")}</p></div>
-          <span class="suite-muted">${escapeHtml(suiteState.diagnosticsLabel)}</span>
+          <span class="suite-muted">${escapeHtml(state.diagnosticsLabel)}</span>
         </div>
         <div class="suite-list-row">
           <div><h4>Next step</h4><p>${escapeHtml(nextStep)}</p></div>
-          <span class="suite-muted">${suiteState.page === "community" ? "current page" : "follow-up"}</span>
+          <span class="suite-muted">${state.page === "community" ? "current page" : "follow-up"}</span>
         </div>
       </article>
     </div>
@@ -103,8 +104,8 @@ const feedbackCategories: [string, string][] = [
   ["security", "Protection workflow"],
 ];
 
-export function feedbackModalHtml(): string {
-  if (!suiteState.feedbackModalOpen) return "";
+export function feedbackModalHtml(state: PageState): string {
+  if (!state.feedbackModalOpen) return "";
   const options = feedbackCategories
     .map(([value, label]) => `<option value="${value}">${escapeHtml(label)}</option>`)
     .join("");

@@ -1,4 +1,6 @@
 // Single-toggle workflow pages and the local workflow flags they flip.
+import type { PageState, SuitePage } from "../../contracts/suite";
+import type { FrameAction } from "../../contracts/suite/frame";
 import { logActivity, renderSuite } from "../frame";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import { suiteState, type SuiteState } from "../state";
@@ -66,7 +68,7 @@ export function toggleLocalWorkflow(key: LocalWorkflowKey, name: string, page: s
   renderSuite();
 }
 
-export const localWorkflows: [action: string, key: LocalWorkflowKey, name: string, page: string][] = [
+export const localWorkflows: [action: FrameAction, key: LocalWorkflowKey, name: string, page: SuitePage][] = [
   ["toggle-safe-call", "safeCallEnabled", "Safe Call", "safe-call"],
   ["toggle-safe-email", "safeEmailEnabled", "Safe Email", "safe-email"],
   ["toggle-scam-support", "scamSupportEnabled", "Scam Support", "scam-support"],
@@ -75,8 +77,8 @@ export const localWorkflows: [action: string, key: LocalWorkflowKey, name: strin
   ["toggle-antitrack", "antitrackEnabled", "AntiTrack", "antitrack"],
 ];
 
-export function safeCallPageHtml(): string {
-  const on = suiteState.safeCallEnabled;
+export function safeCallPageHtml(state: PageState): string {
+  const on = state.safeCallEnabled;
   return toggleWorkflowPageHtml(
     "Safe Call",
     "Flag suspicious callers, callback prompts, and fake support escalations before you act.",
@@ -87,9 +89,9 @@ export function safeCallPageHtml(): string {
   );
 }
 
-export function scamSupportPageHtml(): string {
-  const on = suiteState.scamSupportEnabled;
-  const reference = suiteState.supportReport.reference;
+export function scamSupportPageHtml(state: PageState): string {
+  const on = state.scamSupportEnabled;
+  const reference = state.supportReport.reference;
   return toggleWorkflowPageHtml(
     "Scam Support",
     "Create a guided escalation workflow when you suspect fraud, spoofing, or impersonation.",
@@ -102,8 +104,8 @@ export function scamSupportPageHtml(): string {
   );
 }
 
-export function scamReimbursementPageHtml(): string {
-  const on = suiteState.scamReimbursementEnabled;
+export function scamReimbursementPageHtml(state: PageState): string {
+  const on = state.scamReimbursementEnabled;
   return toggleWorkflowPageHtml(
     "Scam Reimbursement",
     "Track reimbursement eligibility and recovery steps without leaving the desktop app.",

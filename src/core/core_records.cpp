@@ -1,0 +1,40 @@
+#include "core/core_records.h"
+
+namespace warderlyn::json {
+namespace {
+
+Error no_variant() {
+  return fail("data did not match any variant of untagged enum AccountEntitlement");
+}
+
+}  // namespace
+
+Result<core::AccountEntitlement> JsonCodec<core::AccountEntitlement>::read(JsonView value) {
+  if (value.kind() == JsonKind::String)
+    return core::AccountEntitlement{std::string(value.string())};
+  if (value.kind() != JsonKind::Object) return no_variant();
+  core::EntitlementKey keyed;
+  bool seen = false;
+  Result<void> members =
+      value.for_each_member([&](std::string_view name, JsonView member) -> Result<void> {
+        if (name != "key") return success();
+        if (seen) return no_variant();
+        seen = true;
+        auto key = JsonCodec<std::optional<std::string>>::read(member);
+        if (!key) return no_variant();
+        keyed.key = std::move(*key);
+        return success();
+      });
+  if (!members) return std::move(members).take_error();
+  return core::AccountEntitlement{std::move(keyed)};
+}
+
+Json JsonCodec<core::AccountEntitlement>::write(const core::AccountEntitlement& value) {
+  if (const auto* name = std::get_if<std::string>(&value.form)) return Json(*name);
+  Json object(Json::value_t::object);
+  object["key"] =
+      JsonCodec<std::optional<std::string>>::write(std::get<core::EntitlementKey>(value.form).key);
+  return object;
+}
+
+}  // namespace warderlyn::json
