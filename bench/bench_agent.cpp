@@ -46,8 +46,9 @@ std::shared_ptr<const std::string> records_of_size(std::size_t bytes) {
   std::string text = "[";
   for (std::size_t i = 0; text.size() < bytes; ++i) {
     if (i) text += ',';
-    text += R"({"id":"item-)" + std::to_string(i) +
-            R"(","severity":"high","score":12.5,"tags":["a","bb","ccc"],"open":true,"note":"text \u00e9"})";
+    text +=
+        R"({"id":"item-)" + std::to_string(i) +
+        R"(","severity":"high","score":12.5,"tags":["a","bb","ccc"],"open":true,"note":"text \u00e9"})";
   }
   text += ']';
   return std::make_shared<const std::string>(std::move(text));
@@ -115,8 +116,8 @@ void BenchAgent::run() {
   auto flush = [&](int fd, Connection& connection) {
     while (!connection.output.empty()) {
       auto& [reply, sent_so_far] = connection.output.front();
-      ssize_t sent = ::send(fd, reply->data() + sent_so_far, reply->size() - sent_so_far,
-                            MSG_NOSIGNAL);
+      ssize_t sent =
+          ::send(fd, reply->data() + sent_so_far, reply->size() - sent_so_far, MSG_NOSIGNAL);
       if (sent <= 0) break;
       sent_so_far += static_cast<std::size_t>(sent);
       if (sent_so_far == reply->size()) connection.output.pop_front();

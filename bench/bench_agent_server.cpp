@@ -49,7 +49,8 @@ int curl_rounds(const char* url, int calls, int rounds) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "serve";
-  if (mode == "curl" && argc == 5) return curl_rounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "curl" && argc == 5)
+    return curl_rounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode != "serve") {
     std::fprintf(stderr, "usage: %s serve [MiB] | curl URL CALLS ROUNDS\n", argv[0]);
     return 2;

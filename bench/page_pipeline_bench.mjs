@@ -44,7 +44,9 @@ const report = (ok, line) => {
 
 async function startAgent() {
   const child = spawn(server, ["serve"], { stdio: ["pipe", "pipe", "inherit"] });
-  const [line] = await new Promise((resolve) => createInterface({ input: child.stdout }).once("line", (l) => resolve([l])));
+  const [line] = await new Promise((resolve) =>
+    createInterface({ input: child.stdout }).once("line", (l) => resolve([l])),
+  );
   return { url: JSON.parse(line).url, stop: () => child.stdin.end() };
 }
 
@@ -67,7 +69,10 @@ const probeWindow = (pid) => {
 async function probeGap(pid) {
   rmSync(probeFile, { force: true });
   process.kill(pid, "SIGUSR2");
-  await pollUntil(() => existsSync(probeFile) && readFileSync(probeFile, "utf8").endsWith("\n"), { timeout: 10000, interval: 20 });
+  await pollUntil(() => existsSync(probeFile) && readFileSync(probeFile, "utf8").endsWith("\n"), {
+    timeout: 10000,
+    interval: 20,
+  });
   return Number(readFileSync(probeFile, "utf8"));
 }
 
@@ -103,7 +108,10 @@ const underLoad = async (hanging, large) => {
   })();
   const start = performance.now();
   const settle = (p) =>
-    p.then((v) => ({ at: performance.now() - start, v }), (e) => ({ at: performance.now() - start, e: String(e) }));
+    p.then(
+      (v) => ({ at: performance.now() - start, v }),
+      (e) => ({ at: performance.now() - start, e: String(e) }),
+    );
   const calls = [];
   for (let i = 0; i < hanging; i += 1) calls.push(settle(window.__WARDERLYN__.invoke("agent_firewall_policy")));
   const big = [];
@@ -161,13 +169,30 @@ async function hangingWithLargeReply(app) {
     `50 hanging calls beside one 63 MiB reply: the last settled at ${fmt(latest)} s with ${JSON.stringify(texts)} (limit 6.5 s)`,
   );
   const large = loaded.map((l) => l.measured.large[0]);
-  report(large.every((l) => l.right), `   the 63 MiB reply settled right at ${fmt(large.map((l) => l.at / 1000))} s`);
-  for (const [name, key] of [["16 ms page timer's largest gap", "timerGap"], ["synchronous get_config's largest round trip", "syncTrip"]]) {
+  report(
+    large.every((l) => l.right),
+    `   the 63 MiB reply settled right at ${fmt(large.map((l) => l.at / 1000))} s`,
+  );
+  for (const [name, key] of [
+    ["16 ms page timer's largest gap", "timerGap"],
+    ["synchronous get_config's largest round trip", "syncTrip"],
+  ]) {
     const busy = loaded.map((l) => l[key]);
     const quiet = idle.map((l) => l[key]);
-    report(stats(busy).median <= 2 * stats(quiet).median, `   ${name}: ${fmt(busy, 1)} ms loaded, ${fmt(quiet, 1)} ms idle (limit 2x)`);
+    report(
+      stats(busy).median <= 2 * stats(quiet).median,
+      `   ${name}: ${fmt(busy, 1)} ms loaded, ${fmt(quiet, 1)} ms idle (limit 2x)`,
+    );
   }
-  console.log(`   main loop's largest gap: ${fmt(loaded.map((l) => l.mainGap), 1)} ms loaded, ${fmt(idle.map((l) => l.mainGap), 1)} ms idle`);
+  console.log(
+    `   main loop's largest gap: ${fmt(
+      loaded.map((l) => l.mainGap),
+      1,
+    )} ms loaded, ${fmt(
+      idle.map((l) => l.mainGap),
+      1,
+    )} ms idle`,
+  );
 }
 
 async function thousandAtOnce(app) {
@@ -181,7 +206,12 @@ async function thousandAtOnce(app) {
       await app.session.execute(async (count) => {
         const start = performance.now();
         const results = await Promise.all(
-          Array.from({ length: count }, () => window.__WARDERLYN__.invoke("agent_threat_intel_feed").then(() => 1, () => 0)),
+          Array.from({ length: count }, () =>
+            window.__WARDERLYN__.invoke("agent_threat_intel_feed").then(
+              () => 1,
+              () => 0,
+            ),
+          ),
         );
         return results.reduce((a, b) => a + b, 0) === count ? performance.now() - start : Infinity;
       }, 1000),
@@ -189,7 +219,10 @@ async function thousandAtOnce(app) {
     gaps.push(await probeGap(app.pid));
   }
   const ratios = thousand.map((t, i) => t / one[i]);
-  report(stats(ratios).median <= 1.5, `1,000 calls at once against a 1 s agent: ${fmt(thousand, 0)} ms, one call ${fmt(one, 0)} ms; ratio ${fmt(ratios)} (limit 1.5x)`);
+  report(
+    stats(ratios).median <= 1.5,
+    `1,000 calls at once against a 1 s agent: ${fmt(thousand, 0)} ms, one call ${fmt(one, 0)} ms; ratio ${fmt(ratios)} (limit 1.5x)`,
+  );
   report(stats(gaps).median < 16, `   main loop's largest gap meanwhile: ${fmt(gaps, 1)} ms (limit 16 ms)`);
 }
 
@@ -216,7 +249,10 @@ async function memory(app) {
     await app.session.execute(meanRoundTrip, "agent_status", 2000);
     readings.push(residentKiB(app.pid) - before);
   }
-  report(stats(readings).max < 4096, `resident memory over 10,000 calls: ${before} KiB at the start, then ${readings.map((k) => (k >= 0 ? "+" : "") + k).join(", ")} KiB per 2,000 (limit +4 MiB)`);
+  report(
+    stats(readings).max < 4096,
+    `resident memory over 10,000 calls: ${before} KiB at the start, then ${readings.map((k) => (k >= 0 ? "+" : "") + k).join(", ")} KiB per 2,000 (limit +4 MiB)`,
+  );
 }
 
 async function manyOpen(app) {
@@ -236,10 +272,16 @@ async function manyOpen(app) {
     const ratios = loaded.map((l, i) => l[key] / alone[i][key]);
     report(
       stats(ratios).median <= 1.2,
-      `${key === "status" ? "agent_status" : "gateway_health"} with 1,000 calls open: ${fmt(loaded.map((l) => l[key]), 3)} ms, alone ${fmt(alone.map((l) => l[key]), 3)} ms; ratio ${fmt(ratios)} (limit 1.2x)`,
+      `${key === "status" ? "agent_status" : "gateway_health"} with 1,000 calls open: ${fmt(
+        loaded.map((l) => l[key]),
+        3,
+      )} ms, alone ${fmt(
+        alone.map((l) => l[key]),
+        3,
+      )} ms; ratio ${fmt(ratios)} (limit 1.2x)`,
     );
   }
-  await new Promise((resolve) => setTimeout(resolve, 6000));  // the open calls run out
+  await new Promise((resolve) => setTimeout(resolve, 6000)); // the open calls run out
 }
 
 async function lookupThatNeverAnswers(agentUrl) {

@@ -152,9 +152,9 @@ std::optional<std::string> configure_hop(Transfer& t, const HttpClientOptions& o
   for (const HttpHeader& header : t.request.headers) {
     if (!is_token(header.name) || !is_header_value(header.value)) return "invalid header value";
   }
-  const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             t.deadline - Transfer::Clock::now())
-                             .count();
+  const auto remaining =
+      std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Transfer::Clock::now())
+          .count();
   if (remaining <= 0) return "operation timed out";
 
   CURL* easy = t.easy;

@@ -127,8 +127,8 @@ gboolean source_dispatch(GSource* source, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs source_funcs = {source_prepare, source_check, source_dispatch, nullptr, nullptr,
-                             nullptr};
+GSourceFuncs source_funcs = {source_prepare, source_check, source_dispatch,
+                             nullptr,        nullptr,      nullptr};
 
 int on_socket(CURL*, curl_socket_t socket, int what, void* user, void* assigned) {
   auto* core = static_cast<NetworkLoop::Core*>(user);
@@ -422,7 +422,7 @@ void NetworkLoop::Core::stop_and_join() {
 }
 
 Result<std::shared_ptr<NetworkLoop>> NetworkLoop::start(HttpClientOptions options,
-                                                         LoopDriver driver) {
+                                                        LoopDriver driver) {
   raise_descriptor_limit();
   auto core = std::make_shared<Core>();
   core->self = core;

@@ -41,7 +41,7 @@ function largeValue() {
         none: null,
         tags: ["a", "é", "😀", ""],
       })),
-      long: "ab😀çé\u0001\"\\".repeat(120000),
+      long: 'ab😀çé\u0001"\\'.repeat(120000),
       deep,
       "": "empty name",
       last: [[], {}, [[[]]], -0.5, 1e21],
@@ -96,7 +96,12 @@ describe("large replies", () => {
       const small = await Promise.all(Array.from({ length: 20 }, () => window.__WARDERLYN__.invoke("agent_status")));
       const value = await large;
       const after = await window.__WARDERLYN__.invoke("agent_status");
-      return { items: value.items.length, last: value.items.at(-1).i, small: small.length, after: typeof after.connected };
+      return {
+        items: value.items.length,
+        last: value.items.at(-1).i,
+        small: small.length,
+        after: typeof after.connected,
+      };
     });
     assert.deepEqual(seen, { items: 40000, last: 39999, small: 20, after: "boolean" });
   });

@@ -383,13 +383,14 @@ TEST_F(AgentRequestTest, ALargeReplyBeingProcessedDelaysNoOtherCallsLimit) {
   std::promise<std::string> large_outcome;
   agent_get(*limited, "/large").on_ready([&](Result<Json> value) {
     const bool in_time = other.wait_for(60s) == std::future_status::ready;
-    large_outcome.set_value(!in_time           ? "the other call was held up"
-                            : !value           ? value.error()
-                                               : std::to_string(value->size()) + " items");
+    large_outcome.set_value(!in_time ? "the other call was held up"
+                            : !value ? value.error()
+                                     : std::to_string(value->size()) + " items");
   });
-  agent_status(*limited).on_ready([&](Result<StatusResponse> status) {
-    other_settled.set_value(outcome_text(std::move(status)));
-  });
+  agent_get<StatusResponse>(*limited, "/v1/local-agent/status")
+      .on_ready([&](Result<StatusResponse> status) {
+        other_settled.set_value(outcome_text(std::move(status)));
+      });
   EXPECT_EQ(large_outcome.get_future().get(), "200001 items");
   EXPECT_EQ(other.get(), "error: local-agent unavailable");
 }

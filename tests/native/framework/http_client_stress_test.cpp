@@ -114,15 +114,14 @@ TEST(HttpClientStress, ManyThreadsShareOneClient) {
         HttpRequest request{
             "POST", peer.base_url() + path, {{"Content-Type", "application/json"}}, sent};
         const bool follow_up = i % 4 == 0;
-        client.send(std::move(request))
-            .on_ready([&, path, sent, follow_up](HttpOutcome outcome) {
-              if (follow_up) {
-                client.send({"GET", peer.base_url() + "/echo"}).on_ready([&](HttpOutcome next) {
-                  check("/echo", "", next);
-                });
-              }
-              check(path, sent, outcome);
+        client.send(std::move(request)).on_ready([&, path, sent, follow_up](HttpOutcome outcome) {
+          if (follow_up) {
+            client.send({"GET", peer.base_url() + "/echo"}).on_ready([&](HttpOutcome next) {
+              check("/echo", "", next);
             });
+          }
+          check(path, sent, outcome);
+        });
       }
     });
   }

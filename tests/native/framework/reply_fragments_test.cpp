@@ -96,7 +96,8 @@ Json sample(std::size_t records) {
   value["long"] = text;
   Json deep = Json::array({1, 2, 3});
   for (int level = 0; level < 100; ++level) {
-    deep = Json{{"inner", std::move(deep)}, {"pad", std::string(700, 'p')}, {"empty", Json::object()}};
+    deep =
+        Json{{"inner", std::move(deep)}, {"pad", std::string(700, 'p')}, {"empty", Json::object()}};
   }
   value["deep"] = std::move(deep);
   value[""] = Json::array();
