@@ -23,6 +23,8 @@ const option = (name, fallback) => {
 };
 const program = path.resolve(option("program", path.join(buildDir, "warderlyn")));
 const rounds = Number(option("rounds", 5));
+// --only a,b runs just those parts: trips, memory, open, burst, large, four, lookup.
+const only = option("only", "trips,memory,open,burst,large,four,lookup").split(",");
 const server = path.join(buildDir, "bench", "bench_agent_server");
 const probe = path.join(buildDir, "bench", "libwarderlyn_main_loop_probe.so");
 const probeFile = path.join(tmpdir(), `warderlyn-probe-${process.pid}`);
@@ -315,22 +317,24 @@ async function lookupThatNeverAnswers(agentUrl) {
 }
 
 const agent = await startAgent();
+const gateway = await startAgent();
 try {
   console.log(`program: ${program}`);
-  const app = await startProgram(agent.url, agent.url);
+  const app = await startProgram(agent.url, gateway.url);
   try {
-    await roundTrips(app, agent.url);
-    await memory(app);
-    await manyOpen(app);
-    await thousandAtOnce(app);
-    await hangingWithLargeReply(app);
-    await fourLarge(app);
+    if (only.includes("trips")) await roundTrips(app, agent.url);
+    if (only.includes("memory")) await memory(app);
+    if (only.includes("open")) await manyOpen(app);
+    if (only.includes("burst")) await thousandAtOnce(app);
+    if (only.includes("large")) await hangingWithLargeReply(app);
+    if (only.includes("four")) await fourLarge(app);
   } finally {
     await app.stop();
   }
-  await lookupThatNeverAnswers(agent.url);
+  if (only.includes("lookup")) await lookupThatNeverAnswers(agent.url);
 } finally {
   agent.stop();
+  gateway.stop();
   rmSync(probeFile, { force: true });
 }
 process.exitCode = allOk ? 0 : 1;

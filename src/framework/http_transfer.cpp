@@ -13,8 +13,9 @@ namespace warderlyn::framework {
 namespace {
 
 // Per read from the socket. libcurl reads up to a hundred of these in one go while more is
-// waiting, so this also bounds how long one busy connection holds the loop.
-constexpr long kReceiveBufferBytes = 64 * 1024;
+// waiting, so this bounds how long one busy connection holds the loop (1.6 MB, a millisecond or
+// two); the loop's turn budget only counts between connections.
+constexpr long kReceiveBufferBytes = 16 * 1024;
 
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
