@@ -10,12 +10,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/http_transfer.h"
@@ -44,9 +45,17 @@ CURLMcode add_to_multi(CURLM* multi, CURL* easy) {
   return step ? step(multi, easy) : curl_multi_add_handle(multi, easy);
 }
 
-void raise_descriptor_limit() {
+// A large reply's pieces are made on a worker and freed on the main thread. Left to itself, the
+// allocator serves them from the worker's heap once a large body has been freed (it then raises
+// its own threshold), and freeing such a block on the main thread first sweeps up every small
+// block the worker freed with the reply's value: tens of milliseconds on the main thread. With a
+// fixed threshold blocks this large are mapped on their own and freed without any sweep.
+constexpr int kMappedBlockBytes = 256 * 1024;
+
+void tune_process() {
   static std::once_flag once;
   std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kWantedDescriptors) return;
     limit.rlim_cur = std::min<rlim_t>(kWantedDescriptors, limit.rlim_max);
@@ -72,6 +81,9 @@ struct NetworkLoop::Core {
   std::mutex mutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
+  bool stop_asked = false;  // by another thread while this one runs the context
+  bool stop_done = false;
+  std::condition_variable stop_signal;
   std::atomic<bool> pending{false};
 
   std::mutex thread_mutex;
@@ -213,6 +225,16 @@ NetworkLoop::Core::~Core() {
 void NetworkLoop::Core::turn() {
   dispatching = true;
   started_this_turn = 0;
+  bool asked = false;
+  {
+    std::lock_guard lock(mutex);
+    asked = std::exchange(stop_asked, false);
+  }
+  if (asked) {
+    stop_here();
+    dispatching = false;
+    return;
+  }
   const gint64 began = g_get_monotonic_time();
   int running = 0;
   collect_finished();
@@ -266,7 +288,7 @@ void NetworkLoop::Core::start_some() {
       batch.push_back(std::move(incoming.front()));
       incoming.pop_front();
     }
-    pending = !incoming.empty();
+    pending = !incoming.empty() || stop_asked;
   }
   started_this_turn += batch.size();
   for (auto& transfer : batch) start(std::move(transfer));
@@ -373,19 +395,16 @@ void NetworkLoop::Core::request_stop() {
     g_main_context_release(context);
     return;
   }
-  std::promise<void> done;
-  auto job = new std::function<void()>([this, &done] {
-    stop_here();
-    done.set_value();
-  });
-  g_main_context_invoke_full(
-      context, G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  done.get_future().wait();
+  // The handover goes through this mutex rather than through GLib, whose own locking the
+  // thread sanitizer cannot see.
+  {
+    std::lock_guard lock(mutex);
+    stop_asked = true;
+    pending = true;
+  }
+  g_main_context_wakeup(context);
+  std::unique_lock lock(mutex);
+  stop_signal.wait(lock, [this] { return stop_done; });
 }
 
 void NetworkLoop::Core::stop_here() {
@@ -406,6 +425,11 @@ void NetworkLoop::Core::stop_here() {
   g_source_destroy(source);
   quit = true;
   g_main_context_wakeup(context);
+  {
+    std::lock_guard lock(mutex);
+    stop_done = true;
+  }
+  stop_signal.notify_all();
 }
 
 void NetworkLoop::Core::stop_and_join() {
@@ -423,7 +447,7 @@ void NetworkLoop::Core::stop_and_join() {
 
 Result<std::shared_ptr<NetworkLoop>> NetworkLoop::start(HttpClientOptions options,
                                                         LoopDriver driver) {
-  raise_descriptor_limit();
+  tune_process();
   auto core = std::make_shared<Core>();
   core->self = core;
   core->options = std::move(options);

@@ -46,8 +46,10 @@ std::size_t slice_end(std::string_view text, std::size_t bytes) {
 
 class FragmentWriter {
  public:
-  FragmentWriter(std::size_t piece_bytes)
-      : piece_bytes_(piece_bytes), whole_bytes_(std::max<std::size_t>(piece_bytes / 16, 64)) {}
+  explicit FragmentWriter(std::size_t piece_bytes)
+      : piece_bytes_(piece_bytes), whole_bytes_(std::max<std::size_t>(piece_bytes / 16, 64)) {
+    current_.reserve(piece_bytes_ + whole_bytes_);
+  }
 
   std::vector<std::string> finish() {
     end_piece();
