@@ -3,11 +3,12 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { secureDnsOutage } from "../agent-sim/data/scenarios.mjs";
-import { clickElement as click, typeInto as type, waitForSuitePage as waitForPage } from "./support/elements.mjs";
+import { typeInto as type } from "./support/elements.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
+import { click, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 import { TrayMenu } from "./support/tray.mjs";
 

@@ -6,14 +6,15 @@ import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
-import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
-import { clickElement as click, waitForSuitePage as waitForPage } from "./support/elements.mjs";
-import { launchAgainst, makeHome, waitForBoot } from "./support/program.mjs";
+import { hostileFindings, hostileSuiteState } from "./support/hostile-suite-state.mjs";
+import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
+import { click, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const suiteUser = "suite@warderlyn.test";
+
 const shownPage = () => ({
   open: !document.getElementById("suite-stage").hidden,
   title: document.querySelector("#suite-page-host h2")?.textContent ?? null,
@@ -197,13 +198,7 @@ describe("Protection Center with a hostile agent", () => {
     // Signed in and with hostile stored texts, so the pages have something to render; a reload
     // makes the suite read them back.
     await signIn(app.session, suiteUser);
-    await app.session.execute(
-      (key, state) => window.localStorage.setItem(key, state),
-      suiteStateKey,
-      JSON.stringify(hostileSuiteState()),
-    );
-    await app.session.refresh();
-    await waitForBoot(app.session);
+    await reloadWithSuiteState(app.session, hostileSuiteState());
     await app.session.waitFor(
       (markup) => document.getElementById("platform-services").textContent.includes(markup),
       { timeout: 15000, message: "hostile replies shown whole, as text" },

@@ -52,21 +52,16 @@ export async function answerPrompt(session, text) {
   return message;
 }
 
-/** Waits until the Protection Center is open on the page whose heading is `title`. */
-export function waitForSuitePage(session, title, message = title) {
-  return session.waitFor(
-    (wanted) =>
-      !document.getElementById("suite-stage").hidden &&
-      document.querySelector("#suite-page-host h2")?.textContent === wanted,
-    { timeout: 10000, message: `page ${message}` },
-    title,
-  );
-}
-
 /** Opens a suite page by its address and waits until its title shows. */
 export async function openSuitePage(session, path, title) {
   await session.execute((hash) => (window.location.hash = `#/suite/${hash}`), path);
-  await waitForSuitePage(session, title);
+  await session.waitFor(
+    (wanted) =>
+      !document.getElementById("suite-stage").hidden &&
+      document.querySelector("#suite-page-host h2")?.textContent === wanted,
+    { timeout: 10000, message: `page ${title}` },
+    title,
+  );
 }
 
 /**
