@@ -227,12 +227,7 @@ describe("the Battery Optimizer page", () => {
 
   test("without a policy the live run is open and the policy buttons wait; a paused policy closes it", () => {
     const policyButtons = (host: HTMLElement) =>
-      [...host.querySelectorAll<HTMLButtonElement>(".suite-inline-actions button")]
-        .filter(
-          (node) =>
-            node.dataset.suiteAction?.startsWith("battery-t") || node.dataset.suiteAction === "battery-cycle-mode",
-        )
-        .map((node) => node.disabled);
+      [...host.querySelectorAll<HTMLButtonElement>(".suite-link-grid button")].map((node) => node.disabled);
     const none = renderPage(batteryOptimizerPageHtml, pageState());
     expect(button(none, "battery-run-live").disabled).toBe(false);
     expect(policyButtons(none)).toEqual([true, true, true, true]);
@@ -243,7 +238,7 @@ describe("the Battery Optimizer page", () => {
     );
     expect(button(paused, "battery-run-live").disabled).toBe(true);
     expect(policyButtons(paused)).toEqual([false, false, false, false]);
-    expect(texts(paused, ".suite-inline-actions button").slice(3)).toEqual([
+    expect(texts(paused, ".suite-link-grid button")).toEqual([
       "Enable policy",
       "Mode: Balanced",
       "Cellular defer on",

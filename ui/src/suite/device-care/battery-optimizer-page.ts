@@ -55,7 +55,7 @@ function policyCard(state: PageState, policy: Json | null): string {
         ? `Trigger at ${numberOf(policy.low_power_trigger_percent)}% • thermal guard ${numberOf(policy.thermal_throttle_celsius)}C • background CPU ${numberOf(policy.max_background_cpu_percent)}%`
         : "Protection settings are still syncing to this desktop.",
     )}</p>
-    <div class="suite-inline-actions">
+    <div class="suite-link-grid">
       ${button("battery-toggle-enabled", on("enabled") ? "Pause policy" : "Enable policy")}
       ${button("battery-cycle-mode", `Mode: ${batteryModeLabel(policy?.mode)}`)}
       ${button("battery-toggle-defer-sync", on("defer_sync_on_cellular") ? "Cellular defer on" : "Cellular defer off")}
