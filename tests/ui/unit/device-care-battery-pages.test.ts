@@ -113,6 +113,22 @@ describe("Battery Optimizer policy changes", () => {
       "info",
     ],
     [
+      "battery-toggle-defer-sync",
+      { defer_sync_on_cellular: "on" },
+      ["toggleBatteryOptimizerDeferredSync"],
+      "Deferred sync on cellular enabled.",
+      "Battery Optimizer sync policy updated",
+      "success",
+    ],
+    [
+      "battery-toggle-adaptive-scan",
+      { auto_adjust_scan_interval: true },
+      ["toggleBatteryOptimizerAdaptiveScan"],
+      "Adaptive scan interval disabled.",
+      "Battery Optimizer scan policy updated",
+      "info",
+    ],
+    [
       "battery-toggle-adaptive-scan",
       { auto_adjust_scan_interval: false },
       ["toggleBatteryOptimizerAdaptiveScan"],

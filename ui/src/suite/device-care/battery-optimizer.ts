@@ -91,29 +91,56 @@ export function cycleBatteryMode() {
   });
 }
 
-export function toggleBatteryDeferSync() {
-  const on = settingOn("defer_sync_on_cellular");
-  return saveBatteryPolicyChange(() => suiteMember("toggleBatteryOptimizerDeferredSync")(), {
-    message: on ? "Deferred sync on cellular disabled." : "Deferred sync on cellular enabled.",
-    title: "Battery Optimizer sync policy updated",
-    detail: on
-      ? "Battery Optimizer will no longer defer non-critical sync on cellular networks."
-      : "Battery Optimizer will defer non-critical sync while the device is on cellular.",
+interface SettingToggle {
+  member: string;
+  operation: "toggleBatteryOptimizerDeferredSync" | "toggleBatteryOptimizerAdaptiveScan";
+  title: string;
+  /** Sentence and detail when the setting was on, then when it was off. */
+  texts: [[string, string], [string, string]];
+}
+
+const deferSync: SettingToggle = {
+  member: "defer_sync_on_cellular",
+  operation: "toggleBatteryOptimizerDeferredSync",
+  title: "Battery Optimizer sync policy updated",
+  texts: [
+    [
+      "Deferred sync on cellular disabled.",
+      "Battery Optimizer will no longer defer non-critical sync on cellular networks.",
+    ],
+    [
+      "Deferred sync on cellular enabled.",
+      "Battery Optimizer will defer non-critical sync while the device is on cellular.",
+    ],
+  ],
+};
+
+const adaptiveScan: SettingToggle = {
+  member: "auto_adjust_scan_interval",
+  operation: "toggleBatteryOptimizerAdaptiveScan",
+  title: "Battery Optimizer scan policy updated",
+  texts: [
+    ["Adaptive scan interval disabled.", "Battery Optimizer will keep scan cadence fixed under the current policy."],
+    [
+      "Adaptive scan interval enabled.",
+      "Battery Optimizer will stretch scan cadence when local battery pressure increases.",
+    ],
+  ],
+};
+
+function toggleBatterySetting(toggle: SettingToggle) {
+  const on = settingOn(toggle.member);
+  const [message, detail] = toggle.texts[on ? 0 : 1];
+  return saveBatteryPolicyChange(() => suiteMember(toggle.operation)(), {
+    message,
+    title: toggle.title,
+    detail,
     tone: on ? "info" : "success",
   });
 }
 
-export function toggleBatteryAdaptiveScan() {
-  const on = settingOn("auto_adjust_scan_interval");
-  return saveBatteryPolicyChange(() => suiteMember("toggleBatteryOptimizerAdaptiveScan")(), {
-    message: on ? "Adaptive scan interval disabled." : "Adaptive scan interval enabled.",
-    title: "Battery Optimizer scan policy updated",
-    detail: on
-      ? "Battery Optimizer will keep scan cadence fixed under the current policy."
-      : "Battery Optimizer will stretch scan cadence when local battery pressure increases.",
-    tone: on ? "info" : "success",
-  });
-}
+export const toggleBatteryDeferSync = () => toggleBatterySetting(deferSync);
+export const toggleBatteryAdaptiveScan = () => toggleBatterySetting(adaptiveScan);
 
 /** A simulation, or a live optimization once the user agreed to it. */
 export async function runBatteryOptimization(dryRun: boolean): Promise<void> {
