@@ -327,6 +327,25 @@ describe("the App Cache Cleaner", () => {
     expect(suite.state.activity[0]).toMatchObject({ title: "App cache cleanup completed", tone: "success" });
   });
 
+  test("a cleanup whose job ended failed is not reported as done; its results stay on the page", async () => {
+    const failedJob = {
+      status: "failed",
+      results: [{ action_id: "a1", status: "failed", error_message: "Cache is locked." }],
+    };
+    const executeAppCacheCleaner = vi.fn(async () => appCacheState({ lastJob: failedJob }));
+    const suite = await openDeviceCarePage(cleanupPage, deviceCareApi({}, { executeAppCacheCleaner }));
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const logged = suite.state.activity.length;
+    await suite.click("[data-suite-action='app-cache-run']");
+    expect(suite.state.appCacheMessage).toBe(
+      "App Cache Cleaner could not finish that run. Check your connection and try again.",
+    );
+    expect(suite.state.activity).toHaveLength(logged);
+    expect(texts(card(suite.host, "Latest app cache execution"), ".suite-row-text p")).toEqual([
+      "Failed • Cache is locked.",
+    ]);
+  });
+
   test("a simulation's plan is shown until the next refresh", async () => {
     const plan = {
       plan_id: "p",

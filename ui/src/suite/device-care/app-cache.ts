@@ -85,8 +85,14 @@ export async function runAppCacheCleaner(mode: "dry_run" | "cleanup"): Promise<v
   suiteState.appCacheRunning = true;
   renderSuite();
   try {
-    applyAppCacheState(await suiteMember(texts.member)(), texts.message);
-    logActivity(texts.title, texts.detail, texts.tone, "performance-file-cleanup");
+    const loaded = await suiteMember(texts.member)();
+    // A job that ended failed removed nothing; its results stay on the page, the success does not.
+    if (loaded.lastJob?.status === "failed") {
+      applyAppCacheState(loaded, texts.failure);
+    } else {
+      applyAppCacheState(loaded, texts.message);
+      logActivity(texts.title, texts.detail, texts.tone, "performance-file-cleanup");
+    }
   } catch {
     suiteState.appCacheMessage = texts.failure;
   }
