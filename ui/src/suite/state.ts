@@ -1,5 +1,6 @@
 // The suite state: one plain object that every suite page reads and writes, built once from the
 // initial values merged with what the previous run stored.
+import type { ScanJobSummary } from "../contracts/suite/scans";
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
 import type {
@@ -221,9 +222,11 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     antiMalwareLoading: false,
     antiMalwareEvaluating: false,
     antivirusSyncing: false,
+    /** A scan's job is being polled; no second scan starts until it ends. */
+    antivirusScanPolling: false,
     antiMalwarePolicy: nothing,
     antiMalwareLatestEvaluation: nothing,
-    antivirusActiveJob: nothing,
+    antivirusActiveJob: null as ScanJobSummary | null,
     antiMalwareScans: records(),
     antiMalwareMessage: "Ready to refresh malware protection activity.",
     antivirusStatusMessage: "Desktop antivirus state has not been refreshed on this Mac yet.",
