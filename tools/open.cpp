@@ -1,6 +1,8 @@
 // Stand-in for macOS `open`: starts an application bundle's executable detached from the caller
 // (`open <bundle> [--args ...]`), and answers for System Settings addresses and the two
 // applications the installer names (`open <address>`, `open -a <name>`), recording each call.
+// As on macOS, a bundle whose program already runs is only brought forward: nothing is started
+// and its arguments are dropped.
 
 #include <fcntl.h>
 #include <plist/plist.h>
@@ -82,6 +84,25 @@ pid_t launch_detached(const std::string& program, const std::vector<std::string>
   return child;
 }
 
+// Whether a live process runs `program`, known by the first word of its command line, which is
+// how launch_detached starts it.
+bool already_running(const std::string& program) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    std::string first;
+    if (!std::getline(cmdline, first, '\0') || first != program) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end = line.rfind(") ");
+    if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +142,7 @@ int main(int argc, char** argv) {
     standin::quit_with("open", "The application cannot be opened: " + program.string() + ": " +
                                    std::strerror(errno));
   }
+  if (already_running(program.string())) return 0;
   const pid_t pid = launch_detached(program.string(), passed);
   if (pid <= 0) standin::quit_with("open", "The application cannot be started.");
   call.append_line("launches.log",
