@@ -101,40 +101,50 @@ interface FlowTexts {
   fallback: string;
 }
 
-function prepareTexts(mode: InstallerMode): FlowTexts {
-  const update = mode === "update";
-  const remote = remoteOnly();
-  return {
-    kicker: update ? "Prepare Warderlyn Update" : "Prepare Warderlyn",
-    title: update ? "Preparing update for setup" : "Preparing setup package",
-    body: update
-      ? remote
-        ? "Downloading the update package and staging it for setup."
-        : "Validating the local update payload and staging it for setup."
-      : remote
-        ? "Downloading the installation package and staging it for setup."
-        : "Validating the local installer payload and staging it for setup.",
-    working: "Preparing...",
-    fallback: update ? "Update preparation failed." : "Setup preparation failed.",
-  };
-}
+type FlowWords = Omit<FlowTexts, "body"> & { remote: string; local: string };
 
-function directTexts(mode: InstallerMode): FlowTexts {
-  const update = mode === "update";
-  const remote = remoteOnly();
-  return {
-    kicker: update ? "Update Warderlyn" : "Install Warderlyn",
-    title: update ? "Updating Warderlyn" : "Installing Warderlyn",
-    body: update
-      ? remote
-        ? "Downloading newest package and applying updates."
-        : "Checking existing installation and applying newest package."
-      : remote
-        ? "Downloading installation files and setting up the desktop app."
-        : "Copying the desktop app into Applications.",
-    working: update ? "Updating..." : "Installing...",
-    fallback: update ? "Update failed." : "Installation failed.",
-  };
+const flowWords: Record<StepFlow, Record<InstallerMode, FlowWords>> = {
+  prepare: {
+    update: {
+      kicker: "Prepare Warderlyn Update",
+      title: "Preparing update for setup",
+      remote: "Downloading the update package and staging it for setup.",
+      local: "Validating the local update payload and staging it for setup.",
+      working: "Preparing...",
+      fallback: "Update preparation failed.",
+    },
+    install: {
+      kicker: "Prepare Warderlyn",
+      title: "Preparing setup package",
+      remote: "Downloading the installation package and staging it for setup.",
+      local: "Validating the local installer payload and staging it for setup.",
+      working: "Preparing...",
+      fallback: "Setup preparation failed.",
+    },
+  },
+  direct: {
+    update: {
+      kicker: "Update Warderlyn",
+      title: "Updating Warderlyn",
+      remote: "Downloading newest package and applying updates.",
+      local: "Checking existing installation and applying newest package.",
+      working: "Updating...",
+      fallback: "Update failed.",
+    },
+    install: {
+      kicker: "Install Warderlyn",
+      title: "Installing Warderlyn",
+      remote: "Downloading installation files and setting up the desktop app.",
+      local: "Copying the desktop app into Applications.",
+      working: "Installing...",
+      fallback: "Installation failed.",
+    },
+  },
+};
+
+function flowTexts(flow: StepFlow, mode: InstallerMode): FlowTexts {
+  const { remote, local, ...words } = flowWords[flow][mode];
+  return { ...words, body: remoteOnly() ? remote : local };
 }
 
 /**
@@ -144,13 +154,13 @@ function directTexts(mode: InstallerMode): FlowTexts {
 async function runFlow<T>(
   flow: StepFlow,
   mode: InstallerMode,
-  texts: FlowTexts,
   command: () => Promise<T>,
   done: (reply: T) => void,
 ): Promise<void> {
   if (isInstallerBusy()) return;
   installerSession.mode = mode;
   setInstallerBusy(true);
+  const texts = flowTexts(flow, mode);
   const labels = flowStepLabels(flow, mode, remoteOnly());
   try {
     setCardText({ kicker: texts.kicker, title: texts.title, body: texts.body, meta: "This can take a moment." });
@@ -175,7 +185,6 @@ export function prepareSetupPayload(mode: InstallerMode): Promise<void> {
   return runFlow(
     "prepare",
     mode,
-    prepareTexts(mode),
     async () => {
       installerSession.stagedUpdatePending = false;
       return invokeCommand<InstallerPrepareResponse>("installer_prepare_payload", { request: { mode } });
@@ -197,7 +206,6 @@ export function runDirectInstall(mode: InstallerMode): Promise<void> {
   return runFlow(
     "direct",
     mode,
-    directTexts(mode),
     () => invokeCommand<InstallerApplyResponse>("installer_apply_and_launch", { request: { mode, launch } }),
     (applied) => {
       const title = applied?.updated
