@@ -60,7 +60,9 @@ describe("installer card in browser mode", () => {
     const page = await chromium.context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
-    // Transitions run on real time, not on the page's clock; the picture waits for them.
+    // Transitions run on real time, not on the page's clock; the picture waits for them. The
+    // page's own timers wait for the test once the card is up, so the automatic start cannot
+    // replace a screen before it is drawn.
     const shot = async (name) => {
       await page.waitForFunction(() => document.getAnimations().length === 0, null, { polling: 50 });
       await page.screenshot({ path: path.join(screenshotDir, name) });
@@ -68,10 +70,12 @@ describe("installer card in browser mode", () => {
     mkdirSync(screenshotDir, { recursive: true });
     try {
       await page.setViewportSize({ width: 960, height: 640 });
-      await page.clock.install();
+      const loaded = new Date("2026-01-01T08:00:00Z");
+      await page.clock.install({ time: loaded });
       await page.addInitScript(heldBridge, { get_config: null, set_tray_tooltip: null });
       await page.goto(server.url);
       await page.locator("#installer-app-title", { hasText: "Checking your Mac" }).waitFor();
+      await page.clock.pauseAt(new Date(loaded.getTime() + 60_000));
       assert.deepEqual((await card(page)).buttons, ["Working... (disabled)", "Cancel (disabled)"]);
       await shot("installer-checking.png");
 
@@ -85,6 +89,7 @@ describe("installer card in browser mode", () => {
         buttons: ["Prepare Update", "Open Warderlyn"],
       });
       await shot("installer-update-found.png");
+      assert.equal((await card(page)).title, "Warderlyn is already installed", "drawn before the automatic start");
 
       await page.clock.runFor(260 + 220);
       await page.locator("#installer-app-title", { hasText: "Preparing update for setup" }).waitFor();
