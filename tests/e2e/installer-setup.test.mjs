@@ -201,6 +201,7 @@ describe("installing a local payload through the setup wizard", () => {
       relay: true,
       reroute: false,
     });
+    await screenshot(installed.session, "installer-installed-app.png");
   });
 });
 
