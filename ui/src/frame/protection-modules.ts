@@ -72,7 +72,7 @@ export function sanitizeBusinessModules(value: unknown): string[] {
   return kept;
 }
 
-/** The modules' titles (an unknown id as itself) joined by ", ", or "none selected". */
+/** The modules' titles joined by ", " (an unknown id stands as itself), or "none selected". */
 export function moduleTitles(ids: readonly string[]): string {
   if (ids.length === 0) return "none selected";
   return ids.map((id) => protectionModules.find((module) => module.id === id)?.title ?? id).join(", ");
