@@ -196,7 +196,7 @@ let context2d: CanvasRenderingContext2D | null | undefined;
 
 export function drawMap(dt: number): void {
   if (!scene) return;
-  if (context2d === undefined) context2d = meshCanvas().getContext("2d");
+  if (context2d === undefined) context2d = meshCanvas().getContext("2d", { willReadFrequently: true });
   if (!context2d) return;
   scene.draw(
     context2d,

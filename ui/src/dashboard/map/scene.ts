@@ -96,7 +96,7 @@ export class MapScene {
 
   private layer(view: FrameState): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D | null } {
     const canvas = layerCanvas(Math.round(view.width * view.dpr), Math.round(view.height * view.dpr));
-    const context = canvas.getContext("2d");
+    const context = canvas.getContext("2d", { willReadFrequently: true });
     context?.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
     return { canvas, context };
   }
