@@ -96,14 +96,12 @@ export function press(key: string): KeyboardEvent {
   return new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
 }
 
-/** Gives the shell and the map viewport a size (jsdom lays nothing out). */
+/** Gives the window (and so the shell) and the map viewport a size (jsdom lays nothing out). */
 export function stubSizes(shell: [number, number], viewport: [number, number] = [1000, 600]) {
+  vi.stubGlobal("innerWidth", shell[0]);
+  vi.stubGlobal("innerHeight", shell[1]);
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
-    const [width, height] = this.classList.contains("app-shell")
-      ? shell
-      : this.id === "map-viewport"
-        ? viewport
-        : [0, 0];
+    const [width, height] = this.id === "map-viewport" ? viewport : [0, 0];
     return { x: 0, y: 0, left: 0, top: 0, width, height, right: width, bottom: height, toJSON: () => ({}) } as DOMRect;
   });
 }

@@ -4,6 +4,7 @@ import { $, connectedStatus, loadDashboard, press, stubSizes, text } from "./das
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 const shell = () => document.querySelector<HTMLElement>(".app-shell")!;

@@ -330,3 +330,37 @@ describe("reroute controls", () => {
     expect([page.prefs().rerouteThreshold, ledgerTitles().length]).toEqual(["relaxed", 2]);
   });
 });
+
+describe("out of sight", () => {
+  const hide = (hidden: boolean) => {
+    Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  afterEach(() => {
+    Reflect.deleteProperty(document, "hidden");
+  });
+
+  test("a hidden page skips the per-second figures but still reroutes, and shows them again at once", async () => {
+    const page = await loadDashboard(
+      { agent_connect: { status: "connected" }, agent_status: { ...connectedStatus, node_id: "edge-eu-central-01" } },
+      { preferences: { ...signedIn, lastCountry: "za", rerouteThreshold: "strict" }, wire: true },
+    );
+    connectTo(page);
+    hide(true);
+    page.deck.deckState.statusCountdown = 3;
+    page.metrics.renderFlightDeck();
+    page.metrics.updateLinkMetrics(true);
+    expect([text("deck-window"), text("metric-latency"), page.stage.stageState.metricsTick]).toEqual([
+      "Sync in 5s",
+      "--",
+      0,
+    ]);
+    await settle();
+    expect(page.state.routeState.selectedRegion.name).toBe("Netherlands");
+    page.deck.deckState.statusCountdown = 2;
+    hide(false);
+    expect(text("deck-window")).toBe("Sync in 2s");
+    expect(text("metric-latency")).toMatch(/^\d+ms$/);
+    expect(page.stage.stageState.metricsTick).toBe(1);
+  });
+});

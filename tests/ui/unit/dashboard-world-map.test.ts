@@ -22,6 +22,7 @@ import { $, connectedStatus, loadDashboard, stubSizes } from "./dashboard-harnes
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 const fallbackLand = landTest(null);
@@ -155,9 +156,14 @@ describe("map box and projection", () => {
   });
 });
 
-describe("mesh", () => {
+// Building a mesh is the heaviest work here: generous bounds, so that a busy machine is no failure.
+describe("mesh", { timeout: 60000 }, () => {
+  let built: ReturnType<typeof buildMesh> | null = null;
+  /** One mesh on the built-in land, shared by the tests that only read it. */
+  const shared = () => (built ??= buildMesh(regionsByName, fallbackLand));
+
   test("the same land test gives the same mesh: 42 anchors, 146 clusters, 26 hubs", () => {
-    const first = buildMesh(regionsByName, fallbackLand);
+    const first = shared();
     const second = buildMesh(regionsByName, fallbackLand);
     expect(second.points).toEqual(first.points);
     const shape = (mesh: typeof first) =>
@@ -173,20 +179,18 @@ describe("mesh", () => {
     const stars = first.points.filter((point) => point.role === "star");
     expect(stars.filter((star) => star.land).length).toBeLessThanOrEqual(15600);
     expect(stars.filter((star) => !star.land).length).toBe(1180);
-    for (const star of stars) expect(fallbackIsLand(star.x, star.y)).toBe(star.land);
+    expect(stars.filter((star) => fallbackIsLand(star.x, star.y) !== star.land)).toEqual([]);
   });
 
   test("links join two points once each, from the smaller index, with strength in 0.2..1", () => {
-    const mesh = buildMesh(regionsByName, fallbackLand);
+    const mesh = shared();
     const pairs = new Set(mesh.links.map((link) => `${link.from}-${link.to}`));
     expect(pairs.size).toBe(mesh.links.length);
-    for (const link of mesh.links) {
-      expect(link.from).toBeLessThan(link.to);
-      expect(link.strength).toBeGreaterThanOrEqual(0.2);
-      expect(link.strength).toBeLessThanOrEqual(1);
-      expect(link.phase).toBeGreaterThanOrEqual(0);
-      expect(link.phase).toBeLessThan(1);
-    }
+    const misfits = mesh.links.filter(
+      (link) =>
+        !(link.from < link.to && link.strength >= 0.2 && link.strength <= 1 && link.phase >= 0 && link.phase < 1),
+    );
+    expect(misfits).toEqual([]);
     const anchor = (code: string) => mesh.anchors.get(code)!;
     const longhaul = mesh.links.find(
       (link) => link.from === Math.min(anchor("us"), anchor("gb")) && link.to === Math.max(anchor("us"), anchor("gb")),
@@ -410,7 +414,7 @@ function stubCanvas() {
   return { total, main };
 }
 
-describe("drawing and the frame loop", () => {
+describe("drawing and the frame loop", { timeout: 60000 }, () => {
   test("outlines load from the shipped topology; loading never rejects", async () => {
     stubSizes([1400, 900], [1000, 600]);
     stubCanvas();

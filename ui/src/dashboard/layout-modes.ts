@@ -19,9 +19,12 @@ export function isCompactSize(width: number): boolean {
   return width <= 1080;
 }
 
+/**
+ * The app shell's size. The shell spans the viewport (100vw × 100vh), so the window's inner size
+ * is its size, read without forcing a layout in the middle of a render.
+ */
 function shellSize(): { width: number; height: number } {
-  const rect = appShell().getBoundingClientRect();
-  return { width: rect.width, height: rect.height };
+  return { width: window.innerWidth, height: window.innerHeight };
 }
 
 export function isCompactWidth(): boolean {

@@ -40,7 +40,15 @@ function setChip(id: string, state: ChipState): void {
   for (const name of ["off", "armed", "live"] as const) chip.classList.toggle(name, name === state);
 }
 
+/**
+ * Whether the page is out of sight (the window minimised or hidden). The figures that change every
+ * second are not written then: each change of a hidden page still costs WebKit a rendering pass,
+ * and they are drawn afresh the moment the page shows again.
+ */
+const outOfSight = () => document.hidden;
+
 export function renderFlightDeck(): void {
+  if (outOfSight()) return;
   const connected = isConnected();
   const routing = routeState.routingInProgress;
   const active = routing || connected;
@@ -180,6 +188,11 @@ function renderThroughputBars(level: number | null): void {
 }
 
 export function updateLinkMetrics(connected: boolean): void {
+  if (outOfSight()) {
+    // Nothing to show, but a degrading route is still moved.
+    if (connected) void attemptSmartReroute(true);
+    return;
+  }
   if (!connected) {
     for (const id of ["metric-latency", "metric-jitter", "metric-loss"]) setText(id, "--");
     setText("metric-down", "Down: --");
@@ -239,6 +252,11 @@ const rerouteTriggers = ["strict", "normal", "relaxed"] as const;
 provide({ renderRouteIntel, renderFlightDeck, renderShortcutStatus, updateLinkMetrics, startLinkMetricsTimer });
 
 onWire(() => {
+  document.addEventListener("visibilitychange", () => {
+    if (outOfSight()) return;
+    renderFlightDeck();
+    updateLinkMetrics(isConnected());
+  });
   const auto = requireElement<HTMLInputElement>("auto-reroute");
   auto.addEventListener("change", () => {
     prefs.autoReroute = auto.checked;
