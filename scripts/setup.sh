@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ clang pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libplist-dev libbrotli-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libplist-dev libbrotli-dev libarchive-dev libgtest-dev libgmock-dev
   ca-certificates nodejs npm
   # run and test
   xvfb xauth dbus webkit2gtk-driver imagemagick xdotool openbox fonts-dejavu-core fonts-noto-color-emoji chromium

@@ -24,6 +24,10 @@
 #include "identity/secure_browser_commands.h"
 #include "identity/secure_calendar_commands.h"
 #include "identity/secure_file_eraser_commands.h"
+#include "installer/install_commands.h"
+#include "installer/native_setup_commands.h"
+#include "installer/payload_commands.h"
+#include "installer/setup_window_commands.h"
 #include "protection/network_protection_commands.h"
 #include "protection/threat_protection_commands.h"
 #include "shell/shell_commands.h"
@@ -55,6 +59,9 @@ const std::vector<CommandArea>& areas() {
         identity::secure_browser_commands(), identity::secure_calendar_commands()}},
       {"protection",
        {protection::network_protection_commands(), protection::threat_protection_commands()}},
+      {"installer",
+       {installer::payload_commands(), installer::install_commands(),
+        installer::setup_window_commands(), installer::native_setup_commands()}},
   };
   return registered;
 }

@@ -2,8 +2,6 @@
 // The managed native state shared by every command. Fixed after start-up except the
 // mutex-guarded installer payload.
 
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,8 +21,7 @@ struct AppState {
   std::string gateway_base_url;
   framework::HttpClient http_client;
 
-  std::mutex prepared_payload_mutex;
-  std::optional<PreparedInstallerPayload> prepared_payload;
+  PreparedPayloadSlot prepared_payload;
 };
 
 }  // namespace warderlyn

@@ -1,6 +1,8 @@
 // A small W3C WebDriver client for WebKitWebDriver: just the calls our end-to-end tests use.
 import { pollUntil } from "./poll.mjs";
 
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
 export class WebDriverError extends Error {
   constructor(method, path, status, body) {
     super(`${method} ${path} -> ${status}: ${JSON.stringify(body?.value ?? body)}`);
@@ -44,6 +46,32 @@ export class Session {
 
   waitFor(script, { timeout = 10000, interval = 100, message } = {}, ...args) {
     return pollUntil(() => this.execute(script, ...args), { timeout, interval, message });
+  }
+
+  /**
+   * A real pointer click on the first element the selector matches. Pages that re-render while
+   * they work replace the element between finding and clicking it; then it is found again.
+   */
+  click(selector, { timeout = 5000 } = {}) {
+    return pollUntil(
+      async () => {
+        const found = await this.command("POST", "/element", { using: "css selector", value: selector });
+        await this.command("POST", `/element/${found[elementKey]}/click`, {});
+        return true;
+      },
+      { timeout, interval: 50, message: `a click on ${selector}` },
+    );
+  }
+
+  /** The text of the open alert, confirmation or prompt. */
+  alertText() {
+    return this.command("GET", "/alert/text");
+  }
+
+  /** Answers the open dialog: OK (typing `text` first into a prompt) or Cancel. */
+  async answerAlert(accept, text) {
+    if (text !== undefined) await this.command("POST", "/alert/text", { text });
+    await this.command("POST", accept ? "/alert/accept" : "/alert/dismiss", {});
   }
 
   async screenshot() {

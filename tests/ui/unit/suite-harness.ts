@@ -48,7 +48,7 @@ export interface StartOptions {
   api?: Record<string, unknown>;
   stored?: unknown;
   hash?: string;
-  /** Families registered before the entry runs (page key -> renderer, actions, refreshes). */
+  /** Stand-ins registered over the families before the entry runs (renderers, actions, refreshes). */
   before?: (registry: typeof import("../../../ui/src/suite/registry")) => void;
 }
 
@@ -59,8 +59,9 @@ export async function startSuite({ api = {}, stored, hash = "", before }: StartO
   if (stored !== undefined)
     window.localStorage.setItem(suiteStorageKey, typeof stored === "string" ? stored : JSON.stringify(stored));
   const registry = await import("../../../ui/src/suite/registry");
-  before?.(registry);
   const suite = await import("../../../ui/src/suite/index");
+  // After the families registered themselves, so a test's stand-in replaces a family's own.
+  before?.(registry);
   const frame = await import("../../../ui/src/suite/frame");
   const { suiteState } = await import("../../../ui/src/suite/state");
   const calls: string[] = [];

@@ -80,7 +80,7 @@ describe("a re-render keeps what the user is doing on the same page", () => {
 
 describe("the page switch and the loader table", () => {
   test("a page whose family is not built shows its unavailable state; an unknown key draws Home", async () => {
-    const suite = await startSuite();
+    const suite = await startSuite({ before: ({ pageRenderers }) => delete pageRenderers["wifi-security"] });
     suite.controller.open("wifi-security");
     expect(suite.host.querySelector("h2")?.textContent).toBe("Wi-Fi Security");
     expect(suite.host.textContent).toContain(

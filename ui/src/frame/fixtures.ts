@@ -6,6 +6,8 @@ import { member } from "./text";
 
 type Json = Record<string, unknown>;
 
+const { threatIntel } = samples;
+
 const now = (): string => new Date().toISOString();
 const base36Now = (): string => Date.now().toString(36);
 
@@ -83,14 +85,6 @@ export function sampleDiagnosticsRun(id = `sample-run-${base36Now()}`): Json {
   };
 }
 
-const counts = (label: string, total: number, active: number, inactive: number, expired: number): Json => ({
-  label,
-  total_count: total,
-  active_count: active,
-  inactive_count: inactive,
-  expired_count: expired,
-});
-
 function service(name: string, detail: string, latency: number): Json {
   return {
     service: name,
@@ -99,36 +93,6 @@ function service(name: string, detail: string, latency: number): Json {
     status_code: 200,
     latency_ms: latency,
     url: `http://127.0.0.1:4000/sample/${name}/health`,
-  };
-}
-
-function indicator(
-  n: number,
-  type: string,
-  value: string,
-  verdict: string,
-  severity: string,
-  confidence: number,
-  reason: string,
-  source: string,
-  tags: string[],
-): Json {
-  const at = now();
-  return {
-    id: `sample-ioc-${n}`,
-    indicator_hash: `sample-${type}-hash-${n}`,
-    indicator_type: type,
-    indicator_value: value,
-    verdict,
-    severity,
-    confidence,
-    reason,
-    source,
-    tags,
-    active: true,
-    expires_at: null,
-    created_at: at,
-    updated_at: at,
   };
 }
 
@@ -252,49 +216,28 @@ const fixtures: Record<string, Fixture> = {
   },
   agent_threat_intel_stats: () => ({
     generated_at: now(),
-    totals: { total_count: 1426, active_count: 1388, inactive_count: 30, expired_count: 8 },
-    summary_by_source: [counts("rampart", 1024, 1008, 12, 4), counts("partner", 402, 380, 18, 4)],
-    summary_by_type: [
-      counts("domain", 780, 760, 16, 4),
-      counts("url", 442, 430, 10, 2),
-      counts("sha256", 204, 198, 4, 2),
-    ],
+    totals: { ...threatIntel.totals },
+    summary_by_source: structuredClone(threatIntel.summaryBySource),
+    summary_by_type: structuredClone(threatIntel.summaryByType),
   }),
-  agent_threat_intel_indicators: () => ({
-    indicators: [
-      indicator(
-        1,
-        "domain",
-        "login-verify.sample.invalid",
-        "malicious",
-        "critical",
-        0.98,
-        "Credential harvesting domain tied to active phishing kits.",
-        "rampart",
-        ["phishing", "credential-theft"],
-      ),
-      indicator(
-        2,
-        "url",
-        "https://billing-update.sample.invalid/pay",
-        "suspicious",
-        "high",
-        0.86,
-        "Observed in payment-intercept campaigns targeting desktop users.",
-        "partner",
-        ["billing", "scam"],
-      ),
-    ],
-  }),
+  agent_threat_intel_indicators: () => {
+    const at = now();
+    return { indicators: threatIntel.indicators.map((sample) => ({ ...sample, created_at: at, updated_at: at })) };
+  },
   agent_threat_intel_feed: () => {
     const at = now();
     return {
       generated_at: at,
       feed: {
-        source: "rampart",
+        source: threatIntel.feedSource,
         enabled: true,
-        configured: { interval_minutes: 30, timeout_ms: 8000, signature_verification_required: true },
-        state: { last_fetch_at: at, last_success_at: at, last_indicator_count: 1426, last_error: null },
+        configured: { ...threatIntel.feedConfiguration },
+        state: {
+          last_fetch_at: at,
+          last_success_at: at,
+          last_indicator_count: threatIntel.lastIndicatorCount,
+          last_error: null,
+        },
       },
     };
   },
@@ -302,15 +245,15 @@ const fixtures: Record<string, Fixture> = {
     const at = now();
     return {
       ok: true,
-      source: "rampart",
+      source: threatIntel.feedSource,
       force: Boolean(requestOf(args).force),
-      result: { inserted: 12, updated: 34, removed: 2 },
+      result: { ...threatIntel.syncResult },
       state: {
-        source: "rampart",
+        source: threatIntel.feedSource,
         last_fetch_at: at,
         last_success_at: at,
         last_status_code: 200,
-        last_indicator_count: 1426,
+        last_indicator_count: threatIntel.lastIndicatorCount,
         last_error: null,
         updated_at: at,
       },
@@ -321,12 +264,8 @@ const fixtures: Record<string, Fixture> = {
     verified: true,
     cached: false,
     deployment_hardened: true,
-    artifact_count: 3,
-    artifacts: [
-      { artifact_type: "intel-feed", public_key_id: "rampart-feed-ed25519" },
-      { artifact_type: "reputation-cache", public_key_id: "rampart-cache-ed25519" },
-      { artifact_type: "ruleset", public_key_id: "rampart-rules-ed25519" },
-    ],
+    artifact_count: threatIntel.artifacts.length,
+    artifacts: structuredClone(threatIntel.artifacts),
   }),
   installer_detect_status: () => ({
     target_app_name: "Warderlyn",

@@ -14,6 +14,13 @@ import { suiteState, type ActivityEntry, type ActivityTone } from "./state";
 /** The members the main module hands in; any may be missing, so every caller checks. */
 export const suiteApi: Partial<SuiteApi> = {};
 
+/** A member of the suite API; one the main module did not provide fails like its command would. */
+export function suiteMember<K extends keyof SuiteApi>(name: K): SuiteApi[K] {
+  const found = suiteApi[name];
+  if (typeof found !== "function") throw new Error(`${name} is unavailable`);
+  return found as SuiteApi[K];
+}
+
 export interface SuiteElements {
   stage: HTMLElement;
   shell: HTMLElement;

@@ -1,7 +1,20 @@
 // The suite state: one plain object that every suite page reads and writes, built once from the
 // initial values merged with what the previous run stored.
+import type { ScanJobSummary } from "../contracts/suite/scans";
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
+import type {
+  IncidentResponseExecution,
+  IncidentResponseExecutionSummary,
+  RansomwareIncident,
+  ThreatIncident,
+} from "../contracts/suite/incident-response";
+import type {
+  RemediationQueueItem,
+  VulnerabilityFinding,
+  VulnerabilityHistory,
+  WifiNetwork,
+} from "../contracts/suite/wifi";
 
 export type Json = Record<string, unknown>;
 
@@ -203,9 +216,11 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     antiMalwareLoading: false,
     antiMalwareEvaluating: false,
     antivirusSyncing: false,
+    /** A scan's job is being polled; no second scan starts until it ends. */
+    antivirusScanPolling: false,
     antiMalwarePolicy: nothing,
     antiMalwareLatestEvaluation: nothing,
-    antivirusActiveJob: nothing,
+    antivirusActiveJob: null as ScanJobSummary | null,
     antiMalwareScans: records(),
     antiMalwareMessage: "Ready to refresh malware protection activity.",
     antivirusStatusMessage: "Desktop antivirus state has not been refreshed on this Mac yet.",
@@ -227,10 +242,10 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     ransomwareSelectedIncidentId: noText,
     ransomwarePolicy: nothing,
     incidentResponseBusyToken: noText,
-    incidentResponseSelectedDetail: nothing,
-    ransomwareIncidents: records(),
-    incidentResponseIncidents: records(),
-    incidentResponseExecutions: records(),
+    incidentResponseSelectedDetail: null as IncidentResponseExecution | null,
+    ransomwareIncidents: [] as RansomwareIncident[],
+    incidentResponseIncidents: [] as ThreatIncident[],
+    incidentResponseExecutions: [] as IncidentResponseExecutionSummary[],
     ransomwareMessage: "Ready to refresh ransomware monitoring for this account.",
     incidentResponseMessage: "Ready to refresh response workflows and pending actions.",
 
@@ -278,10 +293,11 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     wifiSecurityPosture: nothing,
     vulnerabilitySummary: nothing,
     vulnerabilitySelectedFindingId: noText,
-    wifiSecurityNetworks: records(),
-    vulnerabilityFindings: records(),
-    vulnerabilityQueue: records(),
-    vulnerabilityHistory: {} as Json,
+    wifiSecurityNetworks: [] as WifiNetwork[],
+    vulnerabilityFindings: [] as VulnerabilityFinding[],
+    vulnerabilityQueue: [] as RemediationQueueItem[],
+    /** History replies by finding id. */
+    vulnerabilityHistory: {} as Record<string, VulnerabilityHistory>,
     wifiSecurityMessage: "Wi-Fi Security is available for network hardening on this Mac.",
     vulnerabilityMessage: "Vulnerability backlog has not been refreshed from Rampart yet.",
 

@@ -1,16 +1,68 @@
 // Smart firewall and intrusion prevention.
 import type { Json, RefreshOperation } from "./shared";
 
+// Rows are plain type aliases so they fit the stored lists, which hold JSON objects.
+
+export type FirewallRuleRow = {
+  id: string;
+  name: string;
+  action: string;
+  direction: string;
+  /** The rule's applications, direction, destinations, ports and protocol in one line. */
+  scope: string;
+  hits: number;
+  enabled: boolean;
+};
+
+export type FirewallEventRow = {
+  id: string;
+  app: string;
+  destination: string;
+  port: number;
+  decision: string;
+  reason: string;
+  timestamp: string;
+};
+
+/** One version of a policy as the version history lists it. */
+export type PolicyVersionRow = {
+  version: number;
+  createdAt: string;
+  summary: string;
+  enabled: boolean;
+  mode: string;
+};
+
+export type IdsIpsAlertRow = {
+  id: string;
+  status: string;
+  severity: string;
+  title: string;
+  detail: string;
+  updatedAt: string;
+};
+
+export type IdsIpsDecisionRow = {
+  id: string;
+  destination: string;
+  action: string;
+  severity: string;
+  protocol: string;
+  timestamp: string;
+};
+
+export type FirewallMode = "balanced" | "lockdown" | "monitor";
+
 export interface FirewallState {
   enabled: boolean;
-  mode: "balanced" | "lockdown" | "monitor";
+  mode: FirewallMode;
   /** Rule rows in ascending priority. */
-  rules: Json[];
-  events: Json[];
+  rules: FirewallRuleRow[];
+  events: FirewallEventRow[];
   blockedCount: number;
   totalCount: number;
   /** Highest version first. */
-  policyVersions: Json[];
+  policyVersions: PolicyVersionRow[];
   lastSyncLabel: string;
   currentVersion: number;
   message: string;
@@ -22,12 +74,12 @@ export interface IdsIpsState {
   createIncidents: boolean;
   threshold: number;
   blockSeverities: string[];
-  alerts: Json[];
-  recentEvents: Json[];
+  alerts: IdsIpsAlertRow[];
+  recentEvents: IdsIpsDecisionRow[];
   blockedCount: number;
   openAlertCount: number;
   /** Highest version first. */
-  policyVersions: Json[];
+  policyVersions: PolicyVersionRow[];
   lastSyncLabel: string;
   currentVersion: number;
   message: string;
@@ -40,7 +92,7 @@ export interface FirewallSuiteMembers {
   toggleSmartFirewallRule(ruleId: string): Promise<FirewallState>;
   flipSmartFirewallRuleAction(ruleId: string): Promise<FirewallState>;
   /** An event row of the firewall state; an empty destination only reloads. */
-  allowSmartFirewallDestination(event: Json): Promise<FirewallState>;
+  allowSmartFirewallDestination(event: FirewallEventRow | Json): Promise<FirewallState>;
   rollbackSmartFirewallPolicy(version: number): Promise<FirewallState>;
   loadIdsIpsState(): Promise<IdsIpsState>;
   setIdsIpsEnabled(enabled: boolean): Promise<IdsIpsState>;

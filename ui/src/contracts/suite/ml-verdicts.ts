@@ -17,6 +17,24 @@ export interface MlFeedback {
   metadata?: Json;
 }
 
+/** One scored subject: an element of the agent's explanation list, or a verdict fused from an assessment. */
+export interface MlVerdict {
+  id: unknown;
+  model_family: unknown;
+  model_version: unknown;
+  subject_type: unknown;
+  subject_id: unknown;
+  verdict: unknown;
+  heuristic_score: unknown;
+  external_model_score: unknown;
+  final_score: unknown;
+  confidence: unknown;
+  feedback_token: unknown;
+  explanations: unknown[];
+  metadata: { fallback_mode: unknown; provider: unknown };
+  created_at: unknown;
+}
+
 export interface MlVerdictCardOptions {
   emptyTitle: string;
   emptyDetail: string;
@@ -32,6 +50,10 @@ export interface MlVerdictsSuiteMembers {
 
 export interface MlVerdictsOperations {
   mlVerdictCardsHtml(state: PageState, verdicts: readonly unknown[], options: MlVerdictCardOptions): string;
+  /** The verdict fused from the latest scam review, rebuilt at each call; null without an `ml` object. */
+  scamMlVerdict(state: PageState): MlVerdict | null;
+  /** The verdict fused from the latest phishing evaluation, rebuilt at each call; null without an `ml` object. */
+  phishingMlVerdict(state: PageState): MlVerdict | null;
 }
 
 export interface MlVerdictsRefreshes {

@@ -1,4 +1,4 @@
-#include "core/core_records.h"
+#include "agent/account_summary.h"
 
 namespace warderlyn::json {
 namespace {
@@ -9,11 +9,11 @@ Error no_variant() {
 
 }  // namespace
 
-Result<core::AccountEntitlement> JsonCodec<core::AccountEntitlement>::read(JsonView value) {
+Result<agent::AccountEntitlement> JsonCodec<agent::AccountEntitlement>::read(JsonView value) {
   if (value.kind() == JsonKind::String)
-    return core::AccountEntitlement{std::string(value.string())};
+    return agent::AccountEntitlement{std::string(value.string())};
   if (value.kind() != JsonKind::Object) return no_variant();
-  core::EntitlementKey keyed;
+  agent::EntitlementKey keyed;
   bool seen = false;
   Result<void> members =
       value.for_each_member([&](std::string_view name, JsonView member) -> Result<void> {
@@ -26,14 +26,14 @@ Result<core::AccountEntitlement> JsonCodec<core::AccountEntitlement>::read(JsonV
         return success();
       });
   if (!members) return std::move(members).take_error();
-  return core::AccountEntitlement{std::move(keyed)};
+  return agent::AccountEntitlement{std::move(keyed)};
 }
 
-Json JsonCodec<core::AccountEntitlement>::write(const core::AccountEntitlement& value) {
+Json JsonCodec<agent::AccountEntitlement>::write(const agent::AccountEntitlement& value) {
   if (const auto* name = std::get_if<std::string>(&value.form)) return Json(*name);
   Json object(Json::value_t::object);
   object["key"] =
-      JsonCodec<std::optional<std::string>>::write(std::get<core::EntitlementKey>(value.form).key);
+      JsonCodec<std::optional<std::string>>::write(std::get<agent::EntitlementKey>(value.form).key);
   return object;
 }
 

@@ -1,0 +1,217 @@
+#include "support/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace standin {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReadCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteCloser {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+using Reader = std::unique_ptr<archive, ReadCloser>;
+using Writer = std::unique_ptr<archive, WriteCloser>;
+
+Reader open_reader(const fs::path& file, ArchiveFormat format) {
+  Reader reader(archive_read_new());
+  if (format == ArchiveFormat::Zip) {
+    archive_read_support_format_zip(reader.get());
+  } else {
+    archive_read_support_format_iso9660(reader.get());
+  }
+  if (archive_read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK) return {};
+  return reader;
+}
+
+std::string error_of(archive* a, const std::string& fallback) {
+  const char* text = archive_error_string(a);
+  return text ? text : fallback;
+}
+
+// Whether `target`, read from the folder of the entry `entry`, stays inside the root.
+bool stays_inside(const std::string& entry, const std::string& target) {
+  if (target.empty() || target.front() == '/') return false;
+  std::vector<std::string> parts;
+  for (const auto& piece : fs::path(entry).parent_path()) {
+    if (piece != ".") parts.push_back(piece.string());
+  }
+  for (const auto& piece : fs::path(target)) {
+    const std::string name = piece.string();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else {
+      parts.push_back(name);
+    }
+  }
+  return true;
+}
+
+bool has_dot_dot(const std::string& path) {
+  for (const auto& piece : fs::path(path)) {
+    if (piece == "..") return true;
+  }
+  return false;
+}
+
+// Restores the working folder however the unpacking ends.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& into) : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
+    entered_ = chdir(into.c_str()) == 0;
+  }
+  ~WorkingFolder() {
+    if (previous_ >= 0) {
+      (void)fchdir(previous_);
+      close(previous_);
+    }
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  int previous_;
+  bool entered_ = false;
+};
+
+}  // namespace
+
+bool is_archive_of(const fs::path& file, ArchiveFormat format) {
+  Reader reader = open_reader(file, format);
+  if (!reader) return false;
+  archive_entry* entry = nullptr;
+  const int first = archive_read_next_header(reader.get(), &entry);
+  return first == ARCHIVE_OK || first == ARCHIVE_WARN || first == ARCHIVE_EOF;
+}
+
+std::optional<std::string> extract_archive(const fs::path& file, const fs::path& destination,
+                                           ArchiveFormat format) {
+  Reader reader = open_reader(file, format);
+  if (!reader) return "not a readable archive";
+  // Relative names below the working folder; the checks below need them relative.
+  WorkingFolder working(destination);
+  if (!working.entered()) return "cannot enter " + destination.string();
+
+  Writer disk(archive_write_disk_new());
+  archive_write_disk_set_options(
+      disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                      ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+  archive_write_disk_set_standard_lookup(disk.get());
+
+  for (;;) {
+    archive_entry* entry = nullptr;
+    const int next = archive_read_next_header(reader.get(), &entry);
+    if (next == ARCHIVE_EOF) return std::nullopt;
+    if (next != ARCHIVE_OK && next != ARCHIVE_WARN)
+      return error_of(reader.get(), "unreadable entry");
+    const char* raw_name = archive_entry_pathname(entry);
+    const std::string name = raw_name ? raw_name : "";
+    if (name.empty() || name.front() == '/' || has_dot_dot(name)) {
+      return "refused entry outside the destination: " + name;
+    }
+    const mode_t type = archive_entry_filetype(entry);
+    if (type == AE_IFLNK) {
+      const char* target = archive_entry_symlink(entry);
+      if (!target || !stays_inside(name, target)) {
+        return "refused link pointing out of the destination: " + name;
+      }
+    } else if (const char* hardlink = archive_entry_hardlink(entry)) {
+      if (hardlink[0] == '/' || has_dot_dot(hardlink)) {
+        return "refused link pointing out of the destination: " + name;
+      }
+    } else if (type != AE_IFREG && type != AE_IFDIR) {
+      return "refused special file: " + name;
+    }
+    // An ISO 9660 image keeps no write bits; the owner's come back, as the files had them.
+    if (format == ArchiveFormat::DiskImage) {
+      archive_entry_set_perm(entry, archive_entry_perm(entry) | 0200);
+    }
+    if (archive_write_header(disk.get(), entry) != ARCHIVE_OK) {
+      return error_of(disk.get(), "cannot write " + name);
+    }
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+      const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+      if (read == ARCHIVE_EOF) break;
+      if (read != ARCHIVE_OK) return error_of(reader.get(), "unreadable data of " + name);
+      if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK) {
+        return error_of(disk.get(), "cannot write " + name);
+      }
+    }
+    if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK) {
+      return error_of(disk.get(), "cannot finish " + name);
+    }
+  }
+}
+
+std::optional<std::string> write_archive(const fs::path& source, bool keep_parent,
+                                         const fs::path& file, ArchiveFormat format) {
+  Writer writer(archive_write_new());
+  if (format == ArchiveFormat::Zip) {
+    archive_write_set_format_zip(writer.get());
+  } else {
+    archive_write_set_format_iso9660(writer.get());
+    archive_write_set_option(writer.get(), "iso9660", "volume-id", "WARDERLYN");
+  }
+  if (archive_write_open_filename(writer.get(), file.c_str()) != ARCHIVE_OK) {
+    return error_of(writer.get(), "cannot create " + file.string());
+  }
+
+  const fs::path base = keep_parent ? source.parent_path() : source;
+  std::vector<fs::path> paths;
+  if (keep_parent) paths.push_back(source);
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(source, error), end; !error && it != end;
+       it.increment(error)) {
+    paths.push_back(it->path());
+  }
+  if (error) return error.message();
+
+  for (const fs::path& path : paths) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return "cannot read " + path.string();
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                   archive_entry_free);
+    archive_entry_copy_stat(entry.get(), &info);
+    archive_entry_set_pathname(entry.get(), path.lexically_relative(base).c_str());
+    if (S_ISLNK(info.st_mode)) {
+      archive_entry_set_symlink(entry.get(), fs::read_symlink(path).c_str());
+      archive_entry_set_size(entry.get(), 0);
+    } else if (!S_ISREG(info.st_mode)) {
+      archive_entry_set_size(entry.get(), 0);
+    }
+    if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK) {
+      return error_of(writer.get(), "cannot add " + path.string());
+    }
+    if (S_ISREG(info.st_mode)) {
+      std::ifstream in(path, std::ios::binary);
+      std::vector<char> buffer(64 * 1024);
+      while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0) {
+          archive_write_data(writer.get(), buffer.data(), static_cast<size_t>(in.gcount()));
+        }
+      }
+    }
+  }
+  if (archive_write_close(writer.get()) != ARCHIVE_OK) {
+    return error_of(writer.get(), "cannot finish " + file.string());
+  }
+  return std::nullopt;
+}
+
+}  // namespace standin

@@ -1,0 +1,73 @@
+// The refresh and the change of a protection module: its busy flag is set for as long as the
+// agent is asked, the result lands in the module's keys, and a failure leaves its last state with
+// a sentence for the user.
+import type { SuitePage } from "../contracts/suite";
+import { logActivity, renderSuite } from "./frame";
+import { suiteState, type ActivityTone, type SuiteState } from "./state";
+
+type KeyOf<V> = {
+  [K in keyof SuiteState]: SuiteState[K] extends V ? (V extends SuiteState[K] ? K : never) : never;
+}[keyof SuiteState];
+
+export interface ProtectionModule<Loaded> {
+  busyKey: KeyOf<boolean>;
+  messageKey: KeyOf<string>;
+  /** The page its activity entries lead to. */
+  page: SuitePage;
+  /** Shown after a load that failed. */
+  unavailable: string;
+  /** Shown after a change that failed. */
+  couldNotSave?: string;
+  /** Puts a loaded state into the module's keys; `message`, when given, becomes its status line. */
+  apply(loaded: Loaded, message?: string): void;
+}
+
+export interface ChangeOutcome {
+  message: string;
+  title: string;
+  detail: string;
+  tone?: ActivityTone;
+}
+
+function setBusy(module: ProtectionModule<unknown>, busy: boolean): void {
+  suiteState[module.busyKey] = busy;
+  renderSuite();
+}
+
+/** Loads and applies the module's state; true when it loaded. Never rejects. */
+export async function refreshModule<Loaded>(
+  module: ProtectionModule<Loaded>,
+  load: () => Promise<Loaded>,
+  message?: string,
+): Promise<boolean> {
+  setBusy(module, true);
+  let loaded = false;
+  try {
+    module.apply(await load(), message);
+    loaded = true;
+  } catch {
+    // A line that still says "synced" would hide that nothing could be loaded.
+    suiteState[module.messageKey] = module.unavailable;
+  }
+  setBusy(module, false);
+  return loaded;
+}
+
+/** Runs one change and logs it once the agent accepted it; a failure logs nothing. Never rejects. */
+export async function changeModule<Loaded>(
+  module: ProtectionModule<Loaded>,
+  operation: () => Promise<Loaded>,
+  outcome: ChangeOutcome,
+): Promise<boolean> {
+  setBusy(module, true);
+  let changed = false;
+  try {
+    module.apply(await operation(), outcome.message);
+    logActivity(outcome.title, outcome.detail, outcome.tone ?? "success", module.page);
+    changed = true;
+  } catch {
+    suiteState[module.messageKey] = module.couldNotSave ?? module.unavailable;
+  }
+  setBusy(module, false);
+  return changed;
+}

@@ -1,0 +1,66 @@
+// Markup pieces the protection pages are built from; every text given is escaped here.
+import { escapeHtml } from "./helpers";
+
+export function emptyCard(illustration: string, title: string, text: string): string {
+  return `<article class="suite-empty-card compact">
+    <div class="suite-illustration">${escapeHtml(illustration)}</div>
+    <h3>${escapeHtml(title)}</h3>
+    <p>${escapeHtml(text)}</p>
+  </article>`;
+}
+
+export function pill(text: string, tone?: "on" | "off"): string {
+  return `<span class="suite-pill${tone ? ` ${tone}` : ""}">${escapeHtml(text)}</span>`;
+}
+
+export function mutedRow(text: string, tone?: "ok" | "warn"): string {
+  return `<div class="suite-muted-row${tone ? ` ${tone}` : ""}">${escapeHtml(text)}</div>`;
+}
+
+export function badge(text: string, subscribed = false, extra = ""): string {
+  const classes = ["suite-badge", subscribed ? "subscribed" : "", extra].filter(Boolean).join(" ");
+  return `<span class="${classes}">${escapeHtml(text)}</span>`;
+}
+
+/** A card of the three-card row: its heading, its sentence and the row under it. */
+export function postureCard(title: string, text: string, row: string): string {
+  return `<article class="suite-card">
+    <h3>${escapeHtml(title)}</h3>
+    <p>${escapeHtml(text)}</p>
+    ${row}
+  </article>`;
+}
+
+/** A card with a heading, a note beside it and its rows. */
+export function listCard(title: string, note: string, body: string): string {
+  return `<article class="suite-card suite-card-list">
+    <div class="suite-inline-head"><h3>${escapeHtml(title)}</h3><span class="suite-muted">${escapeHtml(note)}</span></div>
+    ${body}
+  </article>`;
+}
+
+/** A list row: its title, its lines, and what stands at its end (markup). */
+export function listRow(title: string, lines: string[], end: string): string {
+  return `<div class="suite-list-row">
+    <div class="suite-row-text">
+      <strong>${escapeHtml(title)}</strong>
+      ${lines.map((line) => `<p class="suite-muted">${escapeHtml(line)}</p>`).join("")}
+    </div>
+    <div class="suite-row-end">${end}</div>
+  </div>`;
+}
+
+/** A short row of a label and its value. */
+export function factRow(label: string, value: string): string {
+  return `<div class="suite-list-row compact"><span>${escapeHtml(label)}</span><strong>${escapeHtml(value)}</strong></div>`;
+}
+
+export function pageHead(title: string, text: string, buttons: string): string {
+  return `<div class="suite-page-head inline">
+    <div>
+      <h2>${escapeHtml(title)}</h2>
+      <p>${escapeHtml(text)}</p>
+    </div>
+    <div class="suite-inline-actions">${buttons}</div>
+  </div>`;
+}
