@@ -126,6 +126,5 @@ console.log(`  bare WebKitGTK window, requestAnimationFrame loop  ${percent(figu
 console.log(`  Warderlyn dashboard, shown                         ${percent(figures.shown)}`);
 console.log(`  Warderlyn dashboard, window minimised              ${percent(figures.hidden)}`);
 console.log(
-  `  shown / bare: ${(figures.shown / figures.bare).toFixed(2)} (goal at most 2); ` +
-    `minimised: goal under 1 %`,
+  `  shown / bare: ${(figures.shown / figures.bare).toFixed(2)} (goal at most 2); ` + `minimised: goal under 1 %`,
 );
