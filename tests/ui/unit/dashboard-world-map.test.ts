@@ -429,6 +429,31 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
     expect(parseFloat(pin.style.top)).toBeCloseTo((((600 - box.height) / 2 + 0.716 * box.height) / 600) * 100, 6);
   });
 
+  test.each([
+    ["fails", () => Promise.reject(new Error("topology chunk missing"))],
+    ["gives no outlines", () => Promise.resolve(null)],
+  ])("when the shipped topology %s, the built-in outlines stay and nothing is shown", async (_, load) => {
+    vi.doMock("../../../ui/src/dashboard/map/outlines", async (original) => ({
+      ...(await original<object>()),
+      loadShippedOutlines: load,
+    }));
+    try {
+      stubSizes([1400, 900], [1000, 600]);
+      stubCanvas();
+      const page = await loadDashboard({});
+      page.map.buildMesh();
+      await expect(page.map.loadWorldMap()).resolves.toBeUndefined();
+      page.map.resizeMeshCanvas();
+      // The built-in aspect of 2 places the pins.
+      const pin = document.querySelector<HTMLElement>('.country-pin[aria-label="Argentina"]')!;
+      const height = (1000 - 2 * 10.8) / 2;
+      expect(parseFloat(pin.style.top)).toBeCloseTo((((600 - height) / 2 + 0.716 * height) / 600) * 100, 6);
+      expect([$("notice").hidden, document.querySelectorAll(".country-pin").length]).toEqual([true, 42]);
+    } finally {
+      vi.doUnmock("../../../ui/src/dashboard/map/outlines");
+    }
+  });
+
   test("a frame redraws only what moves: the layers under and over the particles are reused", async () => {
     stubSizes([1400, 900], [1000, 600]);
     const canvas = stubCanvas();
