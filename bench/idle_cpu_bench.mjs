@@ -5,7 +5,7 @@
 //
 // Each figure is the CPU time of a program and all its descendants (the WebKit web and network
 // processes) over the window (30 s by default), as a share of one core, at 1400 × 900:
-//   - the bare window, shown;
+//   - the bare window, shown, then minimised (the floor of a page that only waits);
 //   - Warderlyn signed in on the dashboard, not connected, nothing touched (the HUD fades as it
 //     does for a user), shown;
 //   - the same Warderlyn window minimised.
@@ -34,7 +34,8 @@ function processTable() {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      table.set(Number(entry), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      table.set(Number(entry), { name, ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
     } catch {
       // the process ended meanwhile
     }
@@ -46,23 +47,32 @@ function treeTicks(rootPid) {
   const table = processTable();
   const ticks = new Map();
   const visit = (pid) => {
-    ticks.set(pid, table.get(pid)?.ticks ?? 0);
+    ticks.set(pid, { name: table.get(pid)?.name ?? "?", ticks: table.get(pid)?.ticks ?? 0 });
     for (const [child, info] of table) if (info.ppid === pid) visit(child);
   };
   visit(rootPid);
   return ticks;
 }
 
-/** Share of one core used by `pid` and its descendants over `seconds`. */
+/**
+ * Share of one core used by `pid` and its descendants over `seconds`, in all and by process name
+ * (the program, its WebKit web and network processes).
+ */
 async function cpuShare(pid) {
   const before = treeTicks(pid);
   const started = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const after = treeTicks(pid);
   const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+  const share = (ticks) => (ticks / clockTicks / elapsed) * 100;
+  const byName = {};
   let used = 0;
-  for (const [child, ticks] of after) used += ticks - (before.get(child) ?? 0);
-  return (used / clockTicks / elapsed) * 100;
+  for (const [child, { name, ticks }] of after) {
+    const spent = ticks - (before.get(child)?.ticks ?? 0);
+    used += spent;
+    byName[name] = (byName[name] ?? 0) + share(spent);
+  }
+  return { total: share(used), byName };
 }
 
 function start(program, args, env) {
@@ -95,9 +105,12 @@ const figures = {};
 
 const bare = start(bareProgram, []);
 try {
-  await visibleWindow(bare.pid);
+  const window = await visibleWindow(bare.pid);
   await sleep(settleSeconds * 1000);
   figures.bare = await cpuShare(bare.pid);
+  xdotool("windowminimize", "--sync", window);
+  await sleep(3000);
+  figures.bareHidden = await cpuShare(bare.pid);
 } finally {
   await stop(bare);
 }
@@ -121,10 +134,20 @@ try {
 }
 
 const percent = (value) => `${value.toFixed(1).padStart(6)} %`;
+const parts = ({ byName }) =>
+  Object.entries(byName)
+    .sort((a, b) => b[1] - a[1])
+    .map(([name, value]) => `${name} ${value.toFixed(1)}`)
+    .join(", ");
 console.log(`Idle CPU over ${seconds} s at ${size.join(" x ")}, share of one core (program and its WebKit processes)`);
-console.log(`  bare WebKitGTK window, requestAnimationFrame loop  ${percent(figures.bare)}`);
-console.log(`  Warderlyn dashboard, shown                         ${percent(figures.shown)}`);
-console.log(`  Warderlyn dashboard, window minimised              ${percent(figures.hidden)}`);
+const rows = [
+  ["bare WebKitGTK window, requestAnimationFrame loop", figures.bare],
+  ["the bare window minimised", figures.bareHidden],
+  ["Warderlyn dashboard, shown", figures.shown],
+  ["Warderlyn dashboard, window minimised", figures.hidden],
+];
+for (const [label, figure] of rows) console.log(`  ${label.padEnd(50)} ${percent(figure.total)}   (${parts(figure)})`);
 console.log(
-  `  shown / bare: ${(figures.shown / figures.bare).toFixed(2)} (goal at most 2); ` + `minimised: goal under 1 %`,
+  `  shown / bare: ${(figures.shown.total / figures.bare.total).toFixed(2)} (goal at most 2); ` +
+    `minimised: goal under 1 %`,
 );
