@@ -6,10 +6,31 @@ import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
-/** A real pointer click through the driver, on the first element the selector matches. */
+/**
+ * Waits for the connect the basic Home starts by itself (once per opening, 150 ms after it is drawn)
+ * and closes the outcome it leaves on the route overlay, which covers the suite until closed.
+ */
+export async function closeRouteOverlay(session) {
+  await session.waitFor(() => document.getElementById("modal-overlay").dataset.kind === "connected", {
+    message: "the route overlay of the Home's connect",
+  });
+  await session.execute(() => document.getElementById("modal-action").click());
+}
+
+/**
+ * A real pointer click through the driver, on the first element the selector matches. When the
+ * Home's own connect has put the route overlay over the suite, the overlay is closed first, as a
+ * user would.
+ */
 export async function click(session, selector) {
   const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  await session.command("POST", `/element/${found[elementKey]}/click`, {});
+  try {
+    await session.command("POST", `/element/${found[elementKey]}/click`, {});
+  } catch (error) {
+    if (!/click intercepted/.test(error.message)) throw error;
+    await closeRouteOverlay(session);
+    await session.command("POST", `/element/${found[elementKey]}/click`, {});
+  }
 }
 
 /** Waits until the suite is open on the page whose heading is `title`. */
