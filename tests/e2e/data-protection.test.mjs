@@ -34,15 +34,6 @@ async function agentRequests(sim) {
 
 const bodyOf = (entry) => JSON.parse(entry.body.utf8);
 
-/** Clicks a button that asks for confirmation, and accepts it once it shows `question`. */
-async function confirmClick(session, selector, question) {
-  // The button sits low on the page; the driver clicks only what it sees whole.
-  await scrollSuiteTo(session, selector);
-  await clickElement(session, selector);
-  assert.equal(await session.alertText(), question);
-  await session.answerAlert(true);
-}
-
 describe("data protection pages in the window", () => {
   const { sim, app } = useProgramWithAgent();
   const tree = mkdtempSync(path.join(tmpdir(), "warderlyn-erase-"));
@@ -53,15 +44,29 @@ describe("data protection pages in the window", () => {
     await app.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
   });
 
-  async function eraseTargets(lines) {
+  const eraseButton = `${host} [data-suite-action='secure-file-eraser-run'][data-mode='erase']`;
+
+  /** Types the targets, clears the agent's log, presses "Erase now" and accepts its confirmation. */
+  async function eraseNow(lines) {
     await openSuitePage(app.session, "security/secure-file-eraser", "Secure File Eraser");
     await app.session.waitFor(
-      (wanted) => !document.querySelector(wanted)?.disabled,
-      { timeout: 15000, message: "the eraser loaded" },
-      `${host} [data-suite-action='secure-file-eraser-run'][data-mode='erase']`,
+      (wanted) => document.querySelector(wanted)?.disabled === false,
+      {
+        timeout: 15000,
+        message: "the eraser loaded",
+      },
+      eraseButton,
     );
     await typeInto(app.session, "#suite-secure-file-eraser-targets", lines.join("\n"));
     await sim.control.clearLog();
+    // The button sits low on the page; the driver clicks only what it sees whole.
+    await scrollSuiteTo(app.session, eraseButton);
+    await clickElement(app.session, eraseButton);
+    assert.equal(
+      await app.session.alertText(),
+      "This will permanently overwrite and delete the selected targets on this Mac. Continue?",
+    );
+    await app.session.answerAlert(true);
   }
 
   test("an erase over a temporary tree goes from the local inspection to a signed report", async () => {
@@ -72,13 +77,7 @@ describe("data protection pages in the window", () => {
     symlinkSync(folder, path.join(tree, "archive-link"));
     await sim.control.jobDefault(3);
     // The folder typed again in capitals is the same target and is sent once.
-    await eraseTargets([folder, path.join(tree, "archive-link"), "Old Archive", folder.toUpperCase()]);
-
-    await confirmClick(
-      app.session,
-      `${host} [data-suite-action='secure-file-eraser-run'][data-mode='erase']`,
-      "This will permanently overwrite and delete the selected targets on this Mac. Continue?",
-    );
+    await eraseNow([folder, path.join(tree, "archive-link"), "Old Archive", folder.toUpperCase()]);
     await waitForText(
       app.session,
       statusLine,
@@ -112,6 +111,7 @@ describe("data protection pages in the window", () => {
       () => document.getElementById("suite-secure-file-eraser-report")?.value.includes('"erased_bytes": 5120'),
       { message: "the signed report's preview" },
     );
+    await scrollSuiteTo(app.session, `${host} .suite-page-head`);
     await screenshot(app.session, "suite-secure-file-eraser.png");
     await app.session.execute(() => {
       const page = document.getElementById("suite-page-host");
@@ -124,12 +124,7 @@ describe("data protection pages in the window", () => {
     const targets = ["first.txt", "erase-fault.bin", "third.txt"].map((name) => path.join(tree, name));
     for (const target of targets) writeFileSync(target, Buffer.alloc(2048, 3));
     await sim.control.jobDefault(2);
-    await eraseTargets(targets);
-    await confirmClick(
-      app.session,
-      `${host} [data-suite-action='secure-file-eraser-run'][data-mode='erase']`,
-      "This will permanently overwrite and delete the selected targets on this Mac. Continue?",
-    );
+    await eraseNow(targets);
     await waitForText(
       app.session,
       statusLine,
@@ -156,12 +151,7 @@ describe("data protection pages in the window", () => {
     const image = path.join(tree, "disk.img");
     writeFileSync(image, "");
     truncateSync(image, 2 * 1024 ** 3);
-    await eraseTargets([image]);
-    await confirmClick(
-      app.session,
-      `${host} [data-suite-action='secure-file-eraser-run'][data-mode='erase']`,
-      "This will permanently overwrite and delete the selected targets on this Mac. Continue?",
-    );
+    await eraseNow([image]);
     await waitForText(
       app.session,
       statusLine,
@@ -203,6 +193,8 @@ describe("data protection pages in the window", () => {
       await app.session.execute(() => document.querySelector("#suite-page-host .suite-three-col p").textContent),
       "1 active · 2 resolved",
     );
+    await screenshot(app.session, "suite-data-loss-prevention-incidents.png");
+    await scrollSuiteTo(app.session, `${host} .suite-page-head`);
     await screenshot(app.session, "suite-data-loss-prevention.png");
   });
 
@@ -268,6 +260,8 @@ describe("data protection pages in the window", () => {
       () => document.getElementById("suite-page-host").textContent.includes("Malicious · 100% risk"),
       { timeout: 15000, message: "the sample's verdict" },
     );
+    await screenshot(app.session, "suite-secure-calendar-evaluation.png");
+    await scrollSuiteTo(app.session, `${host} .suite-page-head`);
     await screenshot(app.session, "suite-secure-calendar.png");
   });
 

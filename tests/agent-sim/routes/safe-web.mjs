@@ -95,6 +95,28 @@ function ruleMatches(rule, domain, url) {
   return url.toLowerCase().startsWith(rule.pattern);
 }
 
+// The verdict sources after the trust rules, in pipeline order, each switched by its policy setting.
+const signalSources = [
+  {
+    setting: "ioc_blocklist_enforced",
+    matches: (domain) => iocBlocklist.includes(domain),
+    verdict: "malicious",
+    source: "ioc_blocklist",
+    action: "block",
+    risk: 97,
+    reason: "Domain is on the IOC blocklist.",
+  },
+  {
+    setting: "heuristic_scoring_enabled",
+    matches: (_domain, url) => lureWords.some((word) => url.toLowerCase().includes(word)),
+    verdict: "suspicious",
+    source: "heuristic",
+    action: "warn",
+    risk: 64,
+    reason: "Credential lure wording on a young domain.",
+  },
+];
+
 // One address through the pipeline: trust rules, the IOC blocklist, the heuristic, the reputation cache.
 function decide(state, url) {
   const domain = hostOf(url);
@@ -118,24 +140,16 @@ function decide(state, url) {
       matched_rule_scope: rule.scope,
     });
   }
-  if (policy.signal_sources?.ioc_blocklist_enforced !== false && iocBlocklist.includes(domain))
+  const signal = signalSources.find(
+    (source) => policy.signal_sources?.[source.setting] !== false && source.matches(domain, url),
+  );
+  if (signal)
     return verdict({
-      verdict: "malicious",
-      source: "ioc_blocklist",
-      action: policy.default_action?.malicious ?? "block",
-      risk_score: 97,
-      reason: "Domain is on the IOC blocklist.",
-    });
-  if (
-    policy.signal_sources?.heuristic_scoring_enabled !== false &&
-    lureWords.some((word) => url.toLowerCase().includes(word))
-  )
-    return verdict({
-      verdict: "suspicious",
-      source: "heuristic",
-      action: policy.default_action?.suspicious ?? "warn",
-      risk_score: 64,
-      reason: "Credential lure wording on a young domain.",
+      verdict: signal.verdict,
+      source: signal.source,
+      action: policy.default_action?.[signal.verdict] ?? signal.action,
+      risk_score: signal.risk,
+      reason: signal.reason,
     });
   return verdict({
     verdict: "clean",

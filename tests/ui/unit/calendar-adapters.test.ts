@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import type { CalendarSuiteMembers } from "../../../ui/src/contracts/suite/calendar";
 import type { Reply } from "./support/page";
-import { argsOf, loadAdapter } from "./support/adapters";
+import { argsOf, loadAdapter, sentPolicy } from "./support/adapters";
 
 type Json = Record<string, unknown>;
 const loadCalendar = () => import("../../../ui/src/adapters/calendar");
@@ -37,14 +37,8 @@ function calendarAgent(policy: Json, extra: Record<string, Reply> = {}) {
   };
 }
 
-type Bridge = Awaited<ReturnType<typeof loadAdapter>>["bridge"];
-function sentPolicy(bridge: Bridge) {
-  const updates = argsOf(bridge, "agent_secure_calendar_policy_update");
-  expect(updates).toHaveLength(1);
-  const request = updates[0]!.request as { base_version: number; policy: Json };
-  expect(request.base_version).toBe(3);
-  return request.policy;
-}
+const sentUpdate = (bridge: Parameters<typeof argsOf>[0]) =>
+  sentPolicy(bridge, "agent_secure_calendar_policy_update", 3);
 
 test("a load reads policy and events at once and shapes the assessments", async () => {
   const { api, bridge } = await loadAdapter(loadCalendar, calendarAgent(calendarPolicy()));
@@ -73,7 +67,7 @@ describe("a policy change sends the known members only, its thresholds kept apar
   test("exactly the handled members go back, in their order, with the change", async () => {
     const { api, bridge } = await loadAdapter(loadCalendar, calendarAgent(calendarPolicy()));
     await api.setSecureCalendarEnabled(false);
-    const policy = sentPolicy(bridge);
+    const policy = sentUpdate(bridge);
     expect(policy).toEqual({
       enabled: false,
       capability_id: "secure-calendar",
@@ -118,13 +112,13 @@ describe("a policy change sends the known members only, its thresholds kept apar
   ])("%s", async (_case, thresholds, change, sent) => {
     const { api, bridge } = await loadAdapter(loadCalendar, calendarAgent(calendarPolicy({ thresholds })));
     await change(api);
-    expect(sentPolicy(bridge).thresholds).toEqual(sent);
+    expect(sentUpdate(bridge).thresholds).toEqual(sent);
   });
 
   test("reputation correlation is inverted from the policy just read", async () => {
     const { api, bridge } = await loadAdapter(loadCalendar, calendarAgent(calendarPolicy()));
     await api.toggleSecureCalendarReputationCorrelation();
-    expect((sentPolicy(bridge).controls as Json).reputation_correlation).toBe(true);
+    expect((sentUpdate(bridge).controls as Json).reputation_correlation).toBe(true);
   });
 });
 

@@ -400,19 +400,22 @@ describe("the Secure Calendar page", () => {
       }),
     );
     const text = host.textContent ?? "";
-    expect(text).toContain("Policy v3 · warn 45 · block 75");
-    expect(text).toContain("2/4 signals");
-    expect(text).toContain("Links on · Spoofing off · Leak detection on");
-    expect(text).toContain("30 checks every 15 minute(s).");
-    expect(text).toContain("premium AV tier · Scam Protection on · Web reputation off");
-    expect(text).toContain("Malicious · Block · 91% risk");
-    expect(text).toContain("Incident linked");
-    expect(text).toContain("Suspicious · Warn · 70% risk");
-    expect(text).toContain("No categories");
-    expect(text).toContain("Block · Critical severity · 88% confidence");
-    expect(text).toContain("Incident opened");
-    expect(text).toContain("Look Alike");
-    expect(text).toContain("AWS access key");
+    for (const shown of [
+      "Policy v3 · warn 45 · block 75",
+      "2/4 signals",
+      "Links on · Spoofing off · Leak detection on",
+      "30 checks every 15 minute(s).",
+      "premium AV tier · Scam Protection on · Web reputation off",
+      "Malicious · Block · 91% risk",
+      "Incident linked",
+      "Suspicious · Warn · 70% risk",
+      "No categories",
+      "Block · Critical severity · 88% confidence",
+      "Incident opened",
+      "Look Alike",
+      "AWS access key",
+    ])
+      expect(text).toContain(shown);
     expect(
       texts(host, ".suite-card-list .suite-row-end .suite-muted").filter((tag) => tag?.endsWith(" pts")),
     ).toHaveLength(4);

@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import type { DlpSuiteMembers } from "../../../ui/src/contracts/suite/dlp";
 import type { Reply } from "./support/page";
-import { argsOf, loadAdapter } from "./support/adapters";
+import { argsOf, loadAdapter, sentPolicy } from "./support/adapters";
 
 type Json = Record<string, unknown>;
 const loadDlp = () => import("../../../ui/src/adapters/dlp");
@@ -32,14 +32,7 @@ function dlpAgent(policy: Json, extra: Record<string, Reply> = {}) {
   };
 }
 
-type Bridge = Awaited<ReturnType<typeof loadAdapter>>["bridge"];
-function sentPolicy(bridge: Bridge) {
-  const updates = argsOf(bridge, "agent_dlp_policy_update");
-  expect(updates).toHaveLength(1);
-  const request = updates[0]!.request as { base_version: number; policy: Json };
-  expect(request.base_version).toBe(6);
-  return request.policy;
-}
+const sentUpdate = (bridge: Parameters<typeof argsOf>[0]) => sentPolicy(bridge, "agent_dlp_policy_update", 6);
 
 test("a load reads the policy, twelve versions and twenty-four incidents of every status at once", async () => {
   const { api, bridge } = await loadAdapter(loadDlp, dlpAgent(dlpPolicy()));
@@ -128,7 +121,7 @@ describe("policy changes go back whole against the version read", () => {
     const policy = dlpPolicy(before);
     const { api, bridge } = await loadAdapter(loadDlp, dlpAgent(policy));
     const state = await change(api);
-    expect(sentPolicy(bridge)).toEqual({ ...policy, ...changed });
+    expect(sentUpdate(bridge)).toEqual({ ...policy, ...changed });
     // The change is followed by a whole load.
     expect(state).toMatchObject({ incidents: [{ id: "i-1" }] });
     expect(bridge.names().slice(-3)).toEqual(["agent_dlp_policy", "agent_dlp_policy_versions", "agent_dlp_incidents"]);

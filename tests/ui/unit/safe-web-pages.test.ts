@@ -320,12 +320,15 @@ describe("the Safe Web page", () => {
     expect(texts(host, ".suite-pill")).toEqual(["Monitor mode", "2 active rule(s)"]);
     expect(host.querySelector(".suite-pill")!.className).toBe("suite-pill off");
     expect(texts(host, ".suite-three-col p")[0]).toBe("1 blocked · 1 warned · 2 allowed");
-    expect(host.textContent).toContain("Malicious via IOC blocklist");
-    expect(host.textContent).toContain("Clean via Policy · Exact domain");
-    expect(host.textContent).toContain("Monitor pipeline: ioc_blocklist → heuristic");
-    expect(host.textContent).toContain("4 URL(s) · 1 blocked · 1 warned");
-    expect(host.textContent).toContain("60 checks/10 min");
-    expect(host.textContent).toContain("Supported for 24 hour(s).");
+    for (const shown of [
+      "Malicious via IOC blocklist",
+      "Clean via Policy · Exact domain",
+      "Monitor pipeline: ioc_blocklist → heuristic",
+      "4 URL(s) · 1 blocked · 1 warned",
+      "60 checks/10 min",
+      "Supported for 24 hour(s).",
+    ])
+      expect(host.textContent).toContain(shown);
   });
 
   test("the threat cards use the feed family's helpers when it provides them", () => {
@@ -352,11 +355,14 @@ describe("the Safe Web page", () => {
       },
     });
     const host = renderPage(safeWebPageHtml, state, view);
-    expect(host.textContent).toContain("2 active IOC indicator(s)");
-    expect(host.textContent).toContain("1 malicious · source rampart");
-    expect(host.textContent).toContain("Old sync.");
-    expect(host.textContent).toContain("Malicious · type:domain · confidence 90");
-    expect(host.textContent).toContain("C40");
+    for (const shown of [
+      "2 active IOC indicator(s)",
+      "1 malicious · source rampart",
+      "Old sync.",
+      "Malicious · type:domain · confidence 90",
+      "C40",
+    ])
+      expect(host.textContent).toContain(shown);
     const fallback = renderPage(safeWebPageHtml, state);
     expect(fallback.textContent).toContain("Unavailable");
     expect(fallback.textContent).toContain("Malicious · domain · confidence 90");

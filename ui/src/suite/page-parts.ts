@@ -129,3 +129,13 @@ export function detailTable(rows: readonly (readonly [string, string])[]): strin
     .join("");
   return `<div class="suite-table">${body}</div>`;
 }
+
+/** The rows of the first `limit` items, or the empty card [illustration, title, text] without any. */
+export function rowsOrEmpty<T>(
+  items: readonly T[],
+  limit: number,
+  row: (item: T) => string,
+  empty: readonly [string, string, string],
+): string {
+  return items.length === 0 ? emptyCard(...empty) : items.slice(0, limit).map(row).join("");
+}

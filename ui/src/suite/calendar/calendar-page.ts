@@ -12,6 +12,7 @@ import {
   listCard,
   listRow,
   pageHead,
+  rowsOrEmpty,
   selectField,
   textAreaField,
 } from "../page-parts";
@@ -38,17 +39,13 @@ function statusCard(state: PageState, policy: Json, latest: SecureCalendarAssess
   const version = recordOf(state.secureCalendarPolicy).version;
   const count = (test: (assessment: SecureCalendarAssessment) => boolean) => String(assessments.filter(test).length);
   return `<article class="suite-card">
-    <div class="suite-inline-head">
-      <div>
-        <h3>${escapeHtml(state.secureCalendarMessage)}</h3>
-        <p class="suite-muted">${escapeHtml(
-          state.secureCalendarPolicy
-            ? `Policy v${typeof version === "number" || typeof version === "string" ? version : 1} · warn ${numberOf(thresholds.warn)} · block ${numberOf(thresholds.block)}`
-            : "Policy details will appear after Desktop Protection reconnects.",
-        )}</p>
-      </div>
-      <div class="suite-illustration">${escapeHtml(latest ? String(latest.risk_score) : "CAL")}</div>
-    </div>
+    <h3>${escapeHtml(state.secureCalendarMessage)}</h3>
+    <p class="suite-muted">${escapeHtml(
+      state.secureCalendarPolicy
+        ? `Policy v${typeof version === "number" || typeof version === "string" ? version : 1} · warn ${numberOf(thresholds.warn)} · block ${numberOf(thresholds.block)}`
+        : "Policy details will appear after Desktop Protection reconnects.",
+    )}</p>
+    <div class="suite-illustration">${escapeHtml(latest ? String(latest.risk_score) : "CAL")}</div>
     ${factRow("Assessments", String(assessments.length))}
     ${factRow(
       "Flagged",
@@ -278,24 +275,24 @@ function latestEvaluationCard(state: PageState): string {
   );
 }
 
+function assessmentRow(assessment: SecureCalendarAssessment): string {
+  return listRow(
+    senderOf(assessment),
+    [
+      riskLine(assessment.verdict, assessment.recommended_action, assessment.risk_score),
+      reasonsText(assessment.reasons),
+    ],
+    tag(dateLabel(assessment.created_at)),
+  );
+}
+
 function recentAssessmentsCard(state: PageState): string {
   const assessments = state.secureCalendarAssessments;
-  const body =
-    assessments.length === 0
-      ? emptyCard("NONE", "No assessments synced", "Refresh Desktop health after invite screening runs in Rampart.")
-      : assessments
-          .slice(0, 8)
-          .map((assessment) =>
-            listRow(
-              senderOf(assessment),
-              [
-                riskLine(assessment.verdict, assessment.recommended_action, assessment.risk_score),
-                reasonsText(assessment.reasons),
-              ],
-              tag(dateLabel(assessment.created_at)),
-            ),
-          )
-          .join("");
+  const body = rowsOrEmpty(assessments, 8, assessmentRow, [
+    "NONE",
+    "No assessments synced",
+    "Refresh Desktop health after invite screening runs in Rampart.",
+  ]);
   return listCard("Recent assessments", `${assessments.length} returned`, body);
 }
 

@@ -3,7 +3,7 @@ import type { PageState } from "../../contracts/suite";
 import type { DlpIncident, DlpPolicyVersion } from "../../contracts/suite/dlp";
 import { isRecord, listOf, numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard, rowsOrEmpty } from "../page-parts";
 import { dlpDestinationControls, dlpPolicyOf, previousDlpVersion } from "./dlp";
 import { dlpDestinationTypeLabel, dlpModeLabel, dlpSeverityLabel, dlpStatusLabel, dlpTermLabel } from "./labels";
 
@@ -127,24 +127,23 @@ function evaluationCard(state: PageState): string {
   return listCard("Latest evaluation", "Desktop simulation", body + restore);
 }
 
+function versionRow(version: DlpPolicyVersion, loading: boolean): string {
+  return listRow(
+    `Version ${version.version}`,
+    [
+      `${dlpModeLabel(version.mode)} mode · ${version.allowlist_count} allowlist · ${version.restricted_action_count} restricted action(s)`,
+      `Hash ${version.policy_hash.slice(0, 10)} · updated ${dateLabel(version.updated_at)}`,
+    ],
+    version.is_current ? badge("Current", true) : badge("History") + restoreButton(version, loading),
+  );
+}
+
 function historyCard(state: PageState): string {
-  const versions = state.dlpVersions;
-  const body =
-    versions.length === 0
-      ? emptyCard("VER", "No DLP history yet", "Published DLP policy changes will appear here for rollback and review.")
-      : versions
-          .slice(0, 6)
-          .map((version) =>
-            listRow(
-              `Version ${version.version}`,
-              [
-                `${dlpModeLabel(version.mode)} mode · ${version.allowlist_count} allowlist · ${version.restricted_action_count} restricted action(s)`,
-                `Hash ${version.policy_hash.slice(0, 10)} · updated ${dateLabel(version.updated_at)}`,
-              ],
-              version.is_current ? badge("Current", true) : badge("History") + restoreButton(version, state.dlpLoading),
-            ),
-          )
-          .join("");
+  const body = rowsOrEmpty(state.dlpVersions, 6, (version) => versionRow(version, state.dlpLoading), [
+    "VER",
+    "No DLP history yet",
+    "Published DLP policy changes will appear here for rollback and review.",
+  ]);
   return listCard("Policy history", "Rollback-ready versions", body);
 }
 
@@ -177,18 +176,11 @@ function incidentRow(incident: DlpIncident, loading: boolean): string {
 }
 
 function incidentsCard(state: PageState): string {
-  const incidents = state.dlpIncidents;
-  const body =
-    incidents.length === 0
-      ? emptyCard(
-          "CLR",
-          "No DLP incidents yet",
-          "New risky transfers will appear here with acknowledge and resolve controls.",
-        )
-      : incidents
-          .slice(0, 8)
-          .map((incident) => incidentRow(incident, state.dlpLoading))
-          .join("");
+  const body = rowsOrEmpty(state.dlpIncidents, 8, (incident) => incidentRow(incident, state.dlpLoading), [
+    "CLR",
+    "No DLP incidents yet",
+    "New risky transfers will appear here with acknowledge and resolve controls.",
+  ]);
   return listCard("Incidents", "Live transfer review queue", body);
 }
 

@@ -19,6 +19,7 @@ import {
   pageHead,
   pill,
   postureCard,
+  rowsOrEmpty,
   selectField,
   textAreaField,
 } from "../page-parts";
@@ -153,35 +154,25 @@ function runDetailCard(run: SecureFileEraserRun | null): string {
   );
 }
 
+function recentRunRow(run: SecureFileEraserRun, loading: boolean): string {
+  return listRow(
+    `${eraseModeLabel(run.mode)} · ${eraseRunStatusLabel(run.status)}`,
+    [
+      `${eraseAlgorithmLabel(run.algorithm)} · ${run.passes} pass(es) · ${run.summary.totalTargets} target(s)`,
+      `${formatByteSize(run.summary.projectedOverwriteBytes)} projected overwrite · ${dateLabel(run.createdAt)}`,
+    ],
+    badge(eraseRunStatusLabel(run.status), eraseBadgeDone(run.status)) +
+      actionButtonHtml("secure-file-eraser-report", "Generate report", "suite-mini-btn", { "run-id": run.id }, loading),
+  );
+}
+
 function recentRunsCard(state: PageState): string {
   const runs = state.secureFileEraserRuns;
-  const body =
-    runs.length === 0
-      ? emptyCard(
-          "NONE",
-          "No secure erase history",
-          "Recent simulations and erase executions will appear here after the first dispatch.",
-        )
-      : runs
-          .slice(0, 8)
-          .map((run) =>
-            listRow(
-              `${eraseModeLabel(run.mode)} · ${eraseRunStatusLabel(run.status)}`,
-              [
-                `${eraseAlgorithmLabel(run.algorithm)} · ${run.passes} pass(es) · ${run.summary.totalTargets} target(s)`,
-                `${formatByteSize(run.summary.projectedOverwriteBytes)} projected overwrite · ${dateLabel(run.createdAt)}`,
-              ],
-              badge(eraseRunStatusLabel(run.status), eraseBadgeDone(run.status)) +
-                actionButtonHtml(
-                  "secure-file-eraser-report",
-                  "Generate report",
-                  "suite-mini-btn",
-                  { "run-id": run.id },
-                  state.secureFileEraserLoading,
-                ),
-            ),
-          )
-          .join("");
+  const body = rowsOrEmpty(runs, 8, (run) => recentRunRow(run, state.secureFileEraserLoading), [
+    "NONE",
+    "No secure erase history",
+    "Recent simulations and erase executions will appear here after the first dispatch.",
+  ]);
   return listCard("Recent runs", `${runs.length} synced`, body);
 }
 
@@ -202,14 +193,11 @@ function itemRow(item: SecureFileEraserItem): string {
 
 function targetResultsCard(latest: SecureFileEraserRunDetail | null): string {
   const items = latest?.items ?? [];
-  const body =
-    items.length === 0
-      ? emptyCard(
-          "ITEM",
-          "No target-level results",
-          "Target decisions and execution statuses appear here for the latest synced run.",
-        )
-      : items.slice(0, 10).map(itemRow).join("");
+  const body = rowsOrEmpty(items, 10, itemRow, [
+    "ITEM",
+    "No target-level results",
+    "Target decisions and execution statuses appear here for the latest synced run.",
+  ]);
   return listCard("Target results", `${items.length} item(s)`, body);
 }
 

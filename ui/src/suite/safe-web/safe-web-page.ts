@@ -6,7 +6,7 @@ import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { numberOf, recordOf, recordsOf, textOf, type Json } from "../../frame/json-fields";
 import { browserExtensionsInstalledCount } from "../derived";
 import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard, rowsOrEmpty } from "../page-parts";
 import {
   indicatorVerdictLabel,
   ruleScopeLabel,
@@ -183,49 +183,40 @@ function latestActivityCard(state: PageState): string {
   return listCard("Latest activity", "Live decision feed", body + latest);
 }
 
+function decisionRow(decision: SafeWebDecision): string {
+  const scope = decision.matched_rule_scope ? ` · ${ruleScopeLabel(decision.matched_rule_scope)}` : "";
+  return listRow(
+    decision.domain,
+    [
+      `${safeWebVerdictLabel(decision.verdict)} via ${signalSourceLabel(decision.source)}${scope}`,
+      `${decision.reason} · ${dateLabel(decision.created_at)}`,
+    ],
+    tag(actionText(decision)),
+  );
+}
+
 function recentDecisionsCard(state: PageState): string {
-  const decisions = recentSafeWebDecisions(state);
-  const body =
-    decisions.length === 0
-      ? emptyCard(
-          "CLR",
-          "No decisions yet",
-          "Recent Safe Web decisions will appear here after the first evaluation or browser interception.",
-        )
-      : decisions
-          .map((decision) =>
-            listRow(
-              decision.domain,
-              [
-                `${safeWebVerdictLabel(decision.verdict)} via ${signalSourceLabel(decision.source)}${decision.matched_rule_scope ? ` · ${ruleScopeLabel(decision.matched_rule_scope)}` : ""}`,
-                `${decision.reason} · ${dateLabel(decision.created_at)}`,
-              ],
-              tag(actionText(decision)),
-            ),
-          )
-          .join("");
+  const body = rowsOrEmpty(recentSafeWebDecisions(state), 8, decisionRow, [
+    "CLR",
+    "No decisions yet",
+    "Recent Safe Web decisions will appear here after the first evaluation or browser interception.",
+  ]);
   return listCard("Recent decisions", "Latest 8 verdicts", body);
 }
 
 function indicatorSampleCard(state: PageState, view: SuiteView): string {
   const signals = threatSignals(view);
   const active = state.threatIntelIndicators.filter((indicator) => signals.active(indicator)).map(recordOf);
-  const body =
-    active.length === 0
-      ? emptyCard("IOC", "No active indicators", state.threatIntelMessage)
-      : active
-          .slice(0, 5)
-          .map((indicator) =>
-            listRow(
-              textOf(indicator.indicator_value),
-              [
-                `${indicatorVerdictLabel(indicator.verdict)} · ${signals.typeLabel(indicator.indicator_type)} · ${textOf(indicator.source)}`,
-                `${textOf(indicator.reason)} · ${dateLabel(indicator.updated_at)}`,
-              ],
-              tag(`C${numberOf(indicator.confidence)}`),
-            ),
-          )
-          .join("");
+  const row = (indicator: Json) =>
+    listRow(
+      textOf(indicator.indicator_value),
+      [
+        `${indicatorVerdictLabel(indicator.verdict)} · ${signals.typeLabel(indicator.indicator_type)} · ${textOf(indicator.source)}`,
+        `${textOf(indicator.reason)} · ${dateLabel(indicator.updated_at)}`,
+      ],
+      tag(`C${numberOf(indicator.confidence)}`),
+    );
+  const body = rowsOrEmpty(active, 5, row, ["IOC", "No active indicators", state.threatIntelMessage]);
   return listCard("Active IOC sample", state.threatIntelLoading ? "Syncing" : `${active.length} active`, body);
 }
 
