@@ -1,6 +1,7 @@
 // The data loss prevention adapters against a stand-in native bridge.
 import { describe, expect, test } from "vitest";
 import type { DlpSuiteMembers } from "../../../ui/src/contracts/suite/dlp";
+import { simulatedTransfer } from "../../../ui/src/suite/dlp/dlp";
 import type { Reply } from "./support/page";
 import { argsOf, loadAdapter, sentPolicy } from "./support/adapters";
 
@@ -158,45 +159,33 @@ test("an incident moves with a trimmed note, or none", async () => {
 test("an evaluation sends exactly the transfer members the agent scores and hands its reply back as it came", async () => {
   const reply = { idempotent_replay: true, results: [{ decision: "block" }] };
   const { api, bridge } = await loadAdapter(loadDlp, dlpAgent(dlpPolicy(), { agent_dlp_evaluate: reply }));
-  const context = {
-    managed_device: true,
-    encrypted_channel: false,
-    approved_destination: false,
-    contains_pii: true,
-    contains_credentials: false,
-    contains_source_code: true,
-    actor_risk: 76,
-    bytes: 786432,
-  };
+  const transfer = simulatedTransfer("drop.example", "Travel Mac");
   const answer = await api.evaluateDlp({
     idempotency_key: null,
     transfers: [
       {
-        id: "t-1",
-        action: "upload",
-        sensitivity: "restricted",
-        destination: { type: "domain", value: "drop.example", trust: "external", note: "x" },
-        context: { ...context, extra: 1 },
+        ...transfer,
         owner: "someone",
+        destination: { ...(transfer.destination as Json), note: "x" },
+        context: { ...(transfer.context as Json), extra: 1 },
       },
+      { action: "print" },
     ],
   });
   expect(answer).toEqual(reply);
-  expect(argsOf(bridge, "agent_dlp_evaluate")).toEqual([
-    {
-      request: {
-        idempotency_key: null,
-        transfers: [
-          {
-            id: "t-1",
-            action: "upload",
-            sensitivity: "restricted",
-            destination: { type: "domain", value: "drop.example", trust: "external" },
-            context,
-            metadata: {},
-          },
-        ],
-      },
-    },
+  const sent = argsOf(bridge, "agent_dlp_evaluate")[0]!.request as Json;
+  expect(sent).toEqual({
+    idempotency_key: null,
+    transfers: [transfer, { id: null, action: "print", destination: {}, context: {}, metadata: {} }],
+  });
+  expect(Object.keys((sent.transfers as Json[])[0]!.context as Json)).toEqual([
+    "managed_device",
+    "encrypted_channel",
+    "approved_destination",
+    "contains_pii",
+    "contains_credentials",
+    "contains_source_code",
+    "actor_risk",
+    "bytes",
   ]);
 });
