@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
-#include <queue>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -26,28 +26,53 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kStatusBody =
     R"({"connected":true,"node_id":"bench-1","endpoint":"10.0.0.1:51820","killswitch_enabled":false,"dns_enabled":true,"last_error":null,"last_connected_at":"2024-01-01T00:00:00Z"})";
 
-std::string reply_text() {
+std::shared_ptr<const std::string> reply_for(const std::string& body) {
   std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ";
-  reply += std::to_string(kStatusBody.size());
+  reply += std::to_string(body.size());
   reply += "\r\n\r\n";
-  reply += kStatusBody;
-  return reply;
+  reply += body;
+  return std::make_shared<const std::string>(std::move(reply));
 }
 
+// Replies waiting to go out, shared between connections: a large one is never copied.
 struct Connection {
   std::string input;
-  std::string output;
+  std::deque<std::pair<std::shared_ptr<const std::string>, std::size_t>> output;
 };
 
 }  // namespace
 
-BenchAgent::BenchAgent(std::chrono::milliseconds delay) : delay_(delay) {
+std::shared_ptr<const std::string> records_of_size(std::size_t bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    if (i) text += ',';
+    text +=
+        R"({"id":"item-)" + std::to_string(i) +
+        R"(","severity":"high","score":12.5,"tags":["a","bb","ccc"],"open":true,"note":"text \u00e9"})";
+  }
+  text += ']';
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+BenchAgent::BenchAgent(std::chrono::milliseconds delay) : BenchAgent(std::vector<BenchRoute>{}) {
+  fallback_.delay = delay;
+}
+
+BenchAgent::BenchAgent(std::vector<BenchRoute> routes, std::uint16_t port)
+    : routes_(std::move(routes)) {
+  fallback_.body = std::make_shared<const std::string>(kStatusBody);
+  for (BenchRoute& route : routes_) {
+    if (!route.body) route.body = fallback_.body;
+    route.body = reply_for(*route.body);
+  }
+  fallback_.body = reply_for(*fallback_.body);
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int yes = 1;
   ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
   if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listen_fd_, 4096) != 0) {
     throw std::runtime_error(std::string("bench agent cannot listen: ") + std::strerror(errno));
@@ -76,17 +101,26 @@ BenchAgent::~BenchAgent() {
   ::close(listen_fd_);
 }
 
+const BenchRoute& BenchAgent::route_for(const std::string& target) const {
+  for (const BenchRoute& route : routes_) {
+    if (target.starts_with(route.prefix)) return route;
+  }
+  return fallback_;
+}
+
 void BenchAgent::run() {
-  const std::string reply = reply_text();
   std::unordered_map<int, Connection> connections;
   // Replies due at a time, in order of that time.
-  std::multimap<Clock::time_point, int> due;
+  std::multimap<Clock::time_point, std::pair<int, std::shared_ptr<const std::string>>> due;
 
   auto flush = [&](int fd, Connection& connection) {
     while (!connection.output.empty()) {
-      ssize_t sent = ::send(fd, connection.output.data(), connection.output.size(), MSG_NOSIGNAL);
+      auto& [reply, sent_so_far] = connection.output.front();
+      ssize_t sent =
+          ::send(fd, reply->data() + sent_so_far, reply->size() - sent_so_far, MSG_NOSIGNAL);
       if (sent <= 0) break;
-      connection.output.erase(0, static_cast<std::size_t>(sent));
+      sent_so_far += static_cast<std::size_t>(sent);
+      if (sent_so_far == reply->size()) connection.output.pop_front();
     }
     epoll_event event{};
     event.events = EPOLLIN | (connection.output.empty() ? 0u : static_cast<unsigned>(EPOLLOUT));
@@ -109,13 +143,17 @@ void BenchAgent::run() {
       if (at != std::string::npos && at < head_end)
         body = std::strtoul(connection.input.c_str() + at + 15, nullptr, 10);
       if (connection.input.size() < head_end + 4 + body) return;
+      const std::size_t target_start = connection.input.find(' ') + 1;
+      const std::string target = connection.input.substr(
+          target_start, connection.input.find(' ', target_start) - target_start);
       connection.input.erase(0, head_end + 4 + body);
       ++requests_;
-      if (delay_.count() < 0) continue;
-      if (delay_.count() == 0) {
-        connection.output += reply;
+      const BenchRoute& route = route_for(target);
+      if (route.delay.count() < 0) continue;
+      if (route.delay.count() == 0) {
+        connection.output.emplace_back(route.body, 0);
       } else {
-        due.emplace(Clock::now() + delay_, fd);
+        due.emplace(Clock::now() + route.delay, std::make_pair(fd, route.body));
       }
     }
   };
@@ -171,11 +209,11 @@ void BenchAgent::run() {
     }
     const auto now = Clock::now();
     while (!due.empty() && due.begin()->first <= now) {
-      const int fd = due.begin()->second;
+      auto [fd, reply] = due.begin()->second;
       due.erase(due.begin());
       auto it = connections.find(fd);
       if (it == connections.end()) continue;
-      it->second.output += reply;
+      it->second.output.emplace_back(std::move(reply), 0);
       flush(fd, it->second);
     }
   }

@@ -22,4 +22,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=
   -DWARDERLYN_SANITIZE=thread >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target native_tests >/dev/null
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build-tsan/native_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:WorkerPool*}"
+  build-tsan/native_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:TransferLoop*:WorkerPool*}"

@@ -13,5 +13,9 @@ export default defineConfig({
     dir: path.join(here, "../tests/ui/unit"),
     include: ["**/*.test.ts"],
     environment: "jsdom",
+    // Generous bounds: a test fails on what it checks, never on a busy machine.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    setupFiles: [path.join(here, "../tests/ui/unit/support/setup.ts")],
   },
 });

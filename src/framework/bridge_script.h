@@ -14,6 +14,8 @@ inline constexpr std::string_view kEmitFunctionName = "__WARDERLYN_EMIT__";
 // Message kinds, the first line of every message the bridge posts.
 inline constexpr std::string_view kInvokeMessage = "invoke";
 inline constexpr std::string_view kCloseMessage = "close";
+// "part\ntoken\nid": the next piece of a large reply (framework/reply_fragments.h).
+inline constexpr std::string_view kPartMessage = "part";
 
 std::string bridge_script(std::string_view token);
 

@@ -15,11 +15,22 @@ Result<HttpClient> HttpClient::build() {
 }
 
 Result<HttpClient> HttpClient::build(HttpClientOptions options) {
+  return build_with(std::move(options), false);
+}
+
+Result<HttpClient> HttpClient::build_on_main_loop() {
+  HttpClientOptions options;
+  options.proxies = ProxySettings::from_environment();
+  return build_with(std::move(options), true);
+}
+
+Result<HttpClient> HttpClient::build_with(HttpClientOptions options, bool on_main_loop) {
   static std::once_flag once;
   static CURLcode global = CURLE_OK;
   std::call_once(once, [] { global = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (global != CURLE_OK) return fail(curl_easy_strerror(global));
-  auto loop = NetworkLoop::start(std::move(options));
+  auto loop = NetworkLoop::start(std::move(options),
+                                 on_main_loop ? LoopDriver::MainLoop : LoopDriver::OwnThread);
   if (!loop) return std::move(loop).take_error();
   return HttpClient(std::move(loop).value());
 }

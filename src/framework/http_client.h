@@ -1,6 +1,7 @@
 #pragma once
-// The one HTTP client of the process: a cheap handle onto a network thread that drives every
-// request at once over pooled connections. Copies share the same thread and pool.
+// The one HTTP client of the process: a cheap handle onto the transfer loop that drives every
+// request at once over pooled connections (framework/network_loop.h). Copies share the same loop
+// and pool.
 
 #include <chrono>
 #include <cstddef>
@@ -26,16 +27,21 @@ struct HttpClientOptions {
 
 class HttpClient {
  public:
-  // The process's client: the fixed limits and the proxy variables of the environment. Starts the
-  // network thread; fails with the client library's description.
+  // The fixed limits and the proxy variables of the environment, on a transfer thread of the
+  // client's own. Fails with the client library's description.
   static Result<HttpClient> build();
   static Result<HttpClient> build(HttpClientOptions options);
+  // The same, driven by the process's main loop: the application's client. A round trip then
+  // costs no thread wake-up at all, but the main thread must never block waiting for a reply.
+  static Result<HttpClient> build_on_main_loop();
 
-  // Starts the request at once. The outcome is delivered on the network thread, so
-  // continuations must be short and must never block waiting for another request.
+  // Starts the request. The outcome is delivered on the loop's thread, or on a worker of the
+  // shared pool when its body is large; either way continuations must never block waiting for
+  // another request.
   Async<HttpOutcome> send(HttpRequest request) const;
 
  private:
+  static Result<HttpClient> build_with(HttpClientOptions options, bool on_main_loop);
   explicit HttpClient(std::shared_ptr<NetworkLoop> loop) : loop_(std::move(loop)) {}
   std::shared_ptr<NetworkLoop> loop_;
 };

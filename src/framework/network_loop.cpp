@@ -1,18 +1,27 @@
 #include "framework/network_loop.h"
 
-#include <curl/curl.h>
+#include <glib.h>
+#include <malloc.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "framework/http_transfer.h"
 #include "framework/http_url.h"
-#include "framework/root_certificates.h"
+#include "framework/worker_pool.h"
 
 namespace warderlyn::framework {
 namespace {
@@ -20,242 +29,276 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kSpareHandles = 64;
+// New requests started in one turn: their first steps (connect, send) then run in the next.
+constexpr std::size_t kStartSlice = 32;
+// Socket work in one turn; what is left stays ready for the next one.
+constexpr gint64 kTurnBudgetMicroseconds = 3000;
+constexpr int kEventsPerWait = 64;
+// One connection per call in flight, so the soft limit of 1024 descriptors would refuse calls
+// long before the loop minds their number.
+constexpr rlim_t kWantedDescriptors = 16384;
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
+std::atomic<MultiAddStep> multi_add_step{nullptr};
+
+CURLMcode add_to_multi(CURLM* multi, CURL* easy) {
+  MultiAddStep step = multi_add_step.load();
+  return step ? step(multi, easy) : curl_multi_add_handle(multi, easy);
+}
+
+// A large reply's pieces are made on a worker and freed on the main thread. Left to itself, the
+// allocator serves them from the worker's heap once a large body has been freed (it then raises
+// its own threshold), and freeing such a block on the main thread first sweeps up every small
+// block the worker freed with the reply's value: tens of milliseconds on the main thread. With a
+// fixed threshold blocks this large are mapped on their own and freed without any sweep.
+constexpr int kMappedBlockBytes = 256 * 1024;
+
+void tune_process() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kWantedDescriptors) return;
+    limit.rlim_cur = std::min<rlim_t>(kWantedDescriptors, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
   });
 }
 
-bool is_token(std::string_view text) {
-  constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
-  return !text.empty() && std::all_of(text.begin(), text.end(), [&](unsigned char c) {
-    return std::isalnum(c) || extra.find(static_cast<char>(c)) != std::string_view::npos;
-  });
-}
-
-// Tab is the only control character a header value may hold; CR and LF would let a value start
-// a header of its own.
-bool is_header_value(std::string_view text) {
-  return std::none_of(text.begin(), text.end(),
-                      [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; });
-}
-
-bool is_followed_redirect(std::uint16_t status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string_view trim_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::optional<std::uint16_t> parse_status_line(std::string_view line) {
-  if (!line.starts_with("HTTP/")) return std::nullopt;
-  std::size_t space = line.find(' ');
-  if (space == std::string_view::npos || line.size() < space + 4) return std::nullopt;
-  std::string_view code = line.substr(space + 1, 3);
-  if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint16_t>((code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0'));
-}
-
-}  // namespace
-
-// One request from submission to outcome; across redirects the same record and easy handle
-// carry on with the next hop.
-struct Transfer {
-  HttpRequest request;
-  Promise<HttpOutcome> promise;
-  Clock::time_point deadline;
-  int redirects = 0;
-  std::string origin;  // of the first URL; same-origin-only headers never leave it
-  CURL* easy = nullptr;
-  curl_slist* header_list = nullptr;
-  std::size_t max_body = 0;
-
-  // The hop in progress.
-  bool awaiting_status = true;
-  bool head_complete = false;
-  bool redirect_candidate = false;
-  bool body_too_large = false;
-  HttpReply reply;
-
-  void start_hop() {
-    awaiting_status = true;
-    head_complete = false;
-    redirect_candidate = false;
-    body_too_large = false;
-    reply = HttpReply{};
-  }
-};
-
-namespace {
-
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  std::string_view line = trim_line(std::string_view(data, length));
-  if (transfer.awaiting_status) {
-    if (auto status = parse_status_line(line)) {
-      transfer.awaiting_status = false;
-      transfer.reply.status = *status;
-      transfer.reply.headers.clear();
-    }
-    return length;
-  }
-  if (transfer.head_complete) return length;  // trailers
-  if (line.empty()) {
-    if (transfer.reply.status < 200) {  // an interim head; the real one follows
-      transfer.awaiting_status = true;
-      return length;
-    }
-    transfer.head_complete = true;
-    transfer.redirect_candidate =
-        is_followed_redirect(transfer.reply.status) && transfer.reply.header("location");
-    // Returning short ends the transfer at once, before any body byte is read.
-    if (!transfer.request.read_body && !transfer.redirect_candidate) return 0;
-    return length;
-  }
-  if ((line.front() == ' ' || line.front() == '\t') && !transfer.reply.headers.empty()) {
-    auto& last = transfer.reply.headers.back().value;
-    last += ' ';
-    last += trim_blanks(line);
-    return length;
-  }
-  std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return length;
-  transfer.reply.headers.push_back({std::string(trim_blanks(line.substr(0, colon))),
-                                    std::string(trim_blanks(line.substr(colon + 1)))});
-  return length;
-}
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  if (transfer.reply.body.size() + length > transfer.max_body) {
-    transfer.body_too_large = true;
-    return 0;
-  }
-  transfer.reply.body.append(data, length);
-  return length;
-}
+struct LoopSource;
 
 }  // namespace
 
 struct NetworkLoop::Core {
   HttpClientOptions options;
+  LoopDriver driver = LoopDriver::OwnThread;
+  std::weak_ptr<Core> self;
+  GMainContext* context = nullptr;
+  std::atomic<bool> quit{false};  // own thread only
+  GSource* source = nullptr;
+  gpointer epoll_tag = nullptr;
   CURLM* multi = nullptr;
+  int epoll_fd = -1;
 
   std::mutex mutex;
-  std::vector<std::unique_ptr<Transfer>> incoming;
+  std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
+  bool stop_asked = false;  // by another thread while this one runs the context
+  bool stop_done = false;
+  std::condition_variable stop_signal;
+  std::atomic<bool> pending{false};
 
-  // Network thread only.
+  std::mutex thread_mutex;
+  std::thread thread;
+
+  // The loop's thread only.
   std::unordered_map<Transfer*, std::unique_ptr<Transfer>> active;
   std::vector<CURL*> spare;
+  bool dispatching = false;
+  std::size_t started_this_turn = 0;
+  bool stop_deferred = false;
+  bool stopped = false;
 
-  ~Core() {
-    for (CURL* easy : spare) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+  ~Core();
+
+  void turn();
+  void start_some();
+  bool start_now(std::unique_ptr<Transfer>& transfer);
+  void start(std::unique_ptr<Transfer> transfer);
+  void launch(Transfer* t);
+  void collect_finished();
+  void finish(Transfer* t, CURLcode code);
+  void settle(Transfer* t, HttpOutcome outcome);
+  CURL* take_handle();
+  void request_stop();
+  void stop_here();
+  void stop_and_join();
+};
+
+namespace {
+
+// The loop's one GLib source: the epoll descriptor, libcurl's timer as the ready time, and a
+// flag for requests waiting to start.
+struct LoopSource {
+  GSource base;
+  NetworkLoop::Core* core;
+};
+
+gboolean source_prepare(GSource* source, gint* timeout) {
+  *timeout = -1;
+  return reinterpret_cast<LoopSource*>(source)->core->pending.load();
+}
+
+gboolean source_check(GSource* source) {
+  return reinterpret_cast<LoopSource*>(source)->core->pending.load();
+}
+
+gboolean source_dispatch(GSource* source, GSourceFunc, gpointer) {
+  NetworkLoop::Core* core = reinterpret_cast<LoopSource*>(source)->core;
+  // A continuation may drop the last client; the core outlives this turn all the same.
+  std::shared_ptr<NetworkLoop::Core> keep = core->self.lock();
+  if (keep) keep->turn();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs source_funcs = {source_prepare, source_check, source_dispatch,
+                             nullptr,        nullptr,      nullptr};
+
+int on_socket(CURL*, curl_socket_t socket, int what, void* user, void* assigned) {
+  auto* core = static_cast<NetworkLoop::Core*>(user);
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(core->epoll_fd, EPOLL_CTL_DEL, socket, nullptr);
+    curl_multi_assign(core->multi, socket, nullptr);
+    return 0;
+  }
+  epoll_event event{};
+  event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+  event.data.fd = socket;
+  if (assigned) return epoll_ctl(core->epoll_fd, EPOLL_CTL_MOD, socket, &event) == 0 ? 0 : -1;
+  if (epoll_ctl(core->epoll_fd, EPOLL_CTL_ADD, socket, &event) != 0) {
+    if (errno != EEXIST || epoll_ctl(core->epoll_fd, EPOLL_CTL_MOD, socket, &event) != 0) {
+      return -1;
+    }
+  }
+  curl_multi_assign(core->multi, socket, core);
+  return 0;
+}
+
+int on_timer(CURLM*, long timeout_ms, void* user) {
+  auto* core = static_cast<NetworkLoop::Core*>(user);
+  if (!core->source) return 0;
+  g_source_set_ready_time(core->source,
+                          timeout_ms < 0 ? -1 : g_get_monotonic_time() + timeout_ms * 1000);
+  return 0;
+}
+
+int select_flags(std::uint32_t events) {
+  int flags = 0;
+  if (events & (EPOLLIN | EPOLLHUP)) flags |= CURL_CSELECT_IN;
+  if (events & EPOLLOUT) flags |= CURL_CSELECT_OUT;
+  if (events & EPOLLERR) flags |= CURL_CSELECT_ERR;
+  return flags;
+}
+
+// Large bodies leave the loop before anyone looks at them.
+void deliver(const Promise<HttpOutcome>& promise, HttpOutcome outcome) {
+  if (outcome && outcome->body.size() > kInlineBodyBytes) {
+    shared_worker_pool().post([promise, outcome = std::move(outcome)]() mutable {
+      promise.fulfil(std::move(outcome));  // taken, so freed with its taker
+      // Whoever took the reply is done with it by now (decoded, answered, freed): hand the
+      // hundreds of megabytes its value took back to the system rather than keep them.
+      malloc_trim(0);
+    });
+    return;
+  }
+  promise.fulfil(std::move(outcome));
+}
+
+std::mutex registry_mutex;
+std::vector<std::weak_ptr<NetworkLoop::Core>>& registry() {
+  static auto* loops = new std::vector<std::weak_ptr<NetworkLoop::Core>>();
+  return *loops;
+}
+
+}  // namespace
+
+NetworkLoop::Core::~Core() {
+  if (multi) {
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
+  }
+  for (CURL* easy : spare) curl_easy_cleanup(easy);
+  if (multi) curl_multi_cleanup(multi);
+  if (source) {
+    if (!g_source_is_destroyed(source)) g_source_destroy(source);
+    g_source_unref(source);
+  }
+  if (epoll_fd >= 0) close(epoll_fd);
+  if (context) g_main_context_unref(context);
+  if (thread.joinable()) {
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
+
+void NetworkLoop::Core::turn() {
+  dispatching = true;
+  started_this_turn = 0;
+  bool asked = false;
+  {
+    std::lock_guard lock(mutex);
+    asked = std::exchange(stop_asked, false);
+  }
+  if (asked) {
+    stop_here();
+    dispatching = false;
+    return;
+  }
+  const gint64 began = g_get_monotonic_time();
+  int running = 0;
+  collect_finished();
+
+  const gint64 due = g_source_get_ready_time(source);
+  if (due >= 0 && due <= g_source_get_time(source)) {
+    g_source_set_ready_time(source, -1);
+    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    collect_finished();
   }
 
-  void run();
-  void start(std::unique_ptr<Transfer> transfer);
-  void finish(Transfer* transfer, CURLcode code);
-  std::optional<std::string> configure_hop(Transfer& transfer);
-  void settle(Transfer* transfer, HttpOutcome outcome);
-  CURL* take_handle();
-};
+  if (g_source_query_unix_fd(source, epoll_tag) & G_IO_IN) {
+    epoll_event events[kEventsPerWait];
+    const int ready = epoll_wait(epoll_fd, events, kEventsPerWait, 0);
+    for (int i = 0; i < ready && !stopped; ++i) {
+      curl_multi_socket_action(multi, events[i].data.fd, select_flags(events[i].events), &running);
+      collect_finished();
+      // The sockets not served stay ready: epoll reports them again next turn.
+      if (g_get_monotonic_time() - began > kTurnBudgetMicroseconds) break;
+    }
+  }
+
+  if (!stopped) start_some();
+  dispatching = false;
+  if (stop_deferred && !stopped) stop_here();
+}
+
+// A request made on the loop's thread between turns (a page call on the main thread) starts on
+// the spot, which saves a turn of the loop per call, unless a burst already used this turn's slice.
+bool NetworkLoop::Core::start_now(std::unique_ptr<Transfer>& transfer) {
+  if (dispatching || stopped || started_this_turn >= kStartSlice) return false;
+  {
+    std::lock_guard lock(mutex);
+    if (stopping || !incoming.empty()) return false;
+  }
+  ++started_this_turn;
+  start(std::move(transfer));
+  int running = 0;
+  curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+  // Whatever finished already is settled in the next turn, not inside the caller's send().
+  pending = true;
+  return true;
+}
+
+void NetworkLoop::Core::start_some() {
+  std::vector<std::unique_ptr<Transfer>> batch;
+  {
+    std::lock_guard lock(mutex);
+    const std::size_t count = std::min(kStartSlice, incoming.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      batch.push_back(std::move(incoming.front()));
+      incoming.pop_front();
+    }
+    pending = !incoming.empty() || stop_asked;
+  }
+  started_this_turn += batch.size();
+  for (auto& transfer : batch) start(std::move(transfer));
+}
 
 CURL* NetworkLoop::Core::take_handle() {
   if (spare.empty()) return curl_easy_init();
   CURL* easy = spare.back();
   spare.pop_back();
   return easy;
-}
-
-std::optional<std::string> NetworkLoop::Core::configure_hop(Transfer& t) {
-  auto url = parse_http_url(t.request.url);
-  if (!url) return "only absolute http and https URLs are sent";
-  if (!is_token(t.request.method)) return "invalid method";
-  for (const HttpHeader& header : t.request.headers) {
-    if (!is_token(header.name) || !is_header_value(header.value)) return "invalid header value";
-  }
-  const auto remaining =
-      std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count();
-  if (remaining <= 0) return "operation timed out";
-
-  CURL* easy = t.easy;
-  curl_easy_reset(easy);
-  curl_slist_free_all(t.header_list);
-  t.header_list = nullptr;
-  t.start_hop();
-
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_URL, t.request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining));
-  const std::string proxy = options.proxies.proxy_for(url->scheme);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, options.proxies.no_proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-  // Only the carried root set: the system's bundle and directory stay unused. libcurl copies
-  // the set into every transfer that gets it, so plain-HTTP hops (the local agent) go without.
-  const std::string_view roots = root_certificates();
-  curl_blob blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
-  curl_easy_setopt(easy, CURLOPT_CAINFO, static_cast<char*>(nullptr));
-  curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-  curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
-  curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
-  if (url->scheme == "https") curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-  if (same_name(std::string_view(proxy).substr(0, 6), "https:")) {
-    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &blob);
-  }
-
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-
-  const std::string& method = t.request.method;
-  const bool sends_body = t.request.body.has_value() || method == "POST" || method == "PUT";
-  if (method == "GET" && !t.request.body) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  } else {
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (sends_body) {
-      const char* data = t.request.body ? t.request.body->data() : "";
-      const std::size_t size = t.request.body ? t.request.body->size() : 0;
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
-    }
-  }
-
-  // libcurl's own additions beyond Accept are switched off: a form content type on every body
-  // and "Expect: 100-continue" on large ones.
-  bool has_content_type = false;
-  for (const HttpHeader& header : t.request.headers) {
-    has_content_type = has_content_type || same_name(header.name, "content-type");
-    std::string line = header.name + (header.value.empty() ? ";" : ": " + header.value);
-    t.header_list = curl_slist_append(t.header_list, line.c_str());
-  }
-  if (!has_content_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
-  t.header_list = curl_slist_append(t.header_list, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
-  return std::nullopt;
 }
 
 void NetworkLoop::Core::start(std::unique_ptr<Transfer> transfer) {
@@ -268,11 +311,25 @@ void NetworkLoop::Core::start(std::unique_ptr<Transfer> transfer) {
     return;
   }
   active.emplace(t, std::move(transfer));
-  if (auto problem = configure_hop(*t)) {
-    settle(t, fail(*problem));
-    return;
+  launch(t);
+}
+
+// Hands the hop just configured to libcurl, or settles the call when that fails.
+void NetworkLoop::Core::launch(Transfer* t) {
+  if (auto problem = configure_hop(*t, options)) return settle(t, fail(*problem));
+  if (CURLMcode code = add_to_multi(multi, t->easy); code != CURLM_OK) {
+    return settle(t, fail(curl_multi_strerror(code)));
   }
-  curl_multi_add_handle(multi, t->easy);
+}
+
+void NetworkLoop::Core::collect_finished() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+    finish(t, message->data.result);
+  }
 }
 
 void NetworkLoop::Core::settle(Transfer* t, HttpOutcome outcome) {
@@ -289,7 +346,7 @@ void NetworkLoop::Core::settle(Transfer* t, HttpOutcome outcome) {
   t->easy = nullptr;
   Promise<HttpOutcome> promise = t->promise;
   owned.reset();
-  promise.fulfil(std::move(outcome));
+  deliver(promise, std::move(outcome));
 }
 
 void NetworkLoop::Core::finish(Transfer* t, CURLcode code) {
@@ -305,25 +362,8 @@ void NetworkLoop::Core::finish(Transfer* t, CURLcode code) {
   if (!next_url.empty()) {
     if (t->redirects >= options.max_redirects) return settle(t, fail("too many redirects"));
     ++t->redirects;
-    const std::uint16_t status = t->reply.status;
-    HttpRequest& request = t->request;
-    const bool to_get = (status == 303 && request.method != "GET" && request.method != "HEAD") ||
-                        ((status == 301 || status == 302) && request.method == "POST");
-    if (to_get) {
-      request.method = "GET";
-      request.body.reset();
-      std::erase_if(request.headers,
-                    [](const HttpHeader& h) { return same_name(h.name, "content-type"); });
-    }
-    auto next = parse_http_url(next_url);
-    if (!next) return settle(t, fail("redirect to a URL that is not http or https"));
-    if (next->origin() != t->origin) {
-      std::erase_if(request.headers, [](const HttpHeader& h) { return h.same_origin_only; });
-    }
-    request.url = std::move(next_url);
-    if (auto problem = configure_hop(*t)) return settle(t, fail(*problem));
-    curl_multi_add_handle(multi, t->easy);
-    return;
+    if (auto problem = follow_redirect(*t, std::move(next_url))) return settle(t, fail(*problem));
+    return launch(t);
   }
 
   const bool final_head = t->head_complete && !(t->redirect_candidate && code != CURLE_OK);
@@ -332,69 +372,132 @@ void NetworkLoop::Core::finish(Transfer* t, CURLcode code) {
   }
   HttpReply reply = std::move(t->reply);
   reply.body_read = code == CURLE_OK && t->request.read_body;
-  if (!reply.body_read) reply.body.clear();
+  if (!reply.body_read) {
+    reply.body.clear();
+    reply.body.shrink_to_fit();
+  }
   settle(t, std::move(reply));
 }
 
-void NetworkLoop::Core::run() {
-  for (;;) {
-    std::vector<std::unique_ptr<Transfer>> arrived;
-    {
-      std::lock_guard lock(mutex);
-      if (stopping) break;
-      arrived.swap(incoming);
-    }
-    for (auto& transfer : arrived) start(std::move(transfer));
-
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      Transfer* t = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
-      finish(t, message->data.result);
-    }
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-  }
-
-  std::vector<std::unique_ptr<Transfer>> left;
+void NetworkLoop::Core::request_stop() {
   {
     std::lock_guard lock(mutex);
-    left.swap(incoming);
+    if (stopping) return;
+    stopping = true;
   }
-  for (auto& transfer : left) transfer->promise.fulfil(fail("client stopped"));
+  // Whoever may run the context now does the work; else its owner does it, and this waits.
+  if (g_main_context_acquire(context)) {
+    if (dispatching) {
+      stop_deferred = true;
+    } else {
+      stop_here();
+    }
+    g_main_context_release(context);
+    return;
+  }
+  // The handover goes through this mutex rather than through GLib, whose own locking the
+  // thread sanitizer cannot see.
+  {
+    std::lock_guard lock(mutex);
+    stop_asked = true;
+    pending = true;
+  }
+  g_main_context_wakeup(context);
+  std::unique_lock lock(mutex);
+  stop_signal.wait(lock, [this] { return stop_done; });
+}
+
+void NetworkLoop::Core::stop_here() {
+  if (stopped) return;
+  stopped = true;
+  std::deque<std::unique_ptr<Transfer>> queued;
+  {
+    std::lock_guard lock(mutex);
+    queued.swap(incoming);
+    pending = false;
+  }
+  for (auto& transfer : queued) transfer->promise.fulfil(fail("client stopped"));
   while (!active.empty()) {
     Transfer* t = active.begin()->first;
     curl_multi_remove_handle(multi, t->easy);
     settle(t, fail("client stopped"));
   }
+  g_source_destroy(source);
+  quit = true;
+  g_main_context_wakeup(context);
+  {
+    std::lock_guard lock(mutex);
+    stop_done = true;
+  }
+  stop_signal.notify_all();
 }
 
-Result<std::shared_ptr<NetworkLoop>> NetworkLoop::start(HttpClientOptions options) {
+void NetworkLoop::Core::stop_and_join() {
+  request_stop();
+  std::lock_guard lock(thread_mutex);
+  if (!thread.joinable()) return;
+  if (thread.get_id() == std::this_thread::get_id()) {
+    // The last client went away inside a continuation on the loop's own thread: it ends by
+    // itself once this turn is over.
+    thread.detach();
+  } else {
+    thread.join();
+  }
+}
+
+Result<std::shared_ptr<NetworkLoop>> NetworkLoop::start(HttpClientOptions options,
+                                                        LoopDriver driver) {
+  tune_process();
   auto core = std::make_shared<Core>();
+  core->self = core;
   core->options = std::move(options);
+  core->driver = driver;
   core->multi = curl_multi_init();
   if (!core->multi) return fail("could not create the transfer multiplexer");
+  core->epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+  if (core->epoll_fd < 0) return fail("could not create the transfer poll set");
+  curl_multi_setopt(core->multi, CURLMOPT_SOCKETFUNCTION, on_socket);
+  curl_multi_setopt(core->multi, CURLMOPT_SOCKETDATA, core.get());
+  curl_multi_setopt(core->multi, CURLMOPT_TIMERFUNCTION, on_timer);
+  curl_multi_setopt(core->multi, CURLMOPT_TIMERDATA, core.get());
+
+  core->context = driver == LoopDriver::MainLoop ? g_main_context_ref(g_main_context_default())
+                                                 : g_main_context_new();
+  core->source = g_source_new(&source_funcs, sizeof(LoopSource));
+  reinterpret_cast<LoopSource*>(core->source)->core = core.get();
+  g_source_set_name(core->source, "warderlyn transfers");
+  core->epoll_tag = g_source_add_unix_fd(core->source, core->epoll_fd, G_IO_IN);
+  g_source_attach(core->source, core->context);
+
+  if (driver == LoopDriver::OwnThread) {
+    core->thread = std::thread([core] {
+      g_main_context_push_thread_default(core->context);
+      while (!core->quit) g_main_context_iteration(core->context, TRUE);
+      g_main_context_pop_thread_default(core->context);
+    });
+  }
+  {
+    std::lock_guard lock(registry_mutex);
+    auto& loops = registry();
+    std::erase_if(loops, [](const std::weak_ptr<Core>& loop) { return loop.expired(); });
+    loops.push_back(core);
+  }
   return std::shared_ptr<NetworkLoop>(new NetworkLoop(std::move(core)));
 }
 
-NetworkLoop::NetworkLoop(std::shared_ptr<Core> core)
-    : core_(std::move(core)), thread_([core = core_] { core->run(); }) {}
+NetworkLoop::~NetworkLoop() { stop(); }
 
-NetworkLoop::~NetworkLoop() {
+void NetworkLoop::stop() { core_->stop_and_join(); }
+
+void NetworkLoop::stop_all() {
+  std::vector<std::shared_ptr<Core>> running;
   {
-    std::lock_guard lock(core_->mutex);
-    core_->stopping = true;
+    std::lock_guard lock(registry_mutex);
+    for (const auto& loop : registry()) {
+      if (auto core = loop.lock()) running.push_back(std::move(core));
+    }
   }
-  curl_multi_wakeup(core_->multi);
-  // The last client copy may go away inside a continuation on the network thread itself; the
-  // thread then winds down on its own, keeping the core alive until it returns.
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();
-  } else {
-    thread_.join();
-  }
+  for (const auto& core : running) core->stop_and_join();
 }
 
 void NetworkLoop::submit(HttpRequest request, Promise<HttpOutcome> promise) {
@@ -402,14 +505,20 @@ void NetworkLoop::submit(HttpRequest request, Promise<HttpOutcome> promise) {
   transfer->request = std::move(request);
   transfer->promise = std::move(promise);
   transfer->deadline = Clock::now() + core_->options.total_limit;
+  const bool on_loop_thread = g_main_context_is_owner(core_->context);
+  if (on_loop_thread && core_->start_now(transfer)) return;
   {
     std::lock_guard lock(core_->mutex);
     if (!core_->stopping) {
       core_->incoming.push_back(std::move(transfer));
+      core_->pending = true;
     }
   }
   if (transfer) return transfer->promise.fulfil(fail("client stopped"));
-  curl_multi_wakeup(core_->multi);
+  // On the loop's own thread the next turn sees the flag before the loop sleeps again.
+  if (!on_loop_thread) g_main_context_wakeup(core_->context);
 }
+
+void replace_multi_add_step(MultiAddStep step) { multi_add_step = step; }
 
 }  // namespace warderlyn::framework

@@ -6,7 +6,8 @@
 //
 // Jobs run in the order they were queued, as many at once as there are threads. A job's value
 // arrives on the worker that ran it; continuations attached to the Async run there too. A job is
-// copyable and does not throw.
+// copyable and does not throw. Once the pool has stopped, a job runs at once on the caller's
+// thread, so no value handed out is ever lost.
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,8 +26,7 @@ namespace warderlyn::framework {
 class WorkerPool {
  public:
   explicit WorkerPool(std::size_t threads);
-  // Runs every job still queued, then joins the threads: no Async handed out is left unfulfilled.
-  ~WorkerPool();
+  ~WorkerPool();  // stops
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -39,8 +39,12 @@ class WorkerPool {
     return value;
   }
 
- private:
   void post(std::function<void()> job);
+
+  // Runs every job still queued, then joins the threads. Safe to call more than once.
+  void stop();
+
+ private:
   void work();
 
   std::mutex mutex_;
@@ -50,8 +54,8 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
-// The process's pool, started on first use. It is never stopped: a long job still running when the
-// program ends (a walk of a whole disk) must not hold the exit up.
+// The process's pool, started on first use and stopped with the rest of the background work when
+// the event loop ends (framework/background_work.h).
 WorkerPool& shared_worker_pool();
 
 }  // namespace warderlyn::framework

@@ -6,20 +6,14 @@ import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
-import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
-import { launchAgainst, makeHome, waitForBoot } from "./support/program.mjs";
+import { hostileFindings, hostileSuiteState } from "./support/hostile-suite-state.mjs";
+import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
+import { click, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const suiteUser = "suite@warderlyn.test";
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-/** A real pointer click through the driver, on the first element the selector matches. */
-async function click(session, selector) {
-  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  await session.command("POST", `/element/${found[elementKey]}/click`, {});
-}
 
 const shownPage = () => ({
   open: !document.getElementById("suite-stage").hidden,
@@ -27,16 +21,6 @@ const shownPage = () => ({
   crumb: [...document.querySelectorAll("#suite-breadcrumb > *")].map((node) => node.textContent).join(""),
   hash: window.location.hash,
 });
-
-function waitForPage(session, title, message = title) {
-  return session.waitFor(
-    (wanted) =>
-      !document.getElementById("suite-stage").hidden &&
-      document.querySelector("#suite-page-host h2")?.textContent === wanted,
-    { timeout: 10000, message: `page ${message}` },
-    title,
-  );
-}
 
 // path under "#/suite/", page title, breadcrumb text, whether it shows stored or agent texts
 const generalPages = [
@@ -214,13 +198,7 @@ describe("Protection Center with a hostile agent", () => {
     // Signed in and with hostile stored texts, so the pages have something to render; a reload
     // makes the suite read them back.
     await signIn(app.session, suiteUser);
-    await app.session.execute(
-      (key, state) => window.localStorage.setItem(key, state),
-      suiteStateKey,
-      JSON.stringify(hostileSuiteState()),
-    );
-    await app.session.refresh();
-    await waitForBoot(app.session);
+    await reloadWithSuiteState(app.session, hostileSuiteState());
     await app.session.waitFor(
       (markup) => document.getElementById("platform-services").textContent.includes(markup),
       { timeout: 15000, message: "hostile replies shown whole, as text" },

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "framework/background_work.h"
 #include "framework/gtk/gtk_internal.h"
 #include "framework/tray_icon.h"
 #include "json/write.h"
@@ -130,6 +131,21 @@ void GtkAppHandle::set_main_window(std::unique_ptr<GtkWindowHandle> window, WebK
   view_ = view;
 }
 
+std::uint64_t GtkAppHandle::keep_reply_parts(std::vector<std::string> parts) {
+  const std::uint64_t id = next_reply_id_++;
+  reply_parts_[id] = ReplyParts{std::move(parts), 0};
+  return id;
+}
+
+std::optional<std::string> GtkAppHandle::take_reply_part(std::uint64_t id) {
+  auto it = reply_parts_.find(id);
+  if (it == reply_parts_.end()) return std::nullopt;
+  ReplyParts& entry = it->second;
+  std::string part = std::move(entry.parts[entry.next++]);
+  if (entry.next == entry.parts.size()) reply_parts_.erase(it);
+  return part;
+}
+
 void GtkAppHandle::emit(std::string_view event, const Json& payload) {
   std::string name(event);
   std::string text = json::write_json(payload);
@@ -202,7 +218,10 @@ Result<void> run_application(const BuildContext& context, ManagedState state, Ap
   gtk_widget_grab_focus(GTK_WIDGET(web->view));
   gtk_main();
 
-  // Outstanding replies and threads are abandoned with the process, as on a quit.
+  // Nothing of ours may still run while the process exits; the page is gone, so what is settled
+  // now reaches nobody.
+  stop_background_work();
+  // The handle stays: replies settled late still post their release to the main context.
   app.release();
   return success();
 }

@@ -89,6 +89,12 @@ class GtkAppHandle final : public AppHandle {
   GtkWindowHandle* main_window() const { return window_.get(); }
   const std::string& bridge_token() const { return token_; }
 
+  // Large replies waiting for the page to fetch their pieces; main thread only. Forgotten when a
+  // new page loads, since nobody is left to fetch them.
+  std::uint64_t keep_reply_parts(std::vector<std::string> parts);
+  std::optional<std::string> take_reply_part(std::uint64_t id);
+  void forget_reply_parts() { reply_parts_.clear(); }
+
  private:
   const BuildContext& context_;
   ManagedState state_;
@@ -97,6 +103,12 @@ class GtkAppHandle final : public AppHandle {
   std::unique_ptr<GtkWindowHandle> window_;
   WebKitWebView* view_ = nullptr;
   std::string token_;
+  struct ReplyParts {
+    std::vector<std::string> parts;
+    std::size_t next = 0;
+  };
+  std::map<std::uint64_t, ReplyParts> reply_parts_;
+  std::uint64_t next_reply_id_ = 1;
 };
 
 // Folders the framework keeps under the user's home, created on demand; empty when there is no

@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -5,6 +7,7 @@
 #include "framework/bridge_script.h"
 #include "framework/gtk/gtk_internal.h"
 #include "framework/invoke_message.h"
+#include "framework/reply_fragments.h"
 #include "json/write.h"
 
 namespace warderlyn::framework::gtk {
@@ -26,7 +29,8 @@ struct ViewContext {
 };
 
 // Answers one page call. The reply object belongs to the main thread, so everything that
-// touches it is posted there; the JSON text is written on the settling thread.
+// touches it is posted there; the reply's text, or for a large one its pieces, is written on the
+// settling thread, which for a large agent reply is a worker.
 class ReplySettler final : public Settler {
  public:
   ReplySettler(GtkAppHandle& app, WebKitScriptMessageReply* reply, JSCContext* context)
@@ -37,7 +41,7 @@ class ReplySettler final : public Settler {
   ~ReplySettler() override {
     auto* reply = reply_;
     auto* context = context_;
-    app_.run_on_main([reply, context] {
+    on_main([reply, context] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -46,27 +50,61 @@ class ReplySettler final : public Settler {
   void resolve(Json value) override {
     Json wrapper = Json::object();
     wrapper["ok"] = std::move(value);
-    send(json::write_json(wrapper));
+    deliver(wrapper);
   }
 
   void reject(std::string error) override {
     Json wrapper = Json::object();
     wrapper["error"] = std::move(error);
-    send(json::write_json(wrapper));
+    deliver(wrapper);
   }
 
  private:
+  void deliver(const Json& wrapper) {
+    if (is_small_value(wrapper, kDirectReplyBytes)) return send(json::write_json(wrapper));
+    auto parts = reply_fragments(wrapper);
+    auto* reply = webkit_script_message_reply_ref(reply_);
+    auto* context = JSC_CONTEXT(g_object_ref(context_));
+    GtkAppHandle* app = &app_;
+    on_main([app, reply, context, parts = std::move(parts)]() mutable {
+      const std::size_t count = parts.size();
+      const std::uint64_t id = app->keep_reply_parts(std::move(parts));
+      Json head = Json::object();
+      head["parts"] = id;
+      head["count"] = count;
+      return_text(reply, context, json::write_json(head));
+    });
+  }
+
   void send(std::string text) {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
-    app_.run_on_main([reply, context, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    on_main([reply, context, text = std::move(text)] { return_text(reply, context, text); });
   }
+
+  // Settled on the main thread (a small agent reply, decoded where it arrived): answered on the
+  // spot, which saves the page a turn of the main loop per call.
+  template <class F>
+  void on_main(F task) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      task();
+    } else {
+      app_.run_on_main(std::move(task));
+    }
+  }
+
+  // Takes over one reference on each.
+  static void return_text(WebKitScriptMessageReply* reply, JSCContext* context,
+                          const std::string& text) {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+
+  // Turning text into a script value costs the main thread about 7 ms per MiB.
+  static constexpr std::size_t kDirectReplyBytes = 64 * 1024;
 
   GtkAppHandle& app_;
   WebKitScriptMessageReply* reply_;
@@ -117,6 +155,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     if (GtkWindowHandle* window = app.main_window(); window && window->native()) {
       gtk_window_close(window->native());
     }
+    return TRUE;
+  }
+  if (kind == kPartMessage) {
+    std::uint64_t id = 0;
+    auto [end, error] = std::from_chars(payload.data(), payload.data() + payload.size(), id);
+    auto part = error == std::errc() && end == payload.data() + payload.size()
+                    ? app.take_reply_part(id)
+                    : std::nullopt;
+    if (!part) {
+      reply_error(reply, value, "unknown reply");
+      return TRUE;
+    }
+    JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), part->c_str());
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
     return TRUE;
   }
   if (kind != kInvokeMessage) {
@@ -184,6 +237,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
   }
   return FALSE;
+}
+
+// A new document starts: pieces the old one never fetched have nobody left to fetch them.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<ViewContext*>(data)->app->forget_reply_parts();
 }
 
 GtkWidget* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -255,6 +313,7 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(setup.view, "decide-policy", G_CALLBACK(on_decide_policy), view_context);
+  g_signal_connect(setup.view, "load-changed", G_CALLBACK(on_load_changed), view_context);
   return setup;
 }
 

@@ -1,8 +1,9 @@
 // One JSON exchange with a simulated server, for tests: {status, headers, text, json}.
-export async function httpCall(baseUrl, method, path, body, { redirect = "follow" } = {}) {
-  const init = { method, redirect };
+// `headers` are sent in addition to the JSON content type of a body.
+export async function httpCall(baseUrl, method, path, body, { redirect = "follow", headers = {} } = {}) {
+  const init = { method, redirect, headers: { ...headers } };
   if (body !== undefined) {
-    init.headers = { "Content-Type": "application/json" };
+    init.headers["Content-Type"] = "application/json";
     init.body = typeof body === "string" ? body : JSON.stringify(body);
   }
   const response = await fetch(baseUrl + path, init);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -362,6 +363,36 @@ TEST_F(AgentRequestTest, SlowRepliesAgainstTheSixSecondLimit) {
   EXPECT_EQ(outcome_text(await(std::move(head))), "error: local-agent unavailable");
   EXPECT_EQ(outcome_text(await(std::move(body))), "error: invalid response payload");
   EXPECT_EQ(outcome_text(await(std::move(error_body))), "error: local-agent error (404 Not Found)");
+}
+
+TEST_F(AgentRequestTest, ALargeReplyBeingProcessedDelaysNoOtherCallsLimit) {
+  // The large reply's value is held (its continuation waits for the other call) for as long as
+  // the other call needs to run out of time: it must run out all the same.
+  ScriptedReply hanging = ScriptedReply::json(200, "{}");
+  hanging.head_delay = 60s;
+  std::string large = "[";
+  for (int i = 0; i < 200000; ++i) large += R"({"id":"item","n":12.5,"tags":["a","b"]},)";
+  large += "{}]";
+  serve({{"/large", ScriptedReply::json(200, large)}, {"/v1/local-agent/status", hanging}});
+  framework::HttpClientOptions options;
+  options.total_limit = 1500ms;
+  auto limited = make_app_state(agent.base_url(), "http://gateway.invalid", options);
+
+  std::promise<std::string> other_settled;
+  std::shared_future<std::string> other = other_settled.get_future().share();
+  std::promise<std::string> large_outcome;
+  agent_get(*limited, "/large").on_ready([&](Result<Json> value) {
+    const bool in_time = other.wait_for(60s) == std::future_status::ready;
+    large_outcome.set_value(!in_time ? "the other call was held up"
+                            : !value ? value.error()
+                                     : std::to_string(value->size()) + " items");
+  });
+  agent_get<StatusResponse>(*limited, "/v1/local-agent/status")
+      .on_ready([&](Result<StatusResponse> status) {
+        other_settled.set_value(outcome_text(std::move(status)));
+      });
+  EXPECT_EQ(large_outcome.get_future().get(), "200001 items");
+  EXPECT_EQ(other.get(), "error: local-agent unavailable");
 }
 
 TEST_F(AgentRequestTest, NobodyListening) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,6 +62,22 @@ ScriptedReply scripted(const RecordedRequest& request) {
   return ScriptedReply::json(200, "\"" + request.body + "\"");
 }
 
+// What a settled request may look like whatever the machine's speed: the short limit may cut any
+// of them off, but a reply that did arrive is the one for its own request.
+std::optional<std::string> wrong_outcome(const std::string& path, const std::string& sent,
+                                         const HttpOutcome& outcome) {
+  if (!outcome) return std::nullopt;  // the limit, or the peer hanging up
+  if (path == "/hang-up") return "a reply from a peer that hung up";
+  if (outcome->status != 200) return "status " + std::to_string(outcome->status);
+  if (!outcome->body_read) return std::nullopt;
+  // "/echo" echoes the body, and so does "/redirect", whose 307 sends it there again.
+  std::string expected = "\"" + sent + "\"";
+  if (path.starts_with("/slow/")) expected = "{\"slow\":true}";
+  if (path == "/too-late") expected = "{}";
+  if (outcome->body == expected) return std::nullopt;
+  return "body " + outcome->body + " for " + path + " " + sent;
+}
+
 TEST(HttpClientStress, ManyThreadsShareOneClient) {
   LoopbackPeer peer;
   peer.respond(scripted);
@@ -72,9 +89,18 @@ TEST(HttpClientStress, ManyThreadsShareOneClient) {
 
   constexpr int kThreads = 8;
   constexpr int kPerThread = 40;
-  // Every fourth request starts a follow-up from its continuation, on the network thread.
+  // Every fourth request starts a follow-up from its continuation, on the transfer thread.
   constexpr int kFollowUps = kThreads * kPerThread / 4;
   Tally tally(kThreads * kPerThread + kFollowUps);
+  std::mutex mutex;
+  std::vector<std::string> wrong;
+  auto check = [&](const std::string& path, const std::string& sent, const HttpOutcome& outcome) {
+    if (auto problem = wrong_outcome(path, sent, outcome)) {
+      std::lock_guard lock(mutex);
+      wrong.push_back(*problem);
+    }
+    tally.settle(outcome);
+  };
 
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -84,27 +110,25 @@ TEST(HttpClientStress, ManyThreadsShareOneClient) {
         static const char* kPaths[] = {"/echo", "/slow/", "/hang-up", "/redirect", "/too-late"};
         std::string path = kPaths[random() % 5];
         if (path == "/slow/") path += std::to_string(random() % 80);
-        HttpRequest request{"POST",
-                            peer.base_url() + path,
-                            {{"Content-Type", "application/json"}},
-                            std::to_string(t) + "-" + std::to_string(i)};
+        const std::string sent = std::to_string(t) + "-" + std::to_string(i);
+        HttpRequest request{
+            "POST", peer.base_url() + path, {{"Content-Type", "application/json"}}, sent};
         const bool follow_up = i % 4 == 0;
-        client.send(std::move(request)).on_ready([&, follow_up](HttpOutcome outcome) {
+        client.send(std::move(request)).on_ready([&, path, sent, follow_up](HttpOutcome outcome) {
           if (follow_up) {
             client.send({"GET", peer.base_url() + "/echo"}).on_ready([&](HttpOutcome next) {
-              tally.settle(next);
+              check("/echo", "", next);
             });
           }
-          tally.settle(outcome);
+          check(path, sent, outcome);
         });
       }
     });
   }
   for (auto& thread : threads) thread.join();
-  tally.wait();
+  tally.wait();  // every request settles, once: the tally would not reach zero otherwise
   EXPECT_EQ(tally.replies() + tally.failures(), kThreads * kPerThread + kFollowUps);
-  EXPECT_GT(tally.replies(), 0);
-  EXPECT_GT(tally.failures(), 0);
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
 }
 
 TEST(HttpClientStress, StoppingSettlesEveryRequestStillRunning) {

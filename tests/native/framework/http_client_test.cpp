@@ -11,20 +11,16 @@
 #include "framework/root_certificates.h"
 #include "support/await_async.h"
 #include "support/loopback_peer.h"
+#include "support/test_client.h"
 
 namespace warderlyn::framework {
 namespace {
 
 using testing::await;
+using testing::client_with;
 using testing::LoopbackPeer;
 using testing::ScriptedReply;
 using namespace std::chrono_literals;
-
-HttpClient client_with(HttpClientOptions options = {}) {
-  auto client = HttpClient::build(std::move(options));
-  EXPECT_TRUE(client.ok());
-  return std::move(client).value();
-}
 
 HttpClientOptions short_limit(std::chrono::milliseconds limit) {
   HttpClientOptions options;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,6 +168,11 @@ RecordedRequest LoopbackPeer::last_request() const {
   return requests_.back();
 }
 
+int LoopbackPeer::closed_before_body() const {
+  std::lock_guard lock(mutex_);
+  return closed_before_body_;
+}
+
 int LoopbackPeer::connections_accepted() const {
   std::lock_guard lock(mutex_);
   return accepted_;
@@ -263,6 +269,16 @@ void LoopbackPeer::serve(int fd, int connection) {
       if (reply.close_without_reply) goto done;
       if (reply.head_delay.count() > 0 && !pause(reply.head_delay)) goto done;
       if (!send_all(fd, reply.head)) goto done;
+      if (reply.body_until_hang_up.count() > 0) {
+        pollfd watch{fd, POLLIN, 0};
+        char byte;
+        if (::poll(&watch, 1, static_cast<int>(reply.body_until_hang_up.count())) > 0 &&
+            ::recv(fd, &byte, 1, MSG_PEEK) <= 0) {
+          std::lock_guard lock(mutex_);
+          if (!stopping_) ++closed_before_body_;
+          goto done;
+        }
+      }
       if (reply.body_delay.count() > 0 && !pause(reply.body_delay)) goto done;
       if (reply.trickle_bytes == 0) {
         if (!send_all(fd, reply.body)) goto done;

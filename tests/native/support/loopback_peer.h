@@ -38,6 +38,9 @@ struct ScriptedReply {
   // Body sent in pieces of this size with a pause after each; 0 sends it whole.
   std::size_t trickle_bytes = 0;
   std::chrono::milliseconds trickle_pause{0};
+  // After the head, the body waits until the client hangs up, at most this long; a hang-up in
+  // that time is counted (closed_before_body) and the body is never sent.
+  std::chrono::milliseconds body_until_hang_up{0};
   bool close_without_reply = false;
   bool close_after = false;
 
@@ -67,6 +70,8 @@ class LoopbackPeer {
   std::vector<RecordedRequest> requests() const;
   RecordedRequest last_request() const;  // fails the calling test when there is none
   int connections_accepted() const;
+  // Replies whose client hung up after the head, before any body byte (body_until_hang_up).
+  int closed_before_body() const;
   void clear();
 
  private:
@@ -84,6 +89,7 @@ class LoopbackPeer {
   std::vector<int> open_fds_;
   std::vector<std::thread> connection_threads_;
   int accepted_ = 0;
+  int closed_before_body_ = 0;
   std::thread acceptor_;
 };
 

@@ -7,7 +7,7 @@ import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnkn
 import { captureHostState, restoreHostState } from "./keep-fields";
 import { runPageLoaders } from "./loaders";
 import { persistSuiteState } from "./persistence";
-import { notifyRendered, operations, pageRenderers } from "./registry";
+import { notifyClosed, notifyRendered, operations, pageRenderers } from "./registry";
 import { isSuitePage, pageTitle, sectionLabel, suitePageHash, suiteRoutes } from "./routes";
 import { suiteState, type ActivityEntry, type ActivityTone } from "./state";
 
@@ -241,6 +241,7 @@ export function closeSuite({ clearHash = true, backToVpn = true } = {}): void {
   suiteState.privateBrowserModalOpen = false;
   suiteState.feedbackModalOpen = false;
   setSuiteOpen(false);
+  notifyClosed();
   persistSuiteState();
   if (clearHash) writeSuiteHash(null, { replace: true });
   if (backToVpn) suiteApi.onBackToVpn?.();

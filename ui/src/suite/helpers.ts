@@ -139,3 +139,23 @@ export function uniqueEntries(text: string, separators: RegExp = /[\r\n,]+/): st
   }
   return entries;
 }
+
+/** A two-column table of labels and values, both escaped. */
+export function keyValueTableHtml(rows: readonly (readonly [string, string])[]): string {
+  const cells = rows
+    .map(
+      ([label, value]) =>
+        `<div class="suite-table-row"><span>${escapeHtml(label)}</span><span>${escapeHtml(value)}</span></div>`,
+    )
+    .join("");
+  return `<div class="suite-table">${cells}</div>`;
+}
+
+/** The placeholder card of an empty list: an illustration word, a heading and a sentence. */
+export function emptyCardHtml(illustration: string, title: string, text: string): string {
+  return `<div class="suite-empty-card compact">
+    <div class="suite-illustration">${escapeHtml(illustration)}</div>
+    <h4>${escapeHtml(title)}</h4>
+    <p class="suite-muted">${escapeHtml(text)}</p>
+  </div>`;
+}

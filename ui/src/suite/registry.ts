@@ -5,6 +5,7 @@
 //   registerActions({ "firewall-sync-policy": (args) => ..., ... })    data-suite-action -> handler
 //   provideSuiteOperations({ feedHealth, ... })                         helpers other pages call
 //   onSuiteRender((page) => { ... })                                   after every render
+//   onSuiteClose(() => { ... })                                         when the suite closes
 // The names each family may register are declared in its file of ui/src/contracts/suite/.
 // Nothing a family did not register is an error: its page draws an unavailable state, its loader
 // and actions are skipped, and the operations fall back to their empty results.
@@ -23,6 +24,7 @@ export const actionHandlers: Partial<Record<SuiteAction, ActionHandler>> = {};
 export const refreshes: Partial<Record<RefreshName, RefreshOperation>> = {};
 export const operations: Partial<SuiteOperations> = {};
 const renderListeners: ((page: string) => void)[] = [];
+const closeListeners: (() => void)[] = [];
 
 export function registerPages(pages: Partial<Record<SuitePage, PageRenderer>>): void {
   Object.assign(pageRenderers, pages);
@@ -46,4 +48,12 @@ export function onSuiteRender(listener: (page: string) => void): void {
 
 export function notifyRendered(page: string): void {
   for (const listener of renderListeners) listener(page);
+}
+
+export function onSuiteClose(listener: () => void): void {
+  closeListeners.push(listener);
+}
+
+export function notifyClosed(): void {
+  for (const listener of closeListeners) listener();
 }

@@ -80,6 +80,7 @@ export type VaultAction =
   | "password-vault-edit"
   | "password-vault-delete"
   | "password-vault-reveal"
+  | "password-vault-hide-secret"
   | "password-vault-autofill"
   | "password-vault-sync"
   | "password-vault-rotate-keys";

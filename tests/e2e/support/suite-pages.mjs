@@ -1,0 +1,118 @@
+// Driving the suite's pages in the real window: clicks through the driver, waits for a page and
+// its status line, a reload with a given stored state, and the hostile-reply check of a page.
+import assert from "node:assert/strict";
+import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
+import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
+
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+/** A real pointer click through the driver, on the first element the selector matches. */
+export async function click(session, selector) {
+  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
+  await session.command("POST", `/element/${found[elementKey]}/click`, {});
+}
+
+/** Waits until the suite is open on the page whose heading is `title`. */
+export function waitForPage(session, title, message = title) {
+  return session.waitFor(
+    (wanted) =>
+      !document.getElementById("suite-stage").hidden &&
+      document.querySelector("#suite-page-host h2")?.textContent === wanted,
+    { timeout: 10000, message: `page ${message}` },
+    title,
+  );
+}
+
+/** Opens the suite page at "#/suite/" + `address` and waits for its heading. */
+export async function openSuitePage(session, address, title) {
+  await watchPage(session);
+  await session.execute((hash) => (window.location.hash = `#/suite/${hash}`), address);
+  await waitForPage(session, title);
+}
+
+// Runs in the page (its source is sent there). Periodic refreshes redraw a page at any moment,
+// so a line an action showed may be gone by the next poll: an observer of the page host keeps
+// what it showed after each change, and a wait looks through that record. A match is used up,
+// with everything before it, so the next wait needs a new showing.
+function seenOnPage(kind, wanted) {
+  const host = document.getElementById("suite-page-host");
+  if (!window.__warderlynShown) {
+    const shown = (window.__warderlynShown = []);
+    const record = () => {
+      const line = host.querySelector(".suite-search-pill")?.textContent ?? "";
+      shown.push({ line, text: host.textContent });
+      if (shown.length > 400) shown.splice(0, shown.length - 400);
+    };
+    new MutationObserver(record).observe(host, { childList: true, subtree: true, characterData: true });
+    record();
+  }
+  if (kind === "start") return true;
+  const shown = window.__warderlynShown;
+  const index = shown.findIndex((seen) =>
+    kind === "line" ? seen.line.startsWith(wanted) : seen.text.includes(wanted),
+  );
+  if (index < 0) return false;
+  shown.splice(0, index + 1);
+  return true;
+}
+
+/** Starts recording what the page host shows, before an action whose result a wait looks for. */
+export function watchPage(session) {
+  return session.execute(seenOnPage, "start");
+}
+
+/** Waits until the open page's status line (its search pill) has begun with `start`. */
+export function waitForStatusLine(session, start) {
+  return session.waitFor(seenOnPage, { timeout: 10000, message: `status line "${start}"` }, "line", start);
+}
+
+/** Waits until the page host has shown `text`. */
+export function waitForPageText(session, text) {
+  return session.waitFor(seenOnPage, { timeout: 10000, message: `"${text}" on the page` }, "text", text);
+}
+
+/**
+ * Turns the simulator's hostile mode on, reloads the open page's agent state by clicking
+ * `refreshSelector`, and checks that the marked texts are shown as text and made nothing; hostile
+ * mode is off again afterwards.
+ */
+export async function expectHostileRepliesShownAsText(session, control, refreshSelector) {
+  await control.hostile(true);
+  try {
+    await click(session, refreshSelector);
+    await session.waitFor(
+      (markup) => document.getElementById("suite-page-host").textContent.includes(markup),
+      { message: "hostile replies shown as text" },
+      HOSTILE_MARKUP,
+    );
+    assert.deepEqual((await session.execute(hostileFindings)).bad, []);
+    assert.equal(await session.execute(() => window.__warderlynHostile ?? null), null);
+  } finally {
+    await control.hostile(false);
+  }
+}
+
+/**
+ * Stores `state` as the suite state and reloads the page. The running page keeps rendering (and
+ * storing its own state) until the new document replaces it, so its later writes of that key are
+ * dropped first.
+ */
+export async function reloadWithSuiteState(session, state) {
+  await session.execute(
+    (key, text) => {
+      const setItem = Storage.prototype.setItem;
+      setItem.call(window.localStorage, key, text);
+      Storage.prototype.setItem = function (name, value) {
+        if (name !== key) setItem.call(this, name, value);
+      };
+      window.__warderlynReloading = true;
+      window.location.reload();
+    },
+    suiteStateKey,
+    JSON.stringify(state),
+  );
+  await session.waitFor(
+    () => window.__warderlynReloading !== true && document.documentElement.dataset.booted === "true",
+    { timeout: 15000, message: "the reloaded page's boot" },
+  );
+}
