@@ -4,6 +4,12 @@ import type { ScanJobSummary } from "../contracts/suite/scans";
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
 import type {
+  CleanupPolicy,
+  CleanupRecommendation,
+  CleanupRun,
+  CleanupRunDetail,
+} from "../contracts/suite/device-care";
+import type {
   IncidentResponseExecution,
   IncidentResponseExecutionSummary,
   RansomwareIncident,
@@ -444,8 +450,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     assistantCurrentSessionId: noText,
     assistantDetail: nothing,
     assistantControlRoom: nothing,
-    cleanupPolicy: nothing,
-    cleanupLatestRun: nothing,
+    cleanupPolicy: null as CleanupPolicy | null,
+    cleanupLatestRun: null as CleanupRunDetail | null,
     memoryCleanerSnapshot: nothing,
     memoryCleanerJob: nothing,
     appCachePolicy: nothing,
@@ -455,8 +461,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     batteryOptimizerExecutions: records(),
     assistantSessions: records(),
     assistantNotifications: records(),
-    cleanupRecommendations: records(),
-    cleanupRuns: records(),
+    cleanupRecommendations: [] as CleanupRecommendation[],
+    cleanupRuns: [] as CleanupRun[],
     appCacheExecutions: records(),
     cleanupPendingGb: 0,
     cleanupRecommendationSummary: emptyCleanupSummary(),
