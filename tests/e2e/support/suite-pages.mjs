@@ -2,15 +2,11 @@
 // its status line, a reload with a given stored state, and the hostile-reply check of a page.
 import assert from "node:assert/strict";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
+import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-/** A real pointer click through the driver, on the first element the selector matches. */
-export async function click(session, selector) {
-  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  await session.command("POST", `/element/${found[elementKey]}/click`, {});
-}
+/** A real pointer click through the driver, found again when a re-render left its element stale. */
+export const click = clickElement;
 
 /** Waits until the suite is open on the page whose heading is `title`. */
 export function waitForPage(session, title, message = title) {
