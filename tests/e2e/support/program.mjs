@@ -43,6 +43,10 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   const childEnv = { ...process.env, HOME: home, WARDERLYN_AUTOMATION: "1" };
   delete childEnv.LOCAL_AGENT_URL;
   delete childEnv.GATEWAY_URL;
+  // Unset, the installer would download its payload from the service at start; a test names
+  // its own source.
+  childEnv.WARDERLYN_INSTALLER_PAYLOAD_URL = "";
+  delete childEnv.WARDERLYN_INSTALLER_PAYLOAD_APP_PATH;
   for (const [key, value] of Object.entries(env)) {
     if (value === undefined) delete childEnv[key];
     else childEnv[key] = value;
