@@ -178,7 +178,10 @@ describe("data protection pages in the window", () => {
     );
     await sim.control.clearLog();
     await clickAndWaitForText(app.session, resolve, statusLine, "DLP incident moved to Resolved.", 15000);
-    const sent = (await agentRequests(sim)).filter((entry) => entry.path.endsWith("/status"));
+    // Other pages' periodic refreshes may read a status of their own meanwhile.
+    const sent = (await agentRequests(sim)).filter(
+      (entry) => entry.method === "POST" && entry.path.startsWith("/v1/local-agent/data-protection/dlp/incidents/"),
+    );
     assert.deepEqual(
       sent.map((entry) => [entry.path, bodyOf(entry)]),
       [
