@@ -2,9 +2,8 @@
 // its status line, a reload with a given stored state, and the hostile-reply check of a page.
 import assert from "node:assert/strict";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
+import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
-
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /**
  * Waits for the connect the basic Home starts by itself (once per opening, 150 ms after it is drawn)
@@ -18,19 +17,12 @@ export async function closeRouteOverlay(session) {
 }
 
 /**
- * A real pointer click through the driver, on the first element the selector matches. When the
- * Home's own connect has put the route overlay over the suite, the overlay is closed first, as a
- * user would.
+ * A real pointer click through the driver, found again when a re-render left its element stale.
+ * When the Home's own connect has put the route overlay over the suite, the overlay is closed first,
+ * as a user would.
  */
-export async function click(session, selector) {
-  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  try {
-    await session.command("POST", `/element/${found[elementKey]}/click`, {});
-  } catch (error) {
-    if (!/click intercepted/.test(error.message)) throw error;
-    await closeRouteOverlay(session);
-    await session.command("POST", `/element/${found[elementKey]}/click`, {});
-  }
+export function click(session, selector) {
+  return clickElement(session, selector, { whenIntercepted: () => closeRouteOverlay(session) });
 }
 
 /** Waits until the suite is open on the page whose heading is `title`. */
