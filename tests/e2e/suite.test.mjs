@@ -10,7 +10,7 @@ import { hostileFindings, hostileSuiteState } from "./support/hostile-suite-stat
 import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
-import { click, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
+import { click, closeRouteOverlay, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const suiteUser = "suite@warderlyn.test";
@@ -120,6 +120,7 @@ describe("Protection Center across a restart", () => {
       await signIn(first.session, suiteUser);
       await first.session.execute(() => (window.location.hash = "#/suite/home"));
       await waitForPage(first.session, "Warderlyn Active");
+      await closeRouteOverlay(first.session);
       await first.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
       await screenshot(first.session, "suite-home-basic.png");
 

@@ -6,10 +6,24 @@ import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 
 /**
- * A real pointer click through the driver, on the first element the selector matches; a periodic
- * refresh that redraws the page between finding and clicking makes it find the element again.
+ * Waits for the connect the basic Home starts by itself (once per opening, 150 ms after it is drawn)
+ * and closes the outcome it leaves on the route overlay, which covers the suite until closed.
  */
-export const click = clickElement;
+export async function closeRouteOverlay(session) {
+  await session.waitFor(() => document.getElementById("modal-overlay").dataset.kind === "connected", {
+    message: "the route overlay of the Home's connect",
+  });
+  await session.execute(() => document.getElementById("modal-action").click());
+}
+
+/**
+ * A real pointer click through the driver, found again when a re-render left its element stale.
+ * When the Home's own connect has put the route overlay over the suite, the overlay is closed first,
+ * as a user would.
+ */
+export function click(session, selector) {
+  return clickElement(session, selector, { whenIntercepted: () => closeRouteOverlay(session) });
+}
 
 /** Waits until the suite is open on the page whose heading is `title`. */
 export function waitForPage(session, title, message = title) {
