@@ -17,7 +17,13 @@ const srcDir = path.resolve(process.argv[2] ?? path.join(here, "../ui/src"));
 const dashboardDir = path.join(srcDir, "dashboard");
 
 /** State and pure helpers that several features read; they own no operation of the frame. */
-const sharedDashboardModules = new Set(["account.ts", "route-deck-state.ts", "map-stage-state.ts", "route-figures.ts"]);
+const sharedDashboardModules = new Set([
+  "account.ts",
+  "ops-state.ts",
+  "route-deck-state.ts",
+  "map-stage-state.ts",
+  "route-figures.ts",
+]);
 /** Folders of such modules: the world map's drawing code, loaded on demand by the map feature. */
 const sharedDashboardFolders = ["map/"];
 

@@ -77,6 +77,11 @@ export class ControlClient {
     return this.call("DELETE", "/session");
   }
 
+  /** Puts the desktop onboarding back to a new device's draft. */
+  onboardingPending() {
+    return this.call("POST", "/onboarding/pending");
+  }
+
   /** Lets the connected route degrade over the next status polls (`nodes`: the exits it falls back to). */
   async degrade(nodes) {
     return (await this.call("POST", "/degrade", nodes === undefined ? {} : { nodes })).degradation;

@@ -246,6 +246,19 @@ test("starter profiles are versioned: a stale base_version answers 409, the curr
 });
 
 test("expertise and onboarding: set a level, save a draft, complete", async () => {
+  // An installed device has applied its onboarding; the control port makes it a new device's draft.
+  const installed = (await agent("GET", "/v1/local-agent/expertise")).json;
+  assert.deepEqual([installed.onboarding_completed, installed.onboarding_version], [true, 3]);
+  assert.ok(installed.onboarding.checklist.every((item) => item.done));
+  await sim.control.onboardingPending();
+  const fresh = (await agent("GET", "/v1/local-agent/expertise")).json;
+  assert.deepEqual([fresh.onboarding_completed, fresh.onboarding_version], [false, 0]);
+  assert.equal(fresh.onboarding.completed_at, null);
+  assert.deepEqual(
+    fresh.onboarding.checklist.map((item) => item.done),
+    [true, true, true, false, false],
+  );
+
   const set = (await agent("POST", "/v1/local-agent/expertise/set", { level: "expert", reset_to_recommended: false }))
     .json;
   assert.equal(set.expertise_level, "expert");

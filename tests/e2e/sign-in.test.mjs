@@ -111,8 +111,9 @@ describe("browser hand-off", () => {
     assert.deepEqual(app.opened(), [
       `https://app.warderlyn.com/api/auth/social/mobile/start/google?return_uri=${returnUri}`,
     ]);
-    const polls = await requestsTo(sim, "GET", "/v1/local-agent/account/summary");
-    assert.equal(polls.length, 3, "the third poll found the account and polling stopped");
+    // The back-end sync reads the account summary too, so the hand-off's polls are counted by its job.
+    const handoff = (await sim.control.jobs()).jobs.filter((job) => job.kind === "session-handoff").at(-1);
+    assert.deepEqual([handoff.status, handoff.polls], ["completed", 3], "the third poll found the account");
 
     const record = await app.session.execute(stored);
     assert.deepEqual([record.authGatePassed, record.authMethod], [true, "social"]);

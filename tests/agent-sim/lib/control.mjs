@@ -1,5 +1,5 @@
 // The control port: JSON over HTTP for tests. Never logged, never scripted, never hostile.
-import { armHandoff, degradeRoute, establishSession, endSession } from "../routes/core.mjs";
+import { armHandoff, degradeRoute, establishSession, endSession, setOnboardingPending } from "../routes/core.mjs";
 import { errorEnvelope } from "./envelope.mjs";
 import { validFinishAfterPolls } from "./jobs.mjs";
 import { ScenarioError } from "./scenarios.mjs";
@@ -75,6 +75,10 @@ export function controlRoutes(sim) {
     },
     "DELETE /session": () => {
       endSession(sim.states.core);
+      return { ok: true };
+    },
+    "POST /onboarding/pending": () => {
+      setOnboardingPending(sim.states.core);
       return { ok: true };
     },
     "POST /degrade": (body) => {

@@ -26,6 +26,14 @@ import {
 export const family = "core";
 
 export function createState() {
+  const state = freshState();
+  // An installed device has been through its desktop onboarding; tests of the onboarding itself
+  // put it back (control POST /onboarding).
+  completeOnboarding(state, state.onboarding.version);
+  return state;
+}
+
+function freshState() {
   const now = isoNow();
   return {
     session: null,
@@ -72,6 +80,28 @@ export function endSession(state) {
   state.session = null;
   state.handoffJobId = null;
   disconnectRoute(state);
+}
+
+// The onboarding as a new device has it (a draft, part of the checklist done) or as one that applied it.
+export function setOnboardingPending(state) {
+  const fresh = freshState();
+  state.onboarding = fresh.onboarding;
+  Object.assign(state.experience, {
+    onboarding_completed: false,
+    onboarding_version: fresh.experience.onboarding_version,
+    updated_at: isoNow(),
+  });
+}
+
+function completeOnboarding(state, version) {
+  const now = isoNow();
+  state.onboarding.completed_at = now;
+  for (const item of state.onboarding.checklist) item.done = true;
+  Object.assign(state.experience, {
+    onboarding_completed: true,
+    onboarding_version: Math.max(1, version ?? state.onboarding.version),
+    updated_at: now,
+  });
 }
 
 // A browser hand-off in progress: account summary polls complete it after `polls` polls.
@@ -319,14 +349,7 @@ export function register(routes) {
     if (level !== undefined) setExpertiseLevel(state, level);
     if (profile !== undefined && profile !== null) state.onboarding.profile = requireObject(profile, "`profile`");
     if (step !== undefined) state.onboarding.current_step = step;
-    const now = isoNow();
-    state.onboarding.completed_at = now;
-    for (const item of state.onboarding.checklist) item.done = true;
-    Object.assign(state.experience, {
-      onboarding_completed: true,
-      onboarding_version: Math.max(1, version ?? state.onboarding.version),
-      updated_at: now,
-    });
+    completeOnboarding(state, version);
     return ok(expertiseView(state));
   });
 

@@ -5,7 +5,15 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { skeletonIds } from "../../e2e/support/skeleton-ids.mjs";
-import { launchBrowser, openPage, screenshotDir, serve, signedInStorage, useServedBrowser } from "./support.mjs";
+import {
+  launchBrowser,
+  openPage,
+  putOffOnboarding,
+  screenshotDir,
+  serve,
+  signedInStorage,
+  useServedBrowser,
+} from "./support.mjs";
 
 // Runs in the page before its scripts: a native bridge whose commands answer from `replies`
 // (a value, or {error} to reject with that text) and which records every call and listener.
@@ -227,6 +235,7 @@ describe("desktop page in browser mode", () => {
     for (const shot of shots) {
       const view = await openPage(chromium.context, server.url, shot);
       try {
+        await putOffOnboarding(view.page);
         for (const apply of shot.apply) await view.page.evaluate(apply);
         await view.page.evaluate(() => document.fonts.ready);
         await view.page.screenshot({ path: path.join(screenshotDir, shot.name), animations: "disabled" });

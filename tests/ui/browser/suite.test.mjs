@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
 import { hostileFindings, hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
-import { openPage, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
+import { openPage, putOffOnboarding, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
 
 // What the native side would send for each core command: the simulator's reply to its route.
 const agentRoutes = {
@@ -130,6 +130,7 @@ describe("suite pages in Chromium", () => {
     });
     try {
       const page = view.page;
+      await putOffOnboarding(page);
       await page.waitForSelector("#suite-page-host .suite-link-grid");
       const host = "#suite-page-host";
       await page.$eval(host, (element) => (element.scrollTop = 420));
@@ -182,6 +183,7 @@ describe("suite pages in Chromium", () => {
         storage: { ...signedInStorage, [suiteStateKey]: JSON.stringify(state) },
       });
       try {
+        await putOffOnboarding(view.page);
         await view.page.waitForSelector("#suite-page-host section");
         await view.page.screenshot({ path: path.join(screenshotDir, name), animations: "disabled" });
       } finally {

@@ -144,3 +144,19 @@ export const signedInStorage = {
     shellLayoutVersion: 2,
   }),
 };
+
+/**
+ * The browser-mode agent always reports the desktop onboarding pending, so its modal opens over
+ * the page once the first expertise load has answered. This waits for that load and puts the
+ * modal off with "Later", as a user who wants the page behind it would.
+ */
+export async function putOffOnboarding(page) {
+  await page.waitForFunction(
+    () => document.getElementById("expertise-state").textContent.includes("onboarding"),
+    null,
+    {
+      timeout: 15000,
+    },
+  );
+  if (await page.locator("#desktop-onboarding-modal").isVisible()) await page.click("#desktop-onboarding-close-btn");
+}

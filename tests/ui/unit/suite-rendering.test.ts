@@ -244,20 +244,19 @@ describe("the page switch and the loader table", () => {
 describe("the action dispatcher", () => {
   test("the nearest element with an action decides; disabled, unknown and plain clicks do nothing", async () => {
     const seen: [string, string | undefined][] = [];
-    const suite = await startSuite({
-      before: ({ registerPages, registerActions }) => {
-        registerPages({
-          store: () => `<section>
-            <button type="button" data-suite-action="firewall-toggle-rule" data-id="outer" id="outer"><span id="inner">Go</span></button>
-            <button type="button" data-suite-action="firewall-toggle-rule" data-id="off" disabled id="off">Off</button>
-            <button type="button" data-suite-action="constructor" id="proto">x</button>
-            <button type="button" data-suite-action="no-such-action" id="unknown">x</button>
-            <p id="plain">text</p>
-          </section>`,
-        });
-        registerActions({ "firewall-toggle-rule": async ({ id }) => void seen.push(["firewall-toggle-rule", id]) });
-      },
+    const suite = await startSuite();
+    // Registered after the families, so the test page replaces the Store.
+    const { registerPages, registerActions } = suite.registry;
+    registerPages({
+      store: () => `<section>
+        <button type="button" data-suite-action="firewall-toggle-rule" data-id="outer" id="outer"><span id="inner">Go</span></button>
+        <button type="button" data-suite-action="firewall-toggle-rule" data-id="off" disabled id="off">Off</button>
+        <button type="button" data-suite-action="constructor" id="proto">x</button>
+        <button type="button" data-suite-action="no-such-action" id="unknown">x</button>
+        <p id="plain">text</p>
+      </section>`,
     });
+    registerActions({ "firewall-toggle-rule": async ({ id }) => void seen.push(["firewall-toggle-rule", id]) });
     suite.controller.open("store");
     await settle();
     const page = suite.host.firstElementChild;
@@ -293,8 +292,11 @@ describe("the action dispatcher", () => {
     ]);
     expect(suite.state.inbox[0]!.detail).toBe("Chrome protection is now active.");
     await act("store-dot", { index: "x" });
-    await act("store-next", {});
     expect(suite.state.storeSlide).toBe(0);
+    // Six offers make two slides.
+    await act("store-next", {});
+    await act("store-next", {});
+    expect(suite.state.storeSlide).toBe(1);
     await act("swap-safe-web-device", {});
     await act("cleanup-cycle-schedule", {});
     await act("cleanup-cycle-schedule", {});

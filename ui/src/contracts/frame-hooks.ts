@@ -15,6 +15,8 @@ export interface FrameHooks {
   // Route deck
   connectRoute(): Promise<void>;
   disconnectRoute(): Promise<void>;
+  /** Selects another region at random and connects to it. */
+  rerouteToRandomRegion(): Promise<void>;
   refreshAgentStatus(): Promise<void>;
   renderConnectionCard(): void;
   renderTopStatus(connected: boolean): void;
@@ -70,8 +72,18 @@ export interface FrameHooks {
   openAuthGate(stage: AuthStage, status: string, error: string | null): void;
   setStoredSessionAvailable(available: boolean): void;
   validateExistingSession(options?: { silent?: boolean; showNotice?: boolean }): Promise<boolean>;
-  // Expertise, route options
+  /** Closes the gate; the agent session survives. */
+  lockAuthGate(status?: string, clearEmail?: boolean): void;
+  signOut(): Promise<void>;
+  // Expertise and onboarding
   renderExpertisePanel(): void;
+  /** Each answers whether the agent replied. */
+  loadExpertise(): Promise<boolean>;
+  loadProfilesCatalog(): Promise<boolean>;
+  renderOnboardingModal(): void;
+  /** Shows the onboarding modal by itself, unless the gate is closed or the user put it off. */
+  promptOnboarding(): void;
+  // Route options
   highlightActiveFeature(): void;
   renderFeatureCard(): void;
   applyFeatureOption(feature: string, value: string): void;

@@ -299,6 +299,7 @@ provide({
   refreshAgentStatus,
   renderConnectionCard,
   renderTopStatus,
+  rerouteToRandomRegion,
   startStatusCountdown,
 });
 

@@ -309,7 +309,7 @@ function togglePasswordVisibility(): void {
   requireElement("auth-password-toggle").textContent = show ? "Hide Password" : "Show Password";
 }
 
-provide({ openAuthGate, setStoredSessionAvailable, validateExistingSession });
+provide({ lockAuthGate, openAuthGate, setStoredSessionAvailable, signOut, validateExistingSession });
 
 provideSuiteApi({
   getAccountProfile: () => suiteAccountProfile(),

@@ -1,6 +1,7 @@
 // Sample replies for a plain browser, where no native side answers commands. Every reply is
 // built anew; nothing is remembered between calls.
 import samples from "./sample-data.json";
+import { sanitizeExpertiseLevel } from "./preferences";
 import { configurationFallbacks } from "./state";
 import { member } from "./text";
 
@@ -21,10 +22,6 @@ function requestOf(args: unknown): Json {
 function or(request: Json, key: string, fallback: unknown): unknown {
   const value = request[key];
   return value === undefined || value === null ? fallback : value;
-}
-
-export function sanitizeExpertiseLevel(level: unknown): "beginner" | "guided" | "expert" {
-  return level === "beginner" || level === "guided" || level === "expert" ? level : "guided";
 }
 
 export function sampleExpertise(overrides: Json = {}): Json {

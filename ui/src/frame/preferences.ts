@@ -101,6 +101,11 @@ export function isAuthGateOpen(): boolean {
   return desktopPreferences.authGatePassed && isProtectedAuthMethod(desktopPreferences.authMethod);
 }
 
+/** One of the three levels; anything else reads as guided. */
+export function sanitizeExpertiseLevel(level: unknown): DesktopPreferences["expertiseLevel"] {
+  return level === "beginner" || level === "guided" || level === "expert" ? level : "guided";
+}
+
 export function sanitizeCardOffsets(value: unknown): Record<string, CardOffset> {
   if (typeof value !== "object" || value === null) return {};
   const offsets: Record<string, CardOffset> = {};

@@ -77,6 +77,20 @@ function serviceItem(className: string, text: string, title?: string): HTMLLIEle
   return item;
 }
 
+/** One item per service of the reply, or the one "unavailable" item without a reply. */
+export function fillPlatformServiceList(list: HTMLElement, reply: PlatformStatus | null): void {
+  if (!reply) {
+    list.replaceChildren(serviceItem("offline", "Platform snapshot unavailable"));
+    return;
+  }
+  const services = Array.isArray(reply.services) ? reply.services : [];
+  list.replaceChildren(
+    ...services.map((service) =>
+      serviceItem(String(service.state ?? ""), platformServiceLine(service), platformServiceTooltip(service)),
+    ),
+  );
+}
+
 export async function refreshPlatformStatus(): Promise<void> {
   const summary = requireElement("platform-status-summary");
   const list = requireElement("platform-services");
@@ -86,18 +100,13 @@ export async function refreshPlatformStatus(): Promise<void> {
     summary.textContent = platformHealthLabel(reply);
     summary.title = platformHealthDetail(reply);
     setTone(summary, platformHealthTone(reply));
-    const services = Array.isArray(reply.services) ? reply.services : [];
-    list.replaceChildren(
-      ...services.map((service) =>
-        serviceItem(String(service.state ?? ""), platformServiceLine(service), platformServiceTooltip(service)),
-      ),
-    );
+    fillPlatformServiceList(list, reply);
   } catch {
     frameState.platformStatusSnapshot = null;
     summary.textContent = "Unavailable";
     summary.title = "Platform snapshot unavailable";
     setTone(summary, platformHealthTone(null));
-    list.replaceChildren(serviceItem("offline", "Platform snapshot unavailable"));
+    fillPlatformServiceList(list, null);
   }
   hooks.renderOpsDeck?.();
   hooks.emitHealthPing?.("desktop.platform_status");
