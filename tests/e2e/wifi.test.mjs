@@ -81,14 +81,17 @@ describe("Wi-Fi Security and Vulnerability Management in the window", () => {
         message: "the history of the selected finding",
       },
     );
-    const histories = (await sim.control.log()).filter((entry) => entry.path.endsWith("/history"));
+    // Every load of the page brings the first finding's history along, and the periodic refresh
+    // may load it again at any moment: the selection adds its own finding's history once.
+    const histories = (await sim.control.log())
+      .filter((entry) => entry.path.endsWith("/history"))
+      .map((entry) => [entry.path.split("/").at(-2), entry.query]);
+    assert.deepEqual(histories[0], ["vuln-openssl-3021", "limit=20"]);
     assert.deepEqual(
-      histories.map((entry) => [entry.path.split("/").at(-2), entry.query]),
-      [
-        ["vuln-openssl-3021", "limit=20"],
-        ["vuln-ssh-weak-kex", "limit=20"],
-      ],
+      histories.filter(([id]) => id !== "vuln-openssl-3021"),
+      [["vuln-ssh-weak-kex", "limit=20"]],
     );
+    assert.ok(histories.every(([, query]) => query === "limit=20"));
     await screenshot(app.session, "suite-vulnerability-management.png");
     await scrollSuiteTo(app.session, "#suite-page-host .suite-two-col:last-child");
     await screenshot(app.session, "suite-vulnerability-history.png");
