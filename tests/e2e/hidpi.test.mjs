@@ -70,7 +70,18 @@ describe("at scale 2", () => {
     const [width, height] = pngSize(file);
     assert.ok(width >= 44 && height >= 44, `${width} x ${height}`);
     // As a host at scale 2 draws it in a 22-point panel, for people to look at.
-    execFileSync("convert", [file, "-resize", "44x44", "-background", "#e8e8e8", "-flatten", "-gravity", "center",
-      "-extent", "88x44", path.join(screenshotDir, "scale-2-tray-icon.png")]);
+    execFileSync("convert", [
+      file,
+      "-resize",
+      "44x44",
+      "-background",
+      "#e8e8e8",
+      "-flatten",
+      "-gravity",
+      "center",
+      "-extent",
+      "88x44",
+      path.join(screenshotDir, "scale-2-tray-icon.png"),
+    ]);
   });
 });
