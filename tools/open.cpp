@@ -1,6 +1,8 @@
 // Stand-in for macOS `open`: starts an application bundle's executable detached from the caller
 // (`open <bundle> [--args ...]`), and answers for System Settings addresses and the two
 // applications the installer names (`open <address>`, `open -a <name>`), recording each call.
+// As on macOS, a bundle whose program already runs is only brought forward: nothing is started
+// and its arguments are dropped.
 
 #include <fcntl.h>
 #include <plist/plist.h>
@@ -48,7 +50,8 @@ std::string executable_name(const fs::path& bundle) {
 }
 
 // Starts the program in a session of its own, its outputs going nowhere, so neither the caller's
-// pipes nor its process group hold it; answers its process id.
+// pipes nor its process group hold it; answers its process id once the program runs (so a next
+// `open` sees it), or -1 when it could not be started.
 pid_t launch_detached(const std::string& program, const std::vector<std::string>& arguments) {
   int report[2];
   if (pipe(report) != 0) return -1;
@@ -56,22 +59,30 @@ pid_t launch_detached(const std::string& program, const std::vector<std::string>
   if (middle < 0) return -1;
   if (middle == 0) {
     setsid();
+    // Closed by a successful exec; a byte on it says the exec failed.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) _exit(1);
     const pid_t child = fork();
     if (child == 0) {
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
       dup2(null, 2);
-      closefrom(3);
+      if (started[1] > 3) close_range(3, started[1] - 1, 0);
+      close_range(started[1] + 1, ~0U, 0);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
       execv(program.c_str(), argv.data());
+      (void)!write(started[1], "x", 1);
       _exit(127);
     }
-    (void)!write(report[1], &child, sizeof child);
+    close(started[1]);
+    char failed;
+    const pid_t reported = child > 0 && read(started[0], &failed, 1) == 0 ? child : -1;
+    (void)!write(report[1], &reported, sizeof reported);
     _exit(0);
   }
   close(report[1]);
@@ -80,6 +91,25 @@ pid_t launch_detached(const std::string& program, const std::vector<std::string>
   close(report[0]);
   waitpid(middle, nullptr, 0);
   return child;
+}
+
+// Whether a live process runs `program`, known by the first word of its command line, which is
+// how launch_detached starts it.
+bool already_running(const std::string& program) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    std::string first;
+    if (!std::getline(cmdline, first, '\0') || first != program) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end = line.rfind(") ");
+    if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -121,6 +151,7 @@ int main(int argc, char** argv) {
     standin::quit_with("open", "The application cannot be opened: " + program.string() + ": " +
                                    std::strerror(errno));
   }
+  if (already_running(program.string())) return 0;
   const pid_t pid = launch_detached(program.string(), passed);
   if (pid <= 0) standin::quit_with("open", "The application cannot be started.");
   call.append_line("launches.log",

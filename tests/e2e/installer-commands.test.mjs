@@ -3,33 +3,19 @@
 // started, the installed program's process seen, and the installation taken away again.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { diskImageOf, httpsFileServer, makeBundle, toolCalls, zipOf } from "./support/installer-payloads.mjs";
+import { installedProcesses } from "./support/installer-window.mjs";
 import { pollUntil, sleep } from "./support/poll.mjs";
 import { launch, waitForBoot } from "./support/program.mjs";
 import { screenshotDir } from "./support/screenshot.mjs";
 import { xdotool } from "./support/x11.mjs";
 
 const invoke = (command, args) => window.__WARDERLYN__.invoke(command, args);
-
-/** Processes whose program is the installed bundle's, by pid. */
-function installedProcesses(bundle) {
-  const program = path.join(bundle, "Contents", "MacOS", "warderlyn");
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const first = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
-      const state = readFileSync(`/proc/${entry}/stat`, "latin1").split(") ")[1]?.[0];
-      if (first === program && state !== "Z") found.push(Number(entry));
-    } catch {}
-  }
-  return found;
-}
 
 describe("installer commands in the real window", () => {
   let server;

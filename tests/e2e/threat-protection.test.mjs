@@ -3,6 +3,7 @@
 // hostile for the last test.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
+import { recordShownTexts, waitForShownText } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -145,8 +146,10 @@ describe("threat protection pages in the window", () => {
 
     await session.click(`${host} [data-suite-action='antivirus-tab'][data-tab='realtime']`);
     await waitForEnabled(session, `${host} [data-suite-action='anti-malware-evaluate']`);
+    // The periodic refresh writes the agent's own line over this one soon after.
+    await recordShownTexts(session, `${host} .suite-pill-row + .suite-muted + .suite-muted`);
     await session.click(`${host} [data-suite-action='anti-malware-evaluate']`);
-    await waitForText(session, "Anti-malware evaluation created.");
+    await waitForShownText(session, "Anti-malware evaluation created.", 15000);
     await waitForText(session, "Malicious \u2022 Trojan \u2022 ");
     await screenshot(session, "security-antivirus.png");
   });

@@ -52,6 +52,17 @@ export async function answerPrompt(session, text) {
   return message;
 }
 
+/** Waits for the page's confirmation dialog, accepts or declines it and returns its message. */
+export async function answerConfirm(session, accept) {
+  const message = await pollUntil(() => session.command("GET", "/alert/text"), {
+    timeout: 10000,
+    interval: 100,
+    message: "a confirmation",
+  });
+  await session.command("POST", accept ? "/alert/accept" : "/alert/dismiss", {});
+  return message;
+}
+
 /** Opens a suite page by its address and waits until its title shows. */
 export async function openSuitePage(session, path, title) {
   await session.execute((hash) => (window.location.hash = `#/suite/${hash}`), path);

@@ -47,6 +47,10 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   // into the folders of whoever runs the tests (start at login's autostart entry, for one).
   delete childEnv.XDG_CONFIG_HOME;
   delete childEnv.XDG_DATA_HOME;
+  // Unset, the installer would download its payload from the service at start; a test names
+  // its own source.
+  childEnv.WARDERLYN_INSTALLER_PAYLOAD_URL = "";
+  delete childEnv.WARDERLYN_INSTALLER_PAYLOAD_APP_PATH;
   for (const [key, value] of Object.entries(env)) {
     if (value === undefined) delete childEnv[key];
     else childEnv[key] = value;

@@ -1,15 +1,18 @@
 // Applying: which payload is used, when nothing is copied, how the target is replaced, and how
 // the installed program is started.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "installer/installer_fixture.h"
+#include "installer/tool_runs.h"
 #include "platform/files.h"
 
 namespace warderlyn::installer {
@@ -166,6 +169,24 @@ TEST_F(ApplyCommands, LaunchingNeedsAnInstallationAndPassesTheFlagOnlyWhenAsked)
   ASSERT_EQ(tool_calls("open").size(), 2u);
   EXPECT_EQ(tool_calls("open")[1].arguments,
             (std::vector<std::string>{target(), "--args", "--check-updates"}));
+}
+
+TEST_F(ApplyCommands, AnAppThatRunsIsBroughtForwardInsteadOfStartedTwice) {
+  make_bundle("home/Applications/Warderlyn.app");
+  // A program that stays until it is ended, started as `open` starts the app.
+  fs::copy_file("/bin/sleep", target() + "/Contents/MacOS/warderlyn",
+                fs::copy_options::overwrite_existing);
+  for (int round = 0; round < 2; ++round) {
+    auto opened = run_tool("open", {target(), "--args", "300"});
+    ASSERT_TRUE(opened && opened->succeeded());
+  }
+  ASSERT_EQ(tool_calls("open").size(), 2u);
+  std::istringstream launches(read_state("launches.log").value_or(""));
+  int started = 0;
+  for (std::string line; std::getline(launches, line); ++started) {
+    kill(Json::parse(line)["pid"].get<pid_t>(), SIGKILL);
+  }
+  EXPECT_EQ(started, 1);
 }
 
 TEST_F(ApplyCommands, TheOldTargetIsReplacedWholeNeverMerged) {

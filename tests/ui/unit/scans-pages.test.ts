@@ -235,7 +235,8 @@ describe("a Smart Scan restored from an earlier run", () => {
     expect(runFileCleanup).toHaveBeenCalledWith({ skipReload: true });
     await vi.advanceTimersByTimeAsync(160 * 3);
     expect(card()).toMatchObject({ headline: "Cleaning junk files...", ring: "39%" });
-    suite.state.cleanupLatestRun = { run: { summary: { reclaimedBytes: 2048 } } };
+    // Only the member the Smart Scan reads.
+    suite.state.cleanupLatestRun = { run: { summary: { reclaimedBytes: 2048 } } } as never;
     cleanup.resolve(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(card()).toMatchObject({ headline: "2 KB cleaned", ring: "100%", buttons: ["Next"] });

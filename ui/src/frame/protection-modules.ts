@@ -71,3 +71,9 @@ export function sanitizeBusinessModules(value: unknown): string[] {
   for (const id of lockedModuleIds) if (!kept.includes(id)) kept.push(id);
   return kept;
 }
+
+/** The modules' titles joined by ", " (an unknown id stands as itself), or "none selected". */
+export function moduleTitles(ids: readonly string[]): string {
+  if (ids.length === 0) return "none selected";
+  return ids.map((id) => protectionModules.find((module) => module.id === id)?.title ?? id).join(", ");
+}

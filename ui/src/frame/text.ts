@@ -63,3 +63,14 @@ export function normalizePlanTier(text?: string | null): string {
   const tier = (typeof text === "string" ? text : "").trim().toLowerCase();
   return tier || "free";
 }
+
+/** Markup is built as text, so every value that did not come from the page's own code goes through this. */
+export function escapeHtml(value: unknown): string {
+  const text = value === null || value === undefined ? "" : String(value);
+  return text
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;")
+    .replace(/'/g, "&#39;");
+}

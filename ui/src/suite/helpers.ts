@@ -1,15 +1,9 @@
 // Markup and text helpers shared by every suite page. Markup is built as text, so every value
 // that did not come from this file goes through escapeHtml.
 
-export function escapeHtml(value: unknown): string {
-  const text = value === null || value === undefined ? "" : String(value);
-  return text
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;")
-    .replace(/'/g, "&#39;");
-}
+import { escapeHtml } from "../frame/text";
+
+export { escapeHtml };
 
 const dataNamePattern = /^[A-Za-z0-9_-]+$/;
 

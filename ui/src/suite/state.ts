@@ -4,6 +4,12 @@ import type { ScanJobSummary } from "../contracts/suite/scans";
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
 import type {
+  CleanupPolicy,
+  CleanupRecommendation,
+  CleanupRun,
+  CleanupRunDetail,
+} from "../contracts/suite/device-care";
+import type {
   IncidentResponseExecution,
   IncidentResponseExecutionSummary,
   RansomwareIncident,
@@ -435,8 +441,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     assistantCurrentSessionId: noText,
     assistantDetail: nothing,
     assistantControlRoom: nothing,
-    cleanupPolicy: nothing,
-    cleanupLatestRun: nothing,
+    cleanupPolicy: null as CleanupPolicy | null,
+    cleanupLatestRun: null as CleanupRunDetail | null,
     memoryCleanerSnapshot: nothing,
     memoryCleanerJob: nothing,
     appCachePolicy: nothing,
@@ -446,8 +452,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     batteryOptimizerExecutions: records(),
     assistantSessions: records(),
     assistantNotifications: records(),
-    cleanupRecommendations: records(),
-    cleanupRuns: records(),
+    cleanupRecommendations: [] as CleanupRecommendation[],
+    cleanupRuns: [] as CleanupRun[],
     appCacheExecutions: records(),
     cleanupPendingGb: 0,
     cleanupRecommendationSummary: emptyCleanupSummary(),

@@ -10,7 +10,7 @@ export type MemoryCleanerJob = Json;
 export type MemoryCleanerMode = "dry_run" | "execute";
 
 export interface BatterySnapshot {
-  /** The telemetry reply's `device_id`, `platform` and `collected_at`. */
+  /** The telemetry reply's `device_id`, `platform` and `collected_at`, as sent. */
   deviceId: unknown;
   platform: unknown;
   collectedAt: unknown;
@@ -32,27 +32,103 @@ export interface BatteryRunOptions {
   allowProcessSuspension: boolean;
 }
 
+/** The storage cleanup policy as the page reads it; null without a `policy` in the reply. */
+export type CleanupPolicy = {
+  enabled: boolean;
+  /** The reply's version as text. */
+  version: string;
+  maxCandidates: number;
+  minActionableBytes: number;
+  staleThresholdDays: { temp: number; log: number; cache: number; junk: number };
+  safeguards: {
+    protectedPathPrefixes: string[];
+    highRiskPathFragments: string[];
+    maxDeleteBytesPerRun: number;
+    /** Null: no cleanup asks before it runs. */
+    approvalThresholdBytes: number | null;
+  };
+};
+
+/** One file the agent offers to remove, with the labels the page derives in its metadata. */
+export type CleanupRecommendation = {
+  itemId: string;
+  path: string;
+  category: string;
+  sizeBytes: number;
+  lastAccessedAt: string | null;
+  sourceApp: string | null;
+  /**
+   * The agent's metadata with `source`, `reason`, `age_days` (null for an unreadable time),
+   * `duplicate_group`, `in_use`, `pinned`, `source_app` and `display_name` written over it.
+   */
+  metadata: Json;
+};
+
+export type CleanupRunSummary = {
+  totalCandidates: number;
+  actionableItems: number;
+  reviewItems: number;
+  skippedItems: number;
+  projectedReclaimedBytes: number;
+  reclaimedBytes: number;
+  failedItems: number;
+};
+
+export type CleanupRun = {
+  id: string;
+  deviceId: string;
+  triggerSource: string;
+  dryRun: boolean;
+  status: string;
+  requiresApproval: boolean;
+  summary: CleanupRunSummary;
+  startedAt: string | null;
+  completedAt: string | null;
+  createdAt: string | null;
+  updatedAt: string | null;
+};
+
+export type CleanupRunItem = {
+  id: string;
+  path: string;
+  category: string;
+  decision: string;
+  reason: string;
+  projectedReclaimedBytes: number;
+  executionStatus: string;
+  reclaimedBytes: number;
+  errorMessage: string;
+  lastAccessedAt: string | null;
+  sourceApp: string | null;
+};
+
+export type CleanupRunDetail = { run: CleanupRun; items: CleanupRunItem[] };
+
+export type CleanupCategoryBucket = { category: string; count: number; bytes: number };
+
 export interface CleanupSummary {
   totalCandidates: number;
   projectedReclaimedBytes: number;
-  categories: Json[];
+  /** Largest first. */
+  categories: CleanupCategoryBucket[];
   bytesIdentified: number;
 }
 
 export interface CleanupSnapshot {
   deviceId: string;
-  policy: Json | null;
-  recommendations: Json[];
+  policy: CleanupPolicy | null;
+  recommendations: CleanupRecommendation[];
   summary: CleanupSummary;
   /** Newest first. */
-  runs: Json[];
-  latestRun: Json | null;
+  runs: CleanupRun[];
+  latestRun: CleanupRunDetail | null;
 }
 
 export interface StorageCleanupOutcome extends ActivityOutcome {
   snapshot: CleanupSnapshot;
 }
 
+/** The agent's replies held whole: policy, inventory and plan replies, executions, finished job. */
 export interface AppCacheState {
   policy: Json | null;
   inventory: Json | null;

@@ -1,0 +1,292 @@
+// The whole installer road in the real window over a temporary home and the tool stand-ins,
+// against the simulated agent: a local payload staged, walked through the setup wizard, installed,
+// the installed program started and the installer gone, and the module choice read by the
+// installed program itself; and an installed 1.0.0 updated to 2.0.0 by Finish.
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { spawnSimulator } from "../agent-sim/control-client.mjs";
+import { makeBundle } from "./support/installer-payloads.mjs";
+import {
+  approveExtensions,
+  click,
+  extensionIds,
+  installedProcesses,
+  installerRunning,
+  launches,
+  waitForSection,
+  wizardShown,
+} from "./support/installer-window.mjs";
+import { pollUntil } from "./support/poll.mjs";
+import { launch, makeHome, waitForBoot } from "./support/program.mjs";
+import { screenshot } from "./support/screenshot.mjs";
+
+const preferencesKey = "warderlyn.desktop.preferences.v2";
+
+const bundleVersion = (bundle) =>
+  readFileSync(path.join(bundle, "Contents", "Info.plist"), "utf8").match(
+    /<key>CFBundleShortVersionString<\/key>\s*<string>([^<]*)/,
+  )?.[1];
+
+/** An installer over `home` with a local payload, talking to the simulator. */
+async function startInstaller(sim, home, payload) {
+  const app = await launch("installer", {
+    home,
+    env: {
+      WARDERLYN_INSTALLER_PAYLOAD_APP_PATH: payload,
+      WARDERLYN_INSTALLER_PAYLOAD_URL: "",
+      LOCAL_AGENT_URL: sim.agentUrl,
+      GATEWAY_URL: sim.gatewayUrl,
+    },
+  });
+  await waitForBoot(app.session);
+  return app;
+}
+
+const next = (session) => click(session, "#installer-next-btn");
+
+/** Presses a task's button by its text, in the section shown. */
+async function pressTask(session, taskTitle, label) {
+  const index = (await wizardShown(session)).tasks.findIndex((task) => task.title === taskTitle);
+  assert.ok(index >= 0, `task ${taskTitle}`);
+  const selector = `#installer-checklist .installer-task:nth-child(${index + 1}) .installer-task-controls > *`;
+  const controls = (await wizardShown(session)).tasks[index].controls;
+  await click(session, `${selector}:nth-child(${controls.indexOf(label) + 1})`);
+}
+
+/** Marks the two approvals an installed app never reports, then walks on to Finish. */
+async function completeApprovalsAndWalkToFinish(session) {
+  await waitForSection(session, "Performance");
+  await pressTask(session, "Review Full Disk Access", "Mark Complete");
+  await waitForSection(session, "Performance", (shown) => shown.tasks[0].controls.includes("Completed"));
+  await next(session);
+  await waitForSection(session, "Privacy");
+  await pressTask(session, "Review certificate trust", "Mark Complete");
+  await waitForSection(session, "Privacy", (shown) => shown.tasks[0].controls.includes("Completed"));
+  await next(session);
+  await waitForSection(session, "Identity");
+  await next(session);
+  return waitForSection(session, "Finish");
+}
+
+describe("installing a local payload through the setup wizard", () => {
+  let sim;
+  let home;
+  let work;
+  let app;
+  let installed;
+  let target;
+
+  before(async () => {
+    sim = await spawnSimulator();
+    await sim.control.signIn("setup@warderlyn.test");
+    work = mkdtempSync(path.join(tmpdir(), "warderlyn-setup-"));
+    home = makeHome();
+    target = path.join(home, "Applications", "Warderlyn.app");
+    approveExtensions(home, Object.values(extensionIds));
+    app = await startInstaller(sim, home, makeBundle(path.join(work, "Warderlyn.app"), { version: "1.2.0" }));
+  });
+
+  after(async () => {
+    await installed?.stop();
+    await app?.stop();
+    await sim?.stop();
+    rmSync(work, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  test("before installation the staged parts are queued and the two approvals wait for it", async () => {
+    const shown = await waitForSection(app.session, "Preparation", (wizard) =>
+      wizard.status.startsWith("Prepared macOS components were verified."),
+    );
+    assert.deepEqual(shown.tasks, [
+      { title: "Run environment checks", state: "done", controls: ["Run Checks", "Detected"] },
+    ]);
+    assert.equal(shown.progress, "4 / 5 setup sections done");
+    assert.deepEqual(shown.steps, ["Active", "Done", "Done", "Done", "Pending", "Pending"]);
+    await screenshot(app.session, "installer-wizard-preparation.png");
+
+    await next(app.session);
+    const security = await waitForSection(app.session, "Security");
+    assert.deepEqual(
+      security.tasks.map((task) => task.controls),
+      [["Queued"], ["Queued"]],
+    );
+    await next(app.session);
+    const performance = await waitForSection(app.session, "Performance");
+    assert.deepEqual(performance.tasks[0].controls, ["After Install"]);
+    await screenshot(app.session, "installer-wizard-before-install.png");
+  });
+
+  test("the module choice is made on Identity and summed up on Finish", async () => {
+    await next(app.session);
+    await waitForSection(app.session, "Privacy");
+    await next(app.session);
+    const identity = await waitForSection(app.session, "Identity");
+    assert.deepEqual(
+      identity.modules.find((module) => module.id === "vpn_core"),
+      {
+        id: "vpn_core",
+        checked: true,
+        disabled: true,
+      },
+    );
+    for (const id of ["threat_rampart", "performance_optimizer"]) {
+      await click(app.session, `[data-installer-module-id="${id}"]`);
+    }
+    await waitForSection(app.session, "Identity", (shown) =>
+      shown.modules.every(
+        (module) => module.checked === ["vpn_core", "privacy_guard", "identity_monitor"].includes(module.id),
+      ),
+    );
+    await screenshot(app.session, "installer-wizard-identity.png");
+    await next(app.session);
+    const finish = await waitForSection(app.session, "Finish");
+    assert.deepEqual(finish.summary.slice(0, 3), [
+      "Ready to install Warderlyn",
+      "3 modules selected: Secure Routing Core, Privacy Guard, Identity Monitor.",
+      "Finishing setup installs Warderlyn, verifies macOS approvals, and then opens the desktop app.",
+    ]);
+    assert.equal(finish.next.label, "Finish Setup");
+    await screenshot(app.session, "installer-wizard-finish.png");
+  });
+
+  test("Finish installs and starts the app, then sends the user back to the open approvals", async () => {
+    await next(app.session);
+    const back = await waitForSection(app.session, "Performance", (shown) => !shown.next.disabled, 60000);
+    assert.equal(back.status, "Review Full Disk Access in System Settings.");
+    assert.deepEqual(back.tasks[0].controls, ["Review Access", "Mark Complete"]);
+    assert.equal(bundleVersion(target), "1.2.0");
+    const started = await pollUntil(() => installedProcesses(target).length > 0 && installedProcesses(target), {
+      timeout: 20000,
+      message: "the installed program's process",
+    });
+    assert.equal(started.length, 1);
+    await screenshot(app.session, "installer-wizard-after-install.png");
+  });
+
+  test("a second Finish opens the app it already started, and the installer ends", async () => {
+    const finish = await completeApprovalsAndWalkToFinish(app.session);
+    assert.equal(finish.summary[0], "Ready to open Warderlyn");
+    await next(app.session);
+    await pollUntil(() => !installerRunning(home), { timeout: 60000, message: "the installer's end" });
+    // As on macOS, opening the running app again only brings it forward.
+    assert.equal(launches(home).length, 1);
+    assert.equal(installedProcesses(target).length, 1);
+  });
+
+  test("the installed program starts with the modules chosen in the wizard", async () => {
+    for (const pid of installedProcesses(target)) process.kill(pid, "SIGKILL");
+    await pollUntil(() => installedProcesses(target).length === 0, { timeout: 10000, message: "the program's end" });
+    installed = await launch(path.join(target, "Contents", "MacOS", "warderlyn"), {
+      home,
+      env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
+    });
+    await waitForBoot(installed.session);
+    const seen = await installed.session.execute((key) => {
+      const stored = JSON.parse(localStorage.getItem(key));
+      // Traffic lock and DNS protection follow the agent's status once it answers.
+      return {
+        modules: stored.businessModules,
+        filter: stored.netrampartMode,
+        relay: stored.secureCore,
+        reroute: document.getElementById("auto-reroute").checked,
+      };
+    }, preferencesKey);
+    assert.deepEqual(seen, {
+      modules: ["vpn_core", "privacy_guard", "identity_monitor"],
+      filter: "off",
+      relay: true,
+      reroute: false,
+    });
+    await screenshot(installed.session, "installer-installed-app.png");
+  });
+});
+
+describe("updating an installed 1.0.0 to 2.0.0", () => {
+  let sim;
+  let home;
+  let work;
+  let app;
+  let target;
+
+  before(async () => {
+    sim = await spawnSimulator();
+    await sim.control.signIn("update@warderlyn.test");
+    work = mkdtempSync(path.join(tmpdir(), "warderlyn-update-"));
+    home = makeHome();
+    target = makeBundle(path.join(home, "Applications", "Warderlyn.app"), { version: "1.0.0" });
+    // Everything approved but the tunnel extension.
+    approveExtensions(home, [extensionIds.filterData, extensionIds.filterControl]);
+    app = await startInstaller(sim, home, makeBundle(path.join(work, "Warderlyn.app"), { version: "2.0.0" }));
+  });
+
+  after(async () => {
+    await app?.stop();
+    await sim?.stop();
+    rmSync(work, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  test("an unapproved tunnel holds Next on Security until it is skipped", async () => {
+    await waitForSection(app.session, "Preparation", (shown) => shown.tasks[0]?.state === "done");
+    await next(app.session);
+    const security = await waitForSection(app.session, "Security");
+    assert.deepEqual(security.tasks[0].controls, ["Review Login Items", "Auto-check"]);
+    await next(app.session);
+    await waitForSection(
+      app.session,
+      "Security",
+      (shown) => shown.error === "Complete all tasks in this step or use Skip Step.",
+    );
+    await screenshot(app.session, "installer-wizard-security-blocked.png");
+    await click(app.session, "#installer-skip-btn");
+    const finish = await completeApprovalsAndWalkToFinish(app.session);
+    assert.deepEqual(finish.summary.slice(0, 1), ["Ready to install Warderlyn"]);
+    assert.equal(
+      finish.summary[2],
+      "Finishing setup installs the staged update, verifies macOS approvals, and then opens Warderlyn.",
+    );
+  });
+
+  test("Finish replaces the bundle, starts the update and returns to the tunnel approval", async () => {
+    await next(app.session);
+    const security = await waitForSection(app.session, "Security", (shown) => !shown.next.disabled, 60000);
+    assert.equal(security.status, "Approve the tunnel extension in System Settings.");
+    assert.equal(bundleVersion(target), "2.0.0");
+    assert.deepEqual(
+      launches(home).map((launch) => launch.arguments),
+      [["--check-updates"]],
+    );
+    await pollUntil(() => installedProcesses(target).length === 1, { timeout: 20000, message: "the updated program" });
+  });
+
+  test("once the tunnel is approved the task clears and Finish opens the app and quits", async () => {
+    approveExtensions(home, Object.values(extensionIds));
+    await pressTask(app.session, "Review login items and network extension", "Review Login Items");
+    const security = await waitForSection(
+      app.session,
+      "Security",
+      (shown) => shown.status === "No further macOS changes are required for this step.",
+    );
+    assert.deepEqual(security.tasks[0], {
+      title: "Review login items and network extension",
+      state: "done",
+      controls: ["Detected"],
+    });
+    // The approvals marked before the update stay marked.
+    for (const section of ["Performance", "Privacy", "Identity"]) {
+      await next(app.session);
+      await waitForSection(app.session, section);
+    }
+    await next(app.session);
+    const finish = await waitForSection(app.session, "Finish");
+    assert.equal(finish.summary[0], "Ready to open Warderlyn");
+    await next(app.session);
+    await pollUntil(() => !installerRunning(home), { timeout: 60000, message: "the installer's end" });
+    assert.equal(bundleVersion(target), "2.0.0");
+    assert.equal(launches(home).length, 1);
+  });
+});

@@ -1,0 +1,128 @@
+// The installer window as a user sees it: what its card and its setup wizard show, real pointer
+// clicks, the stand-ins' approvals, and the processes of the installer and the installed program.
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { pollUntil } from "./poll.mjs";
+
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+/** A real pointer click through the driver, on the first element the selector matches. */
+export async function click(session, selector) {
+  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
+  await session.command("POST", `/element/${found[elementKey]}/click`, {});
+}
+
+/** What the installer card shows. */
+export function cardShown(session) {
+  return session.execute(() => {
+    const $ = (id) => document.getElementById(id);
+    const button = (id) => ({ label: $(id).textContent, hidden: $(id).hidden, disabled: $(id).disabled });
+    return {
+      shown: !$("installer-app-shell").hidden,
+      kicker: $("installer-app-kicker").textContent,
+      title: $("installer-app-title").textContent,
+      body: $("installer-app-body").textContent,
+      meta: $("installer-app-meta").textContent,
+      steps: $("installer-app-steps").hidden
+        ? null
+        : [...$("installer-app-steps").children].map((item) => `${item.className}:${item.textContent}`),
+      progress: $("installer-app-progress-fill").style.getPropertyValue("--progress"),
+      primary: button("installer-app-primary-btn"),
+      secondary: button("installer-app-secondary-btn"),
+    };
+  });
+}
+
+/** What the setup wizard shows, its lines included (the status line is set but not displayed). */
+export function wizardShown(session) {
+  return session.execute(() => {
+    const $ = (id) => document.getElementById(id);
+    const text = (node) => node?.textContent.replace(/\s+/g, " ").trim() ?? null;
+    return {
+      shown: !$("auth-gate").hidden && !$("auth-stage-installer").hidden,
+      tag: $("installer-step-tag").textContent,
+      title: $("installer-step-title").textContent,
+      progress: $("installer-progress-label").textContent,
+      steps: [...document.querySelectorAll("#installer-step-list .installer-step-state")].map(text),
+      tasks: [...document.querySelectorAll("#installer-checklist .installer-task")].map((task) => ({
+        title: text(task.querySelector("strong")),
+        state: ["pending", "done", "skipped"].find((name) => task.classList.contains(name)),
+        controls: [...task.querySelectorAll(".installer-task-controls > *")].map(text),
+      })),
+      summary: [...document.querySelectorAll("#installer-checklist .installer-summary-card > *")].map(text),
+      modules: [...document.querySelectorAll("#installer-module-list input")].map((box) => ({
+        id: box.dataset.installerModuleId,
+        checked: box.checked,
+        disabled: box.disabled,
+      })),
+      status: $("auth-status").textContent,
+      error: $("auth-error").hidden ? null : $("auth-error").textContent,
+      next: { label: $("installer-next-btn").textContent, disabled: $("installer-next-btn").disabled },
+    };
+  });
+}
+
+/** Waits until the wizard shows the section titled `title` and `ready(shown)` holds. */
+export function waitForSection(session, title, ready = () => true, timeout = 30000) {
+  return pollUntil(
+    async () => {
+      const shown = await wizardShown(session);
+      return shown.shown && shown.title === title && ready(shown) && shown;
+    },
+    { timeout, interval: 150, message: `the wizard's ${title} section` },
+  );
+}
+
+/** Marks extension identifiers as registered, as an approval in System Settings would. */
+export function approveExtensions(home, ids) {
+  const folder = path.join(home, "Library", "Stand-ins");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, "plugins.json"), JSON.stringify(ids));
+}
+
+export const extensionIds = {
+  tunnel: "com.warderlyn.desktop.tunnel-extension",
+  filterData: "com.warderlyn.desktop.filter-data-provider",
+  filterControl: "com.warderlyn.desktop.filter-control-provider",
+};
+
+/** What `open` started under `home`: { program, arguments, pid }, in order. */
+export function launches(home) {
+  try {
+    return readFileSync(path.join(home, "Library", "Stand-ins", "launches.log"), "utf8")
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
+  } catch {
+    return [];
+  }
+}
+
+function processes(matches) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0");
+      const state = readFileSync(`/proc/${entry}/stat`, "latin1").split(") ")[1]?.[0];
+      if (state !== "Z" && matches(command, entry)) found.push(Number(entry));
+    } catch {}
+  }
+  return found;
+}
+
+/** Live processes whose program is the bundle's, by pid. */
+export function installedProcesses(bundle) {
+  const program = path.join(bundle, "Contents", "MacOS", "warderlyn");
+  return processes((command) => command[0] === program);
+}
+
+/** Whether an installer runs with `home` as its HOME. */
+export function installerRunning(home) {
+  return (
+    processes((command, pid) => {
+      if (path.basename(command[0]) !== "install-warderlyn") return false;
+      return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(`HOME=${home}`);
+    }).length > 0
+  );
+}

@@ -1,0 +1,31 @@
+// Markup pieces shared by the device-care pages; every text given is escaped here.
+import { escapeHtml } from "../helpers";
+
+/** A module card: its icon, title and sentence, its buttons (markup) and the row under them (markup). */
+export function featureCard(icon: string, title: string, text: string, buttons: string, row: string): string {
+  return `<article class="suite-card">
+    <div class="suite-feature-icon">${escapeHtml(icon)}</div>
+    <h3>${escapeHtml(title)}</h3>
+    <p>${escapeHtml(text)}</p>
+    <div class="suite-inline-actions">${buttons}</div>
+    ${row}
+  </article>`;
+}
+
+/** A card list whose head holds a title, a line under it and a figure at its right. */
+export function figureListCard(title: string, line: string, figure: string, body: string): string {
+  return `<article class="suite-card suite-card-list">
+    <div class="suite-inline-head">
+      <div><h3>${escapeHtml(title)}</h3><p class="suite-muted">${escapeHtml(line)}</p></div>
+      <strong>${escapeHtml(figure)}</strong>
+    </div>
+    ${body}
+  </article>`;
+}
+
+/** The end of a list row: one short text. */
+export const rowFigure = (text: string) => `<strong>${escapeHtml(text)}</strong>`;
+
+/** Rows of `items`, or the empty block when there are none. */
+export const rowsOr = <T>(items: readonly T[], row: (item: T) => string, empty: string) =>
+  items.length > 0 ? items.map(row).join("") : empty;
