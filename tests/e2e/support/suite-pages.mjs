@@ -4,12 +4,12 @@ import assert from "node:assert/strict";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-/** A real pointer click through the driver, on the first element the selector matches. */
-export async function click(session, selector) {
-  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  await session.command("POST", `/element/${found[elementKey]}/click`, {});
+/**
+ * A real pointer click through the driver, on the first element the selector matches; found again
+ * when a re-render replaced it between finding and clicking (seen on a loaded machine).
+ */
+export function click(session, selector) {
+  return session.click(selector);
 }
 
 /** Waits until the suite is open on the page whose heading is `title`. */
