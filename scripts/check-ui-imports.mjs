@@ -17,7 +17,9 @@ const srcDir = path.resolve(process.argv[2] ?? path.join(here, "../ui/src"));
 const dashboardDir = path.join(srcDir, "dashboard");
 
 /** State and pure helpers that several features read; they own no operation of the frame. */
-const sharedDashboardModules = new Set(["account.ts", "route-deck-state.ts"]);
+const sharedDashboardModules = new Set(["account.ts", "route-deck-state.ts", "map-stage-state.ts", "route-figures.ts"]);
+/** Folders of such modules: the world map's drawing code, loaded on demand by the map feature. */
+const sharedDashboardFolders = ["map/"];
 
 const allowedFolders = ["frame", "contracts", "assets"].map((folder) => path.join(srcDir, folder) + path.sep);
 const hooksFile = path.join(srcDir, "frame", "hooks.ts");
@@ -54,7 +56,11 @@ function resolveRelative(from, specifier) {
 
 const show = (file) => path.relative(srcDir, file);
 const isDashboard = (file) => file.startsWith(dashboardDir + path.sep);
-const isShared = (file) => isDashboard(file) && sharedDashboardModules.has(path.relative(dashboardDir, file));
+const isShared = (file) => {
+  if (!isDashboard(file)) return false;
+  const name = path.relative(dashboardDir, file).split(path.sep).join("/");
+  return sharedDashboardModules.has(name) || sharedDashboardFolders.some((folder) => name.startsWith(folder));
+};
 
 const problems = [];
 const edges = new Map();

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct NetworkLoop::Core {
 
   // The loop's thread only.
   std::unordered_map<Transfer*, std::unique_ptr<Transfer>> active;
+  // The sockets in the epoll set. libcurl may report a socket's removal after closing it, when
+  // its number may already belong to someone else: only a socket still listed here is touched.
+  std::unordered_set<curl_socket_t> watched;
   std::vector<CURL*> spare;
   bool dispatching = false;
   std::size_t started_this_turn = 0;
@@ -145,7 +149,7 @@ GSourceFuncs source_funcs = {source_prepare, source_check, source_dispatch,
 int on_socket(CURL*, curl_socket_t socket, int what, void* user, void* assigned) {
   auto* core = static_cast<NetworkLoop::Core*>(user);
   if (what == CURL_POLL_REMOVE) {
-    epoll_ctl(core->epoll_fd, EPOLL_CTL_DEL, socket, nullptr);
+    if (core->watched.erase(socket)) epoll_ctl(core->epoll_fd, EPOLL_CTL_DEL, socket, nullptr);
     curl_multi_assign(core->multi, socket, nullptr);
     return 0;
   }
@@ -158,8 +162,16 @@ int on_socket(CURL*, curl_socket_t socket, int what, void* user, void* assigned)
       return -1;
     }
   }
+  core->watched.insert(socket);
   curl_multi_assign(core->multi, socket, core);
   return 0;
+}
+
+// Every socket libcurl closes leaves the epoll set while its number is still ours.
+int on_close_socket(void* user, curl_socket_t socket) {
+  auto* core = static_cast<NetworkLoop::Core*>(user);
+  if (core->watched.erase(socket)) epoll_ctl(core->epoll_fd, EPOLL_CTL_DEL, socket, nullptr);
+  return close(socket);
 }
 
 int on_timer(CURLM*, long timeout_ms, void* user) {
@@ -317,6 +329,8 @@ void NetworkLoop::Core::start(std::unique_ptr<Transfer> transfer) {
 // Hands the hop just configured to libcurl, or settles the call when that fails.
 void NetworkLoop::Core::launch(Transfer* t) {
   if (auto problem = configure_hop(*t, options)) return settle(t, fail(*problem));
+  curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, on_close_socket);
+  curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, this);
   if (CURLMcode code = add_to_multi(multi, t->easy); code != CURLM_OK) {
     return settle(t, fail(curl_multi_strerror(code)));
   }

@@ -77,6 +77,11 @@ export class ControlClient {
     return this.call("DELETE", "/session");
   }
 
+  /** Lets the connected route degrade over the next status polls (`nodes`: the exits it falls back to). */
+  async degrade(nodes) {
+    return (await this.call("POST", "/degrade", nodes === undefined ? {} : { nodes })).degradation;
+  }
+
   async state() {
     return (await this.call("GET", "/state")).states;
   }

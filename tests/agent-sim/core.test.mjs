@@ -118,6 +118,32 @@ test("connect needs a session; then status, metrics and disconnect follow the ro
   );
 });
 
+test("a degrading route falls back to busier exits over the next status polls until it reconnects", async () => {
+  const nodes = async (count) => {
+    const seen = [];
+    for (let i = 0; i < count; i++) seen.push((await agent("GET", "/v1/local-agent/status")).json.node_id);
+    return seen;
+  };
+  await assert.rejects(sim.control.degrade(), /no connected route to degrade/);
+  await signIn();
+  await agent("POST", "/v1/local-agent/connect", { region: "eu-central" });
+  await sim.control.degrade();
+  assert.deepEqual(await nodes(4), ["gr-ath-01", "ng-los-01", "za-jnb-01", "za-jnb-01"]);
+  await agent("POST", "/v1/local-agent/connect", { region: "eu-central" });
+  assert.deepEqual(await nodes(2), ["edge-eu-central-01", "edge-eu-central-01"]);
+
+  await sim.control.degrade(["in-bom-01"]);
+  assert.deepEqual(await nodes(2), ["in-bom-01", "in-bom-01"]);
+  await agent("POST", "/v1/local-agent/disconnect");
+  assert.deepEqual(await nodes(1), [null]);
+  await assert.rejects(sim.control.degrade(), /no connected route/);
+  await agent("POST", "/v1/local-agent/connect", { region: "latam" });
+  for (const bad of [[], [""], "za-jnb-01", [7]])
+    await assert.rejects(sim.control.degrade(bad), /nodes must be a non-empty list of node ids/);
+  await sim.control.reset();
+  assert.equal((await sim.control.state()).core.degradation, null);
+});
+
 test("replies carry the members the program reads, in order", async () => {
   await sim.control.signIn("r@example.test");
   const cases = [

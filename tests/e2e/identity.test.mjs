@@ -73,7 +73,10 @@ describe("Identity in the window", () => {
       [["phone", "\u2022\u2022\u2022 \u2022\u2022 34", true]],
     );
     assert.equal(stored.darkWebAlerts[0].status, "resolved");
-    assert.equal(JSON.stringify(stored).includes("555"), false);
+    // The number itself, in any spelling (times and ids stored beside it may hold "555" by chance).
+    const storedText = JSON.stringify(stored);
+    for (const spelling of [phone, "555-0134", "4155550134", "5550134"])
+      assert.equal(storedText.includes(spelling), false, spelling);
   });
 
   test("hostile agent and stored texts stay text on both pages", async () => {

@@ -11,7 +11,7 @@ import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
-import { click, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
+import { click, closeRouteOverlay, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const suiteUser = "suite@warderlyn.test";
@@ -121,6 +121,7 @@ describe("Protection Center across a restart", () => {
       await signIn(first.session, suiteUser);
       await first.session.execute(() => (window.location.hash = "#/suite/home"));
       await waitForPage(first.session, "Warderlyn Active");
+      await closeRouteOverlay(first.session);
       await first.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
       await screenshot(first.session, "suite-home-basic.png");
 

@@ -16,6 +16,16 @@ export const REGION_EXITS = {
 };
 export const DEFAULT_REGION = "eu-central";
 
+// Exit nodes a degrading route of each group falls back to, busiest last (the page reads the
+// region from the first two letters of a node id).
+export const DEGRADING_EXITS = {
+  "eu-central": ["gr-ath-01", "ng-los-01", "za-jnb-01"],
+  "us-east": ["us-iad-02", "ca-yyz-01"],
+  "us-west": ["mx-mex-01"],
+  latam: ["cl-scl-01", "ar-eze-01", "ec-uio-01"],
+  "ap-south": ["kr-icn-01", "sg-sin-02", "in-bom-01"],
+};
+
 export const DEFAULT_ACCOUNT_EMAIL = "desktop.user@warderlyn.test";
 export const REJECTED_PASSWORD = "wrong-password";
 

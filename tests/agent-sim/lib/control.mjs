@@ -1,5 +1,5 @@
 // The control port: JSON over HTTP for tests. Never logged, never scripted, never hostile.
-import { armHandoff, establishSession, endSession } from "../routes/core.mjs";
+import { armHandoff, degradeRoute, establishSession, endSession } from "../routes/core.mjs";
 import { errorEnvelope } from "./envelope.mjs";
 import { validFinishAfterPolls } from "./jobs.mjs";
 import { ScenarioError } from "./scenarios.mjs";
@@ -76,6 +76,17 @@ export function controlRoutes(sim) {
     "DELETE /session": () => {
       endSession(sim.states.core);
       return { ok: true };
+    },
+    "POST /degrade": (body) => {
+      const { nodes } = body;
+      if (
+        nodes !== undefined &&
+        !(Array.isArray(nodes) && nodes.length > 0 && nodes.every((n) => typeof n === "string" && n))
+      )
+        throw new ControlError(400, "nodes must be a non-empty list of node ids");
+      const degradation = degradeRoute(sim.states.core, nodes);
+      if (!degradation) throw new ControlError(409, "no connected route to degrade");
+      return { degradation };
     },
     "GET /state": () => ({ states: sim.states }),
   };

@@ -56,3 +56,8 @@ export function rollbackVersion(record, baseVersion, targetVersion) {
   if (!target) throw notFound("version_not_found", `no version ${targetVersion} in the policy history`);
   return commitVersion(record, baseVersion, () => structuredClone(target.value));
 }
+
+// What a policy read answers: the version, when it was set, and the policy as kept.
+export function policyView(record) {
+  return { version: record.version, updated_at: record.updated_at, policy: record.value };
+}

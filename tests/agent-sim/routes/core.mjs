@@ -7,6 +7,7 @@ import { applyVersioned, createVersioned } from "../lib/versions.mjs";
 import {
   CONTROL_MATRICES,
   DEFAULT_ACCOUNT_EMAIL,
+  DEGRADING_EXITS,
   DEFAULT_REGION,
   EXPERTISE_LEVELS,
   REGION_EXITS,
@@ -41,6 +42,8 @@ export function createState() {
       route_mode: null,
       plan_tier: null,
     },
+    // A degrading route: each status poll moves it one exit further along `nodes`.
+    degradation: null,
     reconnectAttempts: 0,
     account: sampleAccount(),
     experience: sampleExperience(now),
@@ -92,6 +95,27 @@ function authenticate(state, email, password) {
 
 function disconnectRoute(state) {
   Object.assign(state.route, { connected: false, node_id: null, endpoint: null, region: null });
+  state.degradation = null;
+}
+
+/**
+ * Lets the connected route degrade: from the next status poll on, each poll reports the next
+ * exit of `nodes` (by default the busier exits of the route's group), then stays on the last.
+ * Connecting again gives a healthy route.
+ */
+export function degradeRoute(state, nodes) {
+  if (!state.route.connected) return null;
+  const path = nodes ?? DEGRADING_EXITS[state.route.region];
+  if (!path?.length) return null;
+  state.degradation = { nodes: [...path], step: 0 };
+  return state.degradation;
+}
+
+function advanceDegradation(state) {
+  const degradation = state.degradation;
+  if (!degradation || !state.route.connected) return;
+  state.route.node_id = degradation.nodes[Math.min(degradation.step, degradation.nodes.length - 1)];
+  degradation.step += 1;
 }
 
 function expertiseLevel(value, key) {
@@ -231,6 +255,7 @@ export function register(routes) {
     const endpoint = REGION_EXITS[region];
     if (!endpoint) throw badRequest(`unknown region ${region}; known: ${Object.keys(REGION_EXITS).join(", ")}`);
     if (state.route.connected) state.reconnectAttempts += 1;
+    state.degradation = null;
     Object.assign(state.route, {
       connected: true,
       node_id: `edge-${region}-01`,
@@ -251,7 +276,10 @@ export function register(routes) {
     return ok({ status: "disconnected" });
   });
 
-  agent.get("/v1/local-agent/status", (ctx) => ok(statusView(ctx.state)));
+  agent.get("/v1/local-agent/status", (ctx) => {
+    advanceDegradation(ctx.state);
+    return ok(statusView(ctx.state));
+  });
 
   agent.get("/v1/local-agent/account/summary", (ctx) => {
     const { state } = ctx;

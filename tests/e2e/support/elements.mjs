@@ -12,11 +12,17 @@ async function findElement(session, selector) {
 /**
  * A real pointer click on the first element the selector matches. A page that re-renders between
  * finding the element and clicking it leaves a stale element, which was not clicked: find it again.
+ * When something covers the element, `whenIntercepted` may clear it before the next try.
  */
-export async function clickElement(session, selector) {
+export async function clickElement(session, selector, { whenIntercepted } = {}) {
   await pollUntil(
     async () => {
-      await session.command("POST", `/element/${await findElement(session, selector)}/click`, {});
+      try {
+        await session.command("POST", `/element/${await findElement(session, selector)}/click`, {});
+      } catch (error) {
+        if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
+        throw error;
+      }
       return true;
     },
     { timeout: 10000, interval: 100, message: `a click on ${selector}` },

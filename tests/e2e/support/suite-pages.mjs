@@ -2,14 +2,27 @@
 // its status line, a reload with a given stored state, and the hostile-reply check of a page.
 import assert from "node:assert/strict";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
+import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 
 /**
- * A real pointer click through the driver, on the first element the selector matches; found again
- * when a re-render replaced it between finding and clicking (seen on a loaded machine).
+ * Waits for the connect the basic Home starts by itself (once per opening, 150 ms after it is drawn)
+ * and closes the outcome it leaves on the route overlay, which covers the suite until closed.
+ */
+export async function closeRouteOverlay(session) {
+  await session.waitFor(() => document.getElementById("modal-overlay").dataset.kind === "connected", {
+    message: "the route overlay of the Home's connect",
+  });
+  await session.execute(() => document.getElementById("modal-action").click());
+}
+
+/**
+ * A real pointer click through the driver, found again when a re-render left its element stale.
+ * When the Home's own connect has put the route overlay over the suite, the overlay is closed first,
+ * as a user would.
  */
 export function click(session, selector) {
-  return session.click(selector);
+  return clickElement(session, selector, { whenIntercepted: () => closeRouteOverlay(session) });
 }
 
 /** Waits until the suite is open on the page whose heading is `title`. */

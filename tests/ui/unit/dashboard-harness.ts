@@ -1,4 +1,5 @@
 // Fresh dashboard modules over the real page skeleton, with a scripted native bridge.
+import { vi } from "vitest";
 import { browserFixture } from "../../../ui/src/frame/fixtures";
 import { freshModules, installBridge, mountSkeleton, type Reply } from "./support/page";
 
@@ -50,6 +51,13 @@ export async function loadDashboard(replies: Record<string, Reply>, { preference
   const ledger = await import("../../../ui/src/dashboard/route-ledger");
   const deck = await import("../../../ui/src/dashboard/route-deck-state");
   await import("../../../ui/src/dashboard/route-keys");
+  const metrics = await import("../../../ui/src/dashboard/link-metrics");
+  const overlay = await import("../../../ui/src/dashboard/overlay");
+  const viewport = await import("../../../ui/src/dashboard/map-viewport");
+  const cards = await import("../../../ui/src/dashboard/hud-cards");
+  const layout = await import("../../../ui/src/dashboard/layout-modes");
+  const map = await import("../../../ui/src/dashboard/world-map");
+  const stage = await import("../../../ui/src/dashboard/map-stage-state");
   prefsModule.loadPreferences();
   const { findRegion } = await import("../../../ui/src/frame/regions");
   state.routeState.selectedRegion =
@@ -69,6 +77,13 @@ export async function loadDashboard(replies: Record<string, Reply>, { preference
     features,
     ledger,
     deck,
+    metrics,
+    overlay,
+    viewport,
+    cards,
+    layout,
+    map,
+    stage,
   };
 }
 
@@ -79,4 +94,14 @@ export const ledgerTitles = () =>
 
 export function press(key: string): KeyboardEvent {
   return new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+}
+
+/** Gives the window (and so the shell) and the map viewport a size (jsdom lays nothing out). */
+export function stubSizes(shell: [number, number], viewport: [number, number] = [1000, 600]) {
+  vi.stubGlobal("innerWidth", shell[0]);
+  vi.stubGlobal("innerHeight", shell[1]);
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    const [width, height] = this.id === "map-viewport" ? viewport : [0, 0];
+    return { x: 0, y: 0, left: 0, top: 0, width, height, right: width, bottom: height, toJSON: () => ({}) } as DOMRect;
+  });
 }

@@ -223,7 +223,8 @@ describe("status refresh", () => {
           last_error: "handshake retried",
         },
       },
-      { preferences: { lastCountry: "jp", routeMode: "performance" } },
+      // Japan with Traffic lock off is risky enough for a smart reroute, which would move it.
+      { preferences: { lastCountry: "jp", routeMode: "performance", autoReroute: false } },
     );
     await page.connection.refreshAgentStatus();
     expect(["top-status-label", "top-status-meta", "top-status-text"].map(text)).toEqual([

@@ -52,6 +52,8 @@ export interface FrameHooks {
   updateLinkMetrics(connected: boolean): void;
   startLinkMetricsTimer(): void;
   isCompactWidth(): boolean;
+  /** Whether the map is shown in the current layout (the callout and the gestures follow it). */
+  isMapShown(): boolean;
   showOverlay(kind: OverlayKind, title?: string, body?: string, action?: string, tag?: string): void;
   // World map and mesh
   buildMesh(): void;

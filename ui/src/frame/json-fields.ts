@@ -64,3 +64,9 @@ export function shapeRecord<S extends Record<string, FieldKind>>(
     [K in keyof S]: FieldValue<S[K]>;
   };
 }
+
+/** Exactly the named members of a record, in the order named (missing ones stay undefined). */
+export function pickMembers(source: unknown, keys: readonly string[]): Json {
+  const record = recordOf(source);
+  return Object.fromEntries(keys.map((key) => [key, record[key]]));
+}

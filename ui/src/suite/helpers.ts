@@ -101,6 +101,39 @@ export function formatByteSize(bytes: unknown): string {
   return `${new Intl.NumberFormat(undefined, { maximumFractionDigits: digits }).format(amount)} ${byteUnits[unit]}`;
 }
 
+/** A machine value in words: runs of "_" or "-" become one blank and every word starts upper-case. */
+export function wordLabel(value: unknown, empty = "Unknown"): string {
+  if (typeof value !== "string" || value === "") return empty;
+  return value
+    .replace(/[_-]+/g, " ")
+    .replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
+}
+
+/** A sorted copy, greatest text first (ISO times sort newest first); equal texts keep their order. */
+export function byTextDescending<T>(items: readonly T[], key: (item: T) => string): T[] {
+  return [...items].sort((left, right) => {
+    const a = key(left);
+    const b = key(right);
+    return a < b ? 1 : a > b ? -1 : 0;
+  });
+}
+
+/**
+ * The items of a typed list: split at line breaks and commas (or the separators given), trimmed,
+ * blanks dropped, and a later item dropped when it equals an earlier one whatever its case.
+ */
+export function uniqueEntries(text: string, separators: RegExp = /[\r\n,]+/): string[] {
+  const seen = new Set<string>();
+  const entries: string[] = [];
+  for (const piece of text.split(separators)) {
+    const entry = piece.trim();
+    if (entry === "" || seen.has(entry.toLowerCase())) continue;
+    seen.add(entry.toLowerCase());
+    entries.push(entry);
+  }
+  return entries;
+}
+
 /** A two-column table of labels and values, both escaped. */
 export function keyValueTableHtml(rows: readonly (readonly [string, string])[]): string {
   const cells = rows

@@ -3,6 +3,7 @@
 // a sentence for the user.
 import type { SuitePage } from "../contracts/suite";
 import { logActivity, renderSuite } from "./frame";
+import { isPlaceholderMessage } from "./helpers";
 import { suiteState, type ActivityTone, type SuiteState } from "./state";
 
 type KeyOf<V> = {
@@ -16,6 +17,11 @@ export interface ProtectionModule<Loaded> {
   page: SuitePage;
   /** Shown after a load that failed. */
   unavailable: string;
+  /**
+   * What a failed load does to the status line: "replace" it with `unavailable` (the default),
+   * only while it is still a placeholder ("placeholder"), or "keep" it as it is.
+   */
+  failedLoadLine?: "replace" | "placeholder" | "keep";
   /** Shown after a change that failed. */
   couldNotSave?: string;
   /** Puts a loaded state into the module's keys; `message`, when given, becomes its status line. */
@@ -47,7 +53,9 @@ export async function refreshModule<Loaded>(
     loaded = true;
   } catch {
     // A line that still says "synced" would hide that nothing could be loaded.
-    suiteState[module.messageKey] = module.unavailable;
+    const rule = module.failedLoadLine ?? "replace";
+    if (rule === "replace" || (rule === "placeholder" && isPlaceholderMessage(suiteState[module.messageKey])))
+      suiteState[module.messageKey] = module.unavailable;
   }
   setBusy(module, false);
   return loaded;

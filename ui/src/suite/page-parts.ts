@@ -64,3 +64,78 @@ export function pageHead(title: string, text: string, buttons: string): string {
     <div class="suite-inline-actions">${buttons}</div>
   </div>`;
 }
+
+export interface InputOptions {
+  type?: "text" | "number" | "email";
+  placeholder?: string;
+  min?: number;
+  max?: number;
+}
+
+/** A labelled one-line field of the page's forms. */
+export function inputField(id: string, label: string, value: string | number, options: InputOptions = {}): string {
+  const { type = "text", placeholder, min, max } = options;
+  const extra =
+    (placeholder !== undefined ? ` placeholder="${escapeHtml(placeholder)}"` : "") +
+    (min !== undefined ? ` min="${escapeHtml(min)}"` : "") +
+    (max !== undefined ? ` max="${escapeHtml(max)}"` : "");
+  return `<label class="suite-field" for="${escapeHtml(id)}">
+    <span>${escapeHtml(label)}</span>
+    <input id="${escapeHtml(id)}" type="${type}" value="${escapeHtml(value)}"${extra} />
+  </label>`;
+}
+
+export function textAreaField(id: string, label: string, value: string, rows: number, placeholder?: string): string {
+  const hint = placeholder !== undefined ? ` placeholder="${escapeHtml(placeholder)}"` : "";
+  return `<label class="suite-field" for="${escapeHtml(id)}">
+    <span>${escapeHtml(label)}</span>
+    <textarea id="${escapeHtml(id)}" rows="${rows}"${hint}>${escapeHtml(value)}</textarea>
+  </label>`;
+}
+
+/** A labelled select of [value, label] options with `selected` chosen. */
+export function selectField(
+  id: string,
+  label: string,
+  options: readonly (readonly [string, string])[],
+  selected: string,
+) {
+  const choices = options
+    .map(
+      ([value, text]) =>
+        `<option value="${escapeHtml(value)}"${value === selected ? " selected" : ""}>${escapeHtml(text)}</option>`,
+    )
+    .join("");
+  return `<label class="suite-field" for="${escapeHtml(id)}">
+    <span>${escapeHtml(label)}</span>
+    <select id="${escapeHtml(id)}">${choices}</select>
+  </label>`;
+}
+
+export function checkField(id: string, label: string, checked: boolean): string {
+  return `<label class="suite-field check" for="${escapeHtml(id)}">
+    <input id="${escapeHtml(id)}" type="checkbox"${checked ? " checked" : ""} />
+    <span>${escapeHtml(label)}</span>
+  </label>`;
+}
+
+/** A table of label and value rows. */
+export function detailTable(rows: readonly (readonly [string, string])[]): string {
+  const body = rows
+    .map(
+      ([label, value]) =>
+        `<div class="suite-table-row pairs"><span>${escapeHtml(label)}</span><strong>${escapeHtml(value)}</strong></div>`,
+    )
+    .join("");
+  return `<div class="suite-table">${body}</div>`;
+}
+
+/** The rows of the first `limit` items, or the empty card [illustration, title, text] without any. */
+export function rowsOrEmpty<T>(
+  items: readonly T[],
+  limit: number,
+  row: (item: T) => string,
+  empty: readonly [string, string, string],
+): string {
+  return items.length === 0 ? emptyCard(...empty) : items.slice(0, limit).map(row).join("");
+}

@@ -15,6 +15,15 @@ import type {
   RansomwareIncident,
   ThreatIncident,
 } from "../contracts/suite/incident-response";
+import type { SecureCalendarAssessment } from "../contracts/suite/calendar";
+import type { DlpIncident, DlpPolicyVersion } from "../contracts/suite/dlp";
+import type {
+  SecureFileEraserPolicy,
+  SecureFileEraserReport,
+  SecureFileEraserRun,
+  SecureFileEraserRunDetail,
+} from "../contracts/suite/eraser";
+import type { SafeWebDecision, SafeWebRule, TrustedDestination } from "../contracts/suite/safe-web";
 import type {
   RemediationQueueItem,
   VulnerabilityFinding,
@@ -372,9 +381,9 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     cloudBackupPolicy: nothing,
     dlpPolicy: nothing,
     dlpLatestEvaluation: nothing,
-    secureFileEraserPolicy: nothing,
-    secureFileEraserLatestRun: nothing,
-    secureFileEraserLatestReport: nothing,
+    secureFileEraserPolicy: null as SecureFileEraserPolicy | null,
+    secureFileEraserLatestRun: null as SecureFileEraserRunDetail | null,
+    secureFileEraserLatestReport: null as SecureFileEraserReport | null,
     safeWebPolicy: nothing,
     safeWebLastEvaluation: nothing,
     safeSmsPolicy: nothing,
@@ -390,14 +399,14 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     scamProtectionAssessments: records(),
     cloudBackupSnapshots: records(),
     cloudBackupJobs: records(),
-    dlpVersions: records(),
-    dlpIncidents: records(),
-    secureFileEraserRuns: records(),
-    safeWebExclusions: records(),
-    safeWebRules: records(),
-    safeWebDecisions: records(),
+    dlpVersions: [] as DlpPolicyVersion[],
+    dlpIncidents: [] as DlpIncident[],
+    secureFileEraserRuns: [] as SecureFileEraserRun[],
+    safeWebExclusions: [] as TrustedDestination[],
+    safeWebRules: [] as SafeWebRule[],
+    safeWebDecisions: [] as SafeWebDecision[],
     safeSmsEvents: records(),
-    secureCalendarAssessments: records(),
+    secureCalendarAssessments: [] as SecureCalendarAssessment[],
     privateBrowserMessage: "Private Browser is available for managed risky browsing on this Mac.",
     breachMessage: "Ready to refresh identity exposure findings for this account.",
     passwordVaultMessage: "Ready to refresh vault items and recent changes.",

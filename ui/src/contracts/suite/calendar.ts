@@ -1,9 +1,38 @@
 // The secure calendar.
 import type { AgentReply, Json, RefreshOperation } from "./shared";
 
+/** One link of an invitation as the agent scored it; texts default to "". */
+export type SecureCalendarLinkAssessment = {
+  domain: string;
+  url: string;
+  verdict: string;
+  action: string;
+  risk_score: number;
+  categories: string[];
+};
+
+/** One screened invitation; texts default to "", numbers to 0. */
+export type SecureCalendarAssessment = {
+  created_at: string;
+  provider: string;
+  organizer_domain: string;
+  verdict: string;
+  recommended_action: string;
+  severity: string;
+  risk_score: number;
+  /** "" when no incident was opened. */
+  incident_id: string;
+  link_count: number;
+  attendee_count: number;
+  data_leak_findings: Json[];
+  reasons: string[];
+  link_assessments: SecureCalendarLinkAssessment[];
+};
+
 export interface SecureCalendarState {
+  /** The policy reply (`version`, `policy`), or null when the agent sent none. */
   policy: Json | null;
-  assessments: Json[];
+  assessments: SecureCalendarAssessment[];
 }
 
 export interface SecureCalendarEvaluateRequest {

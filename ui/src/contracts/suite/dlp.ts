@@ -1,10 +1,37 @@
 // Data loss prevention.
 import type { AgentReply, Json, RefreshOperation } from "./shared";
 
+/** One published version of the policy; texts default to "", numbers to 0. */
+export type DlpPolicyVersion = {
+  version: number;
+  is_current: boolean;
+  mode: string;
+  allowlist_count: number;
+  restricted_action_count: number;
+  policy_hash: string;
+  updated_at: string;
+};
+
+/** A risky transfer the agent held or flagged; texts default to "". */
+export type DlpIncident = {
+  id: string;
+  title: string;
+  detail: string;
+  decision: string;
+  severity: string;
+  /** "open", "acknowledged" or "resolved". */
+  status: string;
+  destination_type: string;
+  destination_value: string;
+  updated_at: string;
+};
+
 export interface DlpState {
+  /** The policy reply (`version`, `updated_at`, `policy`), or null when the agent sent none. */
   policy: Json | null;
-  versions: Json[];
-  incidents: Json[];
+  /** As the agent listed them. */
+  versions: DlpPolicyVersion[];
+  incidents: DlpIncident[];
 }
 
 /** Only these keys are sent. */

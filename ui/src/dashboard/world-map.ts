@@ -1,0 +1,284 @@
+// The world map: one pin per region, the callout of the selected one, the SVG path of a live
+// route, and the canvas with the outlines and the mesh. The drawing code loads as its own chunk;
+// the frame loop runs only while the map can be seen.
+import { requireElement } from "../frame/elements";
+import { hooks, provide } from "../frame/hooks";
+import { desktopPreferences as prefs } from "../frame/preferences";
+import { hopCount, regionsByName, routeModeLabel, type Region } from "../frame/regions";
+import { frameState, isConnected, routeState } from "../frame/state";
+import { clampNumber as clamp } from "../frame/text";
+import { stageState } from "./map-stage-state";
+import { fitMapBox, projectMapPoint as project, type MapView } from "./map/projection";
+
+type Engine = typeof import("./map/engine");
+type Scene = InstanceType<Engine["MapScene"]>;
+
+let engine: Engine | null = null;
+let scene: Scene | null = null;
+let engineLoad: Promise<Engine> | null = null;
+
+function loadEngine(): Promise<Engine> {
+  engineLoad ??= import("./map/engine").then((loaded) => {
+    engine = loaded;
+    scene = new loaded.MapScene(regionsByName);
+    return loaded;
+  });
+  return engineLoad;
+}
+
+/** Runs `work` on the scene now when the drawing code is there, else once it has loaded. */
+function withScene(work: (scene: Scene, engine: Engine) => void): void {
+  if (scene && engine) return work(scene, engine);
+  loadEngine().then(
+    () => work(scene!, engine!),
+    () => {},
+  );
+}
+
+const canvasView: MapView & { dpr: number } = { width: 0, height: 0, dpr: 1, box: null };
+
+/** Map percent space to viewport percent. */
+export function projectMapPoint(x: number, y: number): { x: number; y: number } {
+  return project(canvasView, x, y);
+}
+
+function routeCodes(current: Engine): string[] {
+  return current.meshRouteCodes(routeState.selectedRegion, prefs.routeMode, prefs.secureCore);
+}
+
+export function buildMesh(): void {
+  withScene((current, loaded) => current.rebuildMesh(routeCodes(loaded)));
+}
+
+function highlightMeshRoute(): void {
+  withScene((current, loaded) => current.highlightRoute(routeCodes(loaded)));
+}
+
+export function clearStaticPins(): void {
+  requireElement("static-pin-layer").replaceChildren();
+}
+
+function place(element: HTMLElement, point: { x: number; y: number }): void {
+  element.style.left = `${point.x}%`;
+  element.style.top = `${point.y}%`;
+}
+
+function regionPin(region: Region, connected: boolean): HTMLButtonElement {
+  const selected = region.code === routeState.selectedRegion.code;
+  const pin = document.createElement("button");
+  pin.type = "button";
+  pin.className = "country-pin";
+  pin.classList.toggle("active", selected);
+  pin.classList.toggle("connected", selected && connected);
+  pin.setAttribute("aria-label", region.name);
+  const point = projectMapPoint(region.x, region.y);
+  place(pin, point);
+  const tooltip = requireElement("map-tooltip");
+  pin.addEventListener("mouseenter", () => {
+    tooltip.textContent = `${region.name} | route ready`;
+    place(tooltip, point);
+    tooltip.hidden = false;
+  });
+  pin.addEventListener("mouseleave", () => {
+    tooltip.hidden = true;
+  });
+  pin.addEventListener("click", () => hooks.selectRegion?.(region.code));
+  return pin;
+}
+
+export function renderMapPins(): void {
+  const connected = isConnected();
+  requireElement("pin-layer").replaceChildren(...regionsByName.map((region) => regionPin(region, connected)));
+  renderMapCallout();
+}
+
+export function renderMapCallout(): void {
+  const callout = requireElement("map-callout");
+  if (hooks.isMapShown?.() === false) {
+    callout.hidden = true;
+    return;
+  }
+  const region = routeState.selectedRegion;
+  const connected = isConnected();
+  const point = projectMapPoint(region.x, region.y);
+  place(callout, { x: clamp(point.x + 2.8, 8, 94), y: clamp(point.y - 6.8, 8, 90) });
+  requireElement("callout-name").textContent = region.name;
+  requireElement("callout-badge").textContent = `${routeModeLabel(prefs.routeMode)}${connected ? " live" : ""}`;
+  requireElement("callout-meta").textContent =
+    `${prefs.secureCore ? "Protected relay" : "Direct route"} • ${region.load}% load • ` +
+    (connected ? `${hopCount(true)} hops` : "idle");
+  callout.classList.toggle("connected", connected);
+  callout.hidden = false;
+}
+
+const restingRoute = "50,6 50,50";
+
+/** The route's points in viewport percent: the fixed entry, the relay hops, the exit. */
+export function routePathPoints(region: Region): { x: number; y: number }[] {
+  const points = [{ x: 50, y: 6 }];
+  if (prefs.secureCore || prefs.routeMode === "stealth") {
+    const entry = region.x < 42 ? [41.8, 31.6] : region.x > 68 ? [63.8, 33.5] : [50.5, 28.9];
+    points.push(projectMapPoint(entry[0]!, entry[1]!));
+  }
+  if (prefs.secureCore) {
+    const x = region.x > 50 ? clamp(region.x - 7.3, 14, 86) : clamp(region.x + 7.3, 14, 86);
+    points.push(projectMapPoint(x, clamp(region.y - 6.5, 12, 82)));
+  }
+  points.push(projectMapPoint(region.x, region.y));
+  return points;
+}
+
+function setCircle(id: string, point: { x: number; y: number }, visible?: boolean): void {
+  const circle = requireElement(id);
+  circle.setAttribute("cx", point.x.toFixed(2));
+  circle.setAttribute("cy", point.y.toFixed(2));
+  if (visible !== undefined) circle.classList.toggle("visible", visible);
+}
+
+export function renderRoutePath(): void {
+  highlightMeshRoute();
+  const overlay = requireElement("path-overlay");
+  const lines = [requireElement("path-route-bg"), requireElement("path-route")];
+  if (!isConnected()) {
+    overlay.classList.remove("active", "multi-hop");
+    for (const line of lines) line.setAttribute("points", restingRoute);
+    for (const id of ["path-waypoint-a", "path-waypoint-b"]) requireElement(id).classList.remove("visible");
+    setCircle("path-pulse", { x: 50, y: 50 });
+    return;
+  }
+  const points = routePathPoints(routeState.selectedRegion);
+  const text = points.map((point) => `${point.x.toFixed(2)},${point.y.toFixed(2)}`).join(" ");
+  for (const line of lines) line.setAttribute("points", text);
+  if (points[1]) setCircle("path-waypoint-a", points[1], true);
+  else requireElement("path-waypoint-a").classList.remove("visible");
+  if (points.length > 3) setCircle("path-waypoint-b", points[2]!, true);
+  else requireElement("path-waypoint-b").classList.remove("visible");
+  setCircle("path-pulse", points[points.length - 1]!);
+  overlay.classList.toggle("multi-hop", points.length > 2);
+  overlay.classList.add("active");
+}
+
+function meshCanvas(): HTMLCanvasElement {
+  return requireElement<HTMLCanvasElement>("mesh-network-canvas");
+}
+
+export function resizeMeshCanvas(): void {
+  const rect = requireElement("map-viewport").getBoundingClientRect();
+  const width = Math.max(1, Math.round(rect.width));
+  const height = Math.max(1, Math.round(rect.height));
+  const dpr = window.devicePixelRatio || 1;
+  const canvas = meshCanvas();
+  const backingWidth = Math.round(width * dpr);
+  const backingHeight = Math.round(height * dpr);
+  if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
+    canvas.width = backingWidth;
+    canvas.height = backingHeight;
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+  }
+  const box = fitMapBox(width, height, scene?.outlineAspect() ?? 2, frameState.widgetMode && !prefs.mapFocus);
+  const previous = canvasView.box;
+  Object.assign(canvasView, { width, height, dpr, box });
+  const moved =
+    !previous ||
+    previous.left !== box.left ||
+    previous.top !== box.top ||
+    previous.width !== box.width ||
+    previous.height !== box.height;
+  // Pins and the route follow the box at once rather than at the next status refresh.
+  if (moved) {
+    renderMapPins();
+    renderRoutePath();
+  }
+}
+
+let context2d: CanvasRenderingContext2D | null | undefined;
+
+export function drawMap(dt: number): void {
+  if (!scene) return;
+  if (context2d === undefined) context2d = meshCanvas().getContext("2d", { willReadFrequently: true });
+  if (!context2d) return;
+  scene.draw(
+    context2d,
+    {
+      ...canvasView,
+      connected: isConnected(),
+      routing: routeState.routingInProgress,
+      selectedCode: routeState.selectedRegion.code,
+      tick: stageState.metricsTick,
+    },
+    dt,
+  );
+}
+
+export async function loadWorldMap(): Promise<void> {
+  try {
+    const loaded = await loadEngine();
+    const outlines = await loaded.loadShippedOutlines();
+    if (!outlines || !scene) return;
+    scene.installOutlines(outlines);
+    scene.rebuildMesh(routeCodes(loaded));
+    renderMapPins();
+    resizeMeshCanvas();
+    drawMap(0);
+    renderMapCallout();
+  } catch {
+    // The built-in outlines stay; the map has nothing to report.
+  }
+}
+
+// The frame loop. It runs while the map can be seen and stops when the window, the stage or the
+// map is hidden or covered by the sign-in gate; a change of any of these starts it again.
+
+/** Seconds since the previous frame, clamped so that a pause never makes the particles jump. */
+export function frameStep(now: number, previous: number | null): number {
+  return previous === null ? 0.016 : clamp((now - previous) / 1000, 0.001, 0.05);
+}
+
+const loop = { started: false, handle: null as number | null, previous: null as number | null };
+
+export function isMapVisible(): boolean {
+  const stage = requireElement("map-stage");
+  return (
+    !document.hidden &&
+    !stage.hidden &&
+    !stage.classList.contains("map-hidden") &&
+    !requireElement("legacy-layout").hidden &&
+    requireElement("auth-gate").hidden === true
+  );
+}
+
+function frame(now: number): void {
+  loop.handle = null;
+  if (!isMapVisible()) return;
+  resizeMeshCanvas();
+  const dt = frameStep(now, loop.previous);
+  loop.previous = now;
+  drawMap(dt);
+  loop.handle = requestAnimationFrame(frame);
+}
+
+function resumeAnimation(): void {
+  if (loop.started && loop.handle === null && isMapVisible()) loop.handle = requestAnimationFrame(frame);
+}
+
+export function startMeshAnimation(): void {
+  if (loop.started) return;
+  loop.started = true;
+  const watch = new MutationObserver(resumeAnimation);
+  for (const id of ["map-stage", "legacy-layout", "auth-gate"])
+    watch.observe(requireElement(id), { attributes: true, attributeFilter: ["class", "hidden"] });
+  document.addEventListener("visibilitychange", resumeAnimation);
+  resumeAnimation();
+}
+
+provide({
+  buildMesh,
+  loadWorldMap,
+  clearStaticPins,
+  renderMapPins,
+  renderMapCallout,
+  renderRoutePath,
+  resizeMeshCanvas,
+  startMeshAnimation,
+});
