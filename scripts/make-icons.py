@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the Warderlyn icons: a shield with a keyhole.
+"""Draws the Warderlyn icons: a shield with a keyhole (Install Warderlyn: with a download arrow).
 
 iconTemplate.png is the menu-bar template (1024 x 1024, black with varying transparency); the
-coloured set serves packaging only. Run by hand when the artwork changes; the outputs are committed.
+coloured set serves packaging, and hicolor/ holds both programs' icons at the sizes Linux desktops
+ask for, named after the programs' identifiers (scripts/install-desktop-entries.sh installs them).
+Run by hand when the artwork changes; the outputs are committed.
 """
 import math
 import struct
@@ -38,7 +40,19 @@ def keyhole(x, y):
     return abs(cx) <= 0.035 + 0.03 * max(0.0, (y - 0.44) / 0.22) and 0.44 <= y <= 0.68
 
 
-def render(size, colour):
+def download_arrow(x, y):
+    cx = x - 0.5
+    shaft = abs(cx) <= 0.045 and 0.26 <= y <= 0.52
+    head = 0.46 <= y <= 0.64 and abs(cx) <= 0.15 * (0.64 - y) / 0.18
+    tray = abs(cx) <= 0.15 and 0.69 <= y <= 0.735
+    return shaft or head or tray
+
+
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
+PROGRAMS = {"com.warderlyn.desktop": keyhole, "com.warderlyn.installer": download_arrow}
+
+
+def render(size, colour, cut_out=keyhole):
     samples = 4 if size <= 256 else 2
     rows = []
     for py in range(size):
@@ -52,7 +66,7 @@ def render(size, colour):
                     y = (py + (sy + 0.5) / samples) / size
                     if shield_coverage(x, y):
                         cover += 1
-                        if keyhole(x, y):
+                        if cut_out(x, y):
                             hole += 1
             n = samples * samples
             alpha = (cover - hole) / n
@@ -100,6 +114,12 @@ def main():
     (ICONS / "icon.icns").write_bytes(icns([(b"ic07", sizes[128]), (b"ic08", sizes[256]),
                                             (b"ic09", sizes[512]), (b"ic10", sizes[1024])]))
     (ICONS / "icon.ico").write_bytes(ico([(32, sizes[32]), (128, sizes[128]), (256, sizes[256])]))
+    for identifier, cut_out in PROGRAMS.items():
+        for size in HICOLOR_SIZES:
+            folder = ICONS / "hicolor" / f"{size}x{size}" / "apps"
+            folder.mkdir(parents=True, exist_ok=True)
+            image = sizes[size] if cut_out is keyhole and size in sizes else render(size, True, cut_out)
+            (folder / f"{identifier}.png").write_bytes(image)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the native include levels, native units, the interface's units and browser-mode
-# pages, the simulated agent's own tests, the real programs end to end under Xvfb, and the
+# pages, the set-up scripts, the simulated agent's own tests, the real programs end to end under Xvfb, and the
 # sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,9 @@ section "interface type check and unit tests"
 (cd ui && npx tsc --noEmit)
 node scripts/check-ui-imports.mjs
 if [ -d tests/ui/unit ]; then (cd ui && npx vitest run); fi
+
+section "set-up scripts"
+node --test tests/scripts/
 
 section "simulated agent"
 node --test tests/agent-sim/

@@ -1,32 +1,22 @@
 #include "installer/app_bundle.h"
 
-#include <plist/plist.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "common/utf8.h"
 #include "installer/install_paths.h"
 #include "platform/files.h"
+#include "platform/property_list.h"
 
 namespace warderlyn::installer {
 namespace {
 
-struct PlistFree {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistOwner = std::unique_ptr<void, PlistFree>;
-
 std::optional<std::string> nonblank_text(plist_t dictionary, const char* key) {
-  plist_t item = plist_dict_get_item(dictionary, key);
-  if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(item, &value);
+  auto value = platform::property_list_text(plist_dict_get_item(dictionary, key));
   if (!value) return std::nullopt;
-  std::string text(trim_blanks(value));
-  std::free(value);
+  std::string text(trim_blanks(*value));
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -50,10 +40,9 @@ Result<void> is_valid_app_bundle(const std::string& path) {
 
 std::optional<std::string> read_bundle_version(const std::string& bundle) {
   auto data = platform::read_file(join_path(bundle, "Contents/Info.plist"));
-  if (!data || data->empty() || data->size() > UINT32_MAX) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &root);
-  PlistOwner owner(root);
+  if (!data) return std::nullopt;
+  platform::PropertyList list = platform::parse_property_list(*data);
+  plist_t root = list.get();
   if (!root || plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
   if (auto short_version = nonblank_text(root, "CFBundleShortVersionString")) return short_version;
   return nonblank_text(root, "CFBundleVersion");

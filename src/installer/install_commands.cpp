@@ -14,7 +14,10 @@
 #include "installer/payload_sources.h"
 #include "installer/running_app.h"
 #include "installer/staged_payload.h"
+#include "platform/desktop_entry.h"
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/home_folder.h"
 
 namespace warderlyn::installer {
 
@@ -138,6 +141,11 @@ int remove_user_data() {
     auto outcome = remove_app_path(path, Escalation::Never);
     if (outcome && *outcome) ++removed;
   }
+  // The launch agent's counterpart that the desktop session reads, or it would still start the
+  // removed program at login.
+  const std::string autostart = platform::desktop_entry::autostart_path(
+      platform::user_config_folder(*home), "com.warderlyn.desktop");
+  if (entry_exists(autostart) && platform::remove_file(autostart)) ++removed;
   return removed;
 }
 

@@ -34,4 +34,13 @@ std::optional<std::string> library_path(const std::string& relative) {
   return library_path(*home, relative);
 }
 
+std::string user_config_folder(const std::string& home) {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+    return config;
+  }
+  std::string path = home;
+  if (!path.ends_with('/')) path += '/';
+  return path + ".config";
+}
+
 }  // namespace warderlyn::platform

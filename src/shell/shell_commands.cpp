@@ -41,10 +41,12 @@ Result<void> set_tray_tooltip(framework::AppHandle& app, const std::string& tool
   return app.tray().set_tooltip(tooltip);
 }
 
-// Start at login as the settings view sees it: whether the launch agent exists.
-Result<bool> autostart_status() { return autostart::macos_enabled(autostart::this_host()); }
+// Start at login as the settings view sees it: whether the launch agent exists (the autostart
+// entry is brought in step with it on the way).
+Result<bool> autostart_status() { return autostart::status(autostart::this_host()); }
 
-// Writes or removes the launch agent; answers whether it exists afterwards.
+// Writes or removes the autostart entry and the launch agent; answers whether the agent exists
+// afterwards.
 Result<bool> set_autostart(bool enabled) {
   return autostart::set_enabled(autostart::this_host(), enabled);
 }

@@ -273,15 +273,25 @@ describe("start at login and links", () => {
       args,
     );
 
-  test("set_autostart writes and removes the launch agent for this program", limit, async () => {
-    const agent = path.join(app.home, "Library/LaunchAgents/com.warderlyn.desktop.plist");
-    assert.deepEqual(await invoke("autostart_status", {}), { value: false });
-    assert.deepEqual(await invoke("set_autostart", { enabled: true }), { value: true });
-    assert.match(readFileSync(agent, "utf8"), new RegExp(`\n    <string>${realpathSync(programs.desktop)}</string>\n`));
-    assert.deepEqual(await invoke("autostart_status", {}), { value: true });
-    assert.deepEqual(await invoke("set_autostart", { enabled: false }), { value: false });
-    assert.equal(existsSync(agent), false);
-  });
+  test(
+    "set_autostart writes and removes the launch agent and the autostart entry for this program",
+    limit,
+    async () => {
+      const agent = path.join(app.home, "Library/LaunchAgents/com.warderlyn.desktop.plist");
+      const entry = path.join(app.home, ".config/autostart/com.warderlyn.desktop.desktop");
+      assert.deepEqual(await invoke("autostart_status", {}), { value: false });
+      assert.deepEqual(await invoke("set_autostart", { enabled: true }), { value: true });
+      assert.match(
+        readFileSync(agent, "utf8"),
+        new RegExp(`\n    <string>${realpathSync(programs.desktop)}</string>\n`),
+      );
+      assert.match(readFileSync(entry, "utf8"), new RegExp(`\nExec=${realpathSync(programs.desktop)}\n`));
+      assert.deepEqual(await invoke("autostart_status", {}), { value: true });
+      assert.deepEqual(await invoke("set_autostart", { enabled: false }), { value: false });
+      assert.equal(existsSync(agent), false);
+      assert.equal(existsSync(entry), false);
+    },
+  );
 
   test("open_external_url hands web and mail addresses to the default handler, and nothing else", limit, async () => {
     const web = "https://example.test/a b?c=1&d=$(touch pwned)";

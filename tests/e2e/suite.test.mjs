@@ -7,6 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { HOSTILE_MARKUP } from "../agent-sim/lib/hostile.mjs";
 import { hostileFindings, hostileSuiteState } from "./support/hostile-suite-state.mjs";
+import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -212,9 +213,18 @@ describe("Protection Center with a hostile agent", () => {
         { message: address },
         address,
       );
-      const found = await app.session.execute(hostileFindings);
+      // A page that shows agent data draws it once its refresh answers, which a loaded machine
+      // may put after the page itself.
+      const found = showsData
+        ? await pollUntil(
+            async () => {
+              const findings = await app.session.execute(hostileFindings);
+              return findings.marked && findings;
+            },
+            { timeout: 15000, message: `${title} shows the hostile texts as text` },
+          )
+        : await app.session.execute(hostileFindings);
       assert.deepEqual(found.bad, [], title);
-      if (showsData) assert.equal(found.marked, true, `${title} shows the hostile texts as text`);
     }
     assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
   });

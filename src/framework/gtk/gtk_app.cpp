@@ -177,6 +177,9 @@ Result<void> run_application(const BuildContext& context, ManagedState state, Ap
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open display");
   g_set_prgname(std::string(context.identifier).c_str());
   g_set_application_name(std::string(context.product_name).c_str());
+  // The icon theme's image of the identifier (scripts/install-desktop-entries.sh installs it at
+  // every size), so the window list shows it at the size and scale it draws at.
+  gtk_window_set_default_icon_name(std::string(context.identifier).c_str());
 
   const char* automation_flag = std::getenv("WARDERLYN_AUTOMATION");
   bool automation = automation_flag && std::string_view(automation_flag) == "1";

@@ -43,6 +43,10 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   const childEnv = { ...process.env, HOME: home, WARDERLYN_AUTOMATION: "1" };
   delete childEnv.LOCAL_AGENT_URL;
   delete childEnv.GATEWAY_URL;
+  // The per-user folders follow the test's home unless a test names its own, so no run writes
+  // into the folders of whoever runs the tests (start at login's autostart entry, for one).
+  delete childEnv.XDG_CONFIG_HOME;
+  delete childEnv.XDG_DATA_HOME;
   // Unset, the installer would download its payload from the service at start; a test names
   // its own source.
   childEnv.WARDERLYN_INSTALLER_PAYLOAD_URL = "";

@@ -114,3 +114,30 @@ export class TrayMenu {
     this.#call("Event", String(item.id), "clicked", '<"">', "0");
   }
 }
+
+/**
+ * The icon the indicator of `menu`'s program offers a tray host: the folder and name it gives
+ * (org.kde.StatusNotifierItem's IconThemePath and IconName), as a host reads them.
+ */
+export function trayIconOffered(menu, identifier = "com.warderlyn.desktop") {
+  const item = `/org/ayatana/NotificationItem/${identifier.replace(/[^A-Za-z0-9]/g, "_")}`;
+  const property = (name) => {
+    const reply = gdbus(
+      "call",
+      "--session",
+      "--timeout",
+      "10",
+      "--dest",
+      menu.busName,
+      "--object-path",
+      item,
+      "--method",
+      "org.freedesktop.DBus.Properties.Get",
+      "org.kde.StatusNotifierItem",
+      name,
+    );
+    const match = /<'((?:[^'\\]|\\.)*)'>/.exec(reply);
+    return match ? unquote(match[1]) : null;
+  };
+  return { folder: property("IconThemePath"), name: property("IconName") };
+}

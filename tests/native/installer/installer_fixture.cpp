@@ -52,6 +52,7 @@ InstallerTest::InstallerTest() {
   tree.folder("home");
   tree.folder("state");
   set("HOME", tree.path("home"));
+  set("XDG_CONFIG_HOME", std::nullopt);  // the configuration folder is the home's own
   set("WARDERLYN_TOOLS_DIR", WARDERLYN_TEST_TOOLS_DIR);
   set("WARDERLYN_TOOLS_STATE_DIR", tree.path("state"));
   set("WARDERLYN_INSTALLER_TARGET_APP_PATH", std::nullopt);

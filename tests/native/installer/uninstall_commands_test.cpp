@@ -101,6 +101,32 @@ TEST_F(Uninstall, ALinkAmongTheUserDataIsRemovedItselfNotWhatItPointsTo) {
   EXPECT_TRUE(fs::exists(path("elsewhere/keep.plist")));
 }
 
+TEST_F(Uninstall, TheAutostartEntryGoesWithTheLaunchAgent) {
+  const std::string entry = "autostart/com.warderlyn.desktop.desktop";
+  const std::string cleaned =
+      "Warderlyn was removed from Applications. Additional user data and launch artifacts were "
+      "also cleaned.";
+  struct Case {
+    std::string name;
+    std::optional<std::string> config;  // XDG_CONFIG_HOME relative to the test folder
+    std::string folder;                 // where the entry is, relative to the test folder
+  };
+  for (const Case& c : std::vector<Case>{{"home's own", std::nullopt, "home/.config"},
+                                         {"XDG_CONFIG_HOME", "config", "config"}}) {
+    make_bundle("home/Applications/Warderlyn.app");
+    tree.file("elsewhere/keep.desktop", "x");
+    tree.file("home/.config/autostart/other.desktop", "x");
+    tree.folder(c.folder + "/autostart");
+    tree.link(c.folder + "/" + entry, path("elsewhere/keep.desktop"));
+    set("XDG_CONFIG_HOME", c.config ? std::optional(path(*c.config)) : std::nullopt);
+
+    EXPECT_EQ(value_of("installer_uninstall_app")["detail"], cleaned) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path(c.folder + "/" + entry)))) << c.name;
+    EXPECT_TRUE(fs::exists(path("elsewhere/keep.desktop"))) << c.name;
+    EXPECT_TRUE(fs::exists(path("home/.config/autostart/other.desktop"))) << c.name;
+  }
+}
+
 TEST_F(Uninstall, ARefusedAdministratorPromptFailsWithTheTarget) {
   make_bundle("home/Applications/Warderlyn.app", {.marker = "old"});
   const std::string pinned = target() + "/Contents/Resources/marker";

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh home folder for one test: HOME points at it while the object lives, then HOME is put
-// back and the folder removed.
+// A fresh home folder for one test: HOME points at it (and XDG_CONFIG_HOME is unset, so the
+// configuration folder is its ".config") while the object lives, then both are put back and the
+// folder removed.
 
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ class TempHome {
  private:
   TempTree tree_;
   std::optional<std::string> previous_home_;
+  std::optional<std::string> previous_config_;
 };
 
 }  // namespace warderlyn::testing
