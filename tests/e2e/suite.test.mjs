@@ -207,6 +207,23 @@ describe("Protection Center with a hostile agent", () => {
       HOSTILE_MARKUP,
     );
     for (const [address, title, , showsData] of generalPages) {
+      // The page's refreshes may replace a stored text with the agent's own soon after it opens,
+      // so what the page showed since then counts, as well as what it shows; Home names the
+      // agent's scam surface in title words, which changes the marked text's case and blanks.
+      await app.session.execute((markup) => {
+        const host = document.getElementById("suite-page-host");
+        const titled = markup
+          .replace(/[_-]+/g, " ")
+          .replace(/(^|\s)(\S)/g, (_, space, letter) => space + letter.toUpperCase());
+        const note = () => {
+          if (host.textContent.includes(markup) || host.textContent.includes(titled)) window.__hostileShown = true;
+        };
+        window.__hostileShownObserver?.disconnect();
+        window.__hostileShown = false;
+        window.__hostileShownNow = note;
+        window.__hostileShownObserver = new MutationObserver(note);
+        window.__hostileShownObserver.observe(host, { childList: true, subtree: true, characterData: true });
+      }, HOSTILE_MARKUP);
       await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}`), address);
       await app.session.waitFor(
         (wanted) => !document.getElementById("suite-stage").hidden && location.hash === `#/suite/${wanted}`,
@@ -219,7 +236,11 @@ describe("Protection Center with a hostile agent", () => {
         ? await pollUntil(
             async () => {
               const findings = await app.session.execute(hostileFindings);
-              return findings.marked && findings;
+              const shown = await app.session.execute(() => {
+                window.__hostileShownNow();
+                return window.__hostileShown;
+              });
+              return (findings.marked || shown) && findings;
             },
             { timeout: 15000, message: `${title} shows the hostile texts as text` },
           )
