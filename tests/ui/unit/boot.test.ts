@@ -300,10 +300,12 @@ describe("suite hand-off", () => {
     const { buildSuiteApi } = await import("../../../ui/src/frame/suite-api");
     const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
     const api = buildSuiteApi();
+    // The refresh timers of an earlier boot in this file may still query the gateway meanwhile.
+    const caseCalls = () => bridge.calls.filter((call) => call.cmd === "agent_device_diagnostics_support_case_create");
     await expect(
       api.onSendDiagnostics!({ summary: "s", details: [], page: "diagnostics", reference: "  " }),
     ).rejects.toThrow("Run diagnostics before opening a support case.");
-    expect(bridge.calls).toEqual([]);
+    expect(caseCalls()).toEqual([]);
     desktopPreferences.email = "";
     const sent = await api.onSendDiagnostics!({
       summary: "Slow",
@@ -312,7 +314,7 @@ describe("suite hand-off", () => {
       reference: " run-7 ",
     });
     expect(sent).toEqual({ status: "sent", reference: "WRD-2026-0042" });
-    expect(bridge.calls).toEqual([
+    expect(caseCalls()).toEqual([
       {
         cmd: "agent_device_diagnostics_support_case_create",
         args: {
