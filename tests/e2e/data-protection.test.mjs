@@ -7,16 +7,9 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, 
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import {
-  clickAndWaitForText,
-  clickElement,
-  openSuitePage,
-  scrollSuiteTo,
-  typeInto,
-  waitForText,
-} from "./support/elements.mjs";
-import { hostileFindings } from "./support/hostile-suite-state.mjs";
+import { clickAndWaitForText, clickElement, scrollSuiteTo, typeInto, waitForText } from "./support/elements.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { expectPagesShowHostileRepliesAsText, openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
@@ -269,24 +262,11 @@ describe("data protection pages in the window", () => {
   });
 
   test("agent texts on the data protection pages are shown, never run", async () => {
-    await sim.control.hostile(true);
-    try {
-      for (const [page, title] of [
-        ["security/secure-file-eraser", "Secure File Eraser"],
-        ["security/data-loss-prevention", "Data Loss Prevention"],
-        ["security/safe-web", "Safe Web"],
-        ["security/secure-calendar", "Secure Calendar"],
-      ]) {
-        await openSuitePage(app.session, page, title);
-        await app.session.waitFor(
-          () => document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
-          { timeout: 15000, message: `${title} loaded from the hostile agent` },
-        );
-        assert.deepEqual(await app.session.execute(hostileFindings), { bad: [], marked: true }, title);
-      }
-      assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
-    } finally {
-      await sim.control.hostile(false);
-    }
+    await expectPagesShowHostileRepliesAsText(app.session, sim.control, [
+      ["security/secure-file-eraser", "Secure File Eraser"],
+      ["security/data-loss-prevention", "Data Loss Prevention"],
+      ["security/safe-web", "Safe Web"],
+      ["security/secure-calendar", "Secure Calendar"],
+    ]);
   });
 });

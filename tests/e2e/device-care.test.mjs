@@ -7,15 +7,14 @@ import {
   answerConfirm,
   clickAndWaitForText,
   clickElement,
-  openSuitePage,
   recordShownTexts,
   scrollSuiteTo,
   sentBodies,
   waitForShownText,
   waitForText,
 } from "./support/elements.mjs";
-import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { expectPagesShowHostileRepliesAsText, openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
@@ -149,23 +148,10 @@ describe("device care in the window", () => {
   });
 
   test("agent texts on the device-care pages are shown, never run", async () => {
-    await sim.control.hostile(true);
-    try {
-      for (const [path, title] of [
-        ["performance/file-cleanup", "File Cleanup"],
-        ["performance/memory-cleaner", "Memory Cleaner"],
-        ["performance/battery-optimizer", "Battery Optimizer"],
-      ]) {
-        await openSuitePage(app.session, path, title);
-        await app.session.waitFor(
-          () => document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
-          { timeout: 15000, message: `${title} loaded from the hostile agent` },
-        );
-        assert.deepEqual(await app.session.execute(hostileFindings), { bad: [], marked: true }, title);
-      }
-      assert.equal(await app.session.execute(() => window.__warderlynHostile ?? null), null);
-    } finally {
-      await sim.control.hostile(false);
-    }
+    await expectPagesShowHostileRepliesAsText(app.session, sim.control, [
+      ["performance/file-cleanup", "File Cleanup"],
+      ["performance/memory-cleaner", "Memory Cleaner"],
+      ["performance/battery-optimizer", "Battery Optimizer"],
+    ]);
   });
 });

@@ -3,8 +3,9 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
-import { clickAndWaitForText, openSuitePage, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
+import { clickAndWaitForText, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 

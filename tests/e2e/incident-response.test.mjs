@@ -7,7 +7,6 @@ import {
   answerPrompt,
   clickAndWaitForText,
   clickElement,
-  openSuitePage,
   recordShownTexts,
   scrollSuiteTo,
   sentBodies,
@@ -18,6 +17,7 @@ import {
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 

@@ -4,16 +4,10 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
-import {
-  clickAndWaitForText,
-  clickElement,
-  openSuitePage,
-  scrollSuiteTo,
-  sentBodies,
-  waitForText,
-} from "./support/elements.mjs";
+import { clickAndWaitForText, clickElement, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 

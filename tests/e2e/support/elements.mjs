@@ -69,18 +69,6 @@ export async function answerConfirm(session, accept) {
   return message;
 }
 
-/** Opens a suite page by its address and waits until its title shows. */
-export async function openSuitePage(session, path, title) {
-  await session.execute((hash) => (window.location.hash = `#/suite/${hash}`), path);
-  await session.waitFor(
-    (wanted) =>
-      !document.getElementById("suite-stage").hidden &&
-      document.querySelector("#suite-page-host h2")?.textContent === wanted,
-    { timeout: 10000, message: `page ${title}` },
-    title,
-  );
-}
-
 /**
  * Records, from now on, every text the element `selector` matches shows, so that a text shown only
  * for a moment (the page's periodic refresh writes its own status line soon after) is still seen.

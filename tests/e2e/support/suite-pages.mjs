@@ -106,6 +106,27 @@ export async function expectHostileRepliesShownAsText(session, control, refreshS
 }
 
 /**
+ * Turns the simulator's hostile mode on and opens each `[address, title]` page in turn: each must
+ * show the marked texts as text once its agent data is drawn, and nothing of them may run.
+ */
+export async function expectPagesShowHostileRepliesAsText(session, control, pages) {
+  await control.hostile(true);
+  try {
+    for (const [address, title] of pages) {
+      await openSuitePage(session, address, title);
+      await session.waitFor(
+        () => document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
+        { timeout: 15000, message: `${title} loaded from the hostile agent` },
+      );
+      assert.deepEqual(await session.execute(hostileFindings), { bad: [], marked: true }, title);
+    }
+    assert.equal(await session.execute(() => window.__warderlynHostile ?? null), null);
+  } finally {
+    await control.hostile(false);
+  }
+}
+
+/**
  * Stores `state` as the suite state and reloads the page. The running page keeps rendering (and
  * storing its own state) until the new document replaces it, so its later writes of that key are
  * dropped first.
