@@ -20,6 +20,6 @@ tail -n 2 build-fuzz/fuzz.log
 printf '\n==== transport and worker pool under ThreadSanitizer ====\n'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
   -DWARDERLYN_SANITIZE=thread >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target native_tests >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build-tsan/native_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:TransferLoop*:WorkerPool*}"
+  build-tsan/concurrency_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:TransferLoop*:WorkerPool*}"
