@@ -27,6 +27,7 @@
 #include "installer/install_commands.h"
 #include "installer/native_setup_commands.h"
 #include "installer/payload_commands.h"
+#include "installer/setup_profile_commands.h"
 #include "installer/setup_window_commands.h"
 #include "protection/network_protection_commands.h"
 #include "protection/threat_protection_commands.h"
@@ -61,7 +62,8 @@ const std::vector<CommandArea>& areas() {
        {protection::network_protection_commands(), protection::threat_protection_commands()}},
       {"installer",
        {installer::payload_commands(), installer::install_commands(),
-        installer::setup_window_commands(), installer::native_setup_commands()}},
+        installer::setup_window_commands(), installer::native_setup_commands(),
+        installer::setup_profile_commands()}},
   };
   return registered;
 }

@@ -3,7 +3,7 @@
 // the installed program started and the installer gone, and the module choice read by the
 // installed program itself; and an installed 1.0.0 updated to 2.0.0 by Finish.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -201,6 +201,9 @@ describe("installing a local payload through the setup wizard", () => {
       relay: true,
       reroute: false,
     });
+    // Taken by this start, so the user's later changes stand at the next one.
+    const profile = path.join(home, "Library", "Application Support", "com.warderlyn.desktop", "setup-profile.json");
+    assert.equal(existsSync(profile), false);
     await screenshot(installed.session, "installer-installed-app.png");
   });
 });

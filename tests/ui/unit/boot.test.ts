@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { freshModules, mountSkeleton, settle } from "./support/page";
+import { freshModules, installBridge, mountSkeleton, settle } from "./support/page";
 
 const $ = (id: string) => document.getElementById(id)!;
 const storageKey = "warderlyn.desktop.preferences.v2";
@@ -56,6 +56,68 @@ describe("start-up without any feature", () => {
     expect([$("auth-gate").hidden, $("auth-status").textContent]).toEqual([true, "Session active."]);
     expect([$("map-stage").hidden, $("ops-stage").hidden]).toEqual([true, false]);
     expect(($("auth-password") as HTMLInputElement).type).toBe("password");
+  });
+});
+
+describe("the installer's setup profile at start", () => {
+  const stored = {
+    shellLayoutVersion: 2,
+    authGatePassed: true,
+    authMethod: "credentials",
+    email: "ops@warderlyn.test",
+    region: "ch",
+    businessModules: ["vpn_core"],
+    // Both unlike their defaults, so a member dropped as invalid shows.
+    autoReroute: false,
+    secureCore: true,
+  };
+
+  async function bootWith(profile: unknown) {
+    window.localStorage.setItem(storageKey, JSON.stringify(stored));
+    const bridge = installBridge({ take_setup_profile: profile });
+    const { bootApp } = await import("../../../ui/src/frame/boot");
+    await bootApp();
+    const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
+    return { bridge, prefs: desktopPreferences, saved: JSON.parse(window.localStorage.getItem(storageKey)!) };
+  }
+
+  test("its members replace the stored ones, are stored, and reach the controls", async () => {
+    const { bridge, prefs, saved } = await bootWith({
+      businessModules: ["privacy_guard", "identity_monitor"],
+      autoReroute: true,
+      secureCore: false,
+      // Not a member the wizard sets: left as stored.
+      authMethod: "locked",
+    });
+    expect(bridge.names()[0]).toBe("take_setup_profile");
+    for (const seen of [prefs, saved]) {
+      expect(seen).toMatchObject({
+        businessModules: ["privacy_guard", "identity_monitor", "vpn_core"],
+        autoReroute: true,
+        secureCore: false,
+        authMethod: "credentials",
+        region: "ch",
+      });
+    }
+    expect(($("auto-reroute") as HTMLInputElement).checked).toBe(true);
+  });
+
+  test.each([
+    ["no profile", null],
+    ["a list", ["privacy_guard"]],
+    ["members of the wrong kind", { autoReroute: "no", secureCore: 1 }],
+  ])("%s changes nothing", async (_name, profile) => {
+    const { prefs } = await bootWith(profile);
+    expect(prefs).toMatchObject({ businessModules: ["vpn_core"], autoReroute: false, secureCore: true });
+  });
+
+  test("a start whose bridge has no such command starts as before", async () => {
+    window.localStorage.setItem(storageKey, JSON.stringify(stored));
+    installBridge({});
+    const { bootApp } = await import("../../../ui/src/frame/boot");
+    await bootApp();
+    const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
+    expect(desktopPreferences).toMatchObject({ businessModules: ["vpn_core"], region: "ch" });
   });
 });
 

@@ -358,9 +358,22 @@ describe("Finish", () => {
       "installer_apply_and_launch",
       "installer_bootstrap_native_components",
       "installer_query_native_setup_status",
+      "installer_save_setup_profile",
       "installer_launch_target_app",
       "installer_query_native_setup_status",
     ]);
+    // A running app would write back what its storage read before the choice: the choice also
+    // goes to the file the app takes at its next start.
+    expect(installer.calls("installer_save_setup_profile")[0]?.args).toEqual({
+      profile: {
+        businessModules: ["vpn_core", "threat_rampart", "privacy_guard", "identity_monitor", "performance_optimizer"],
+        enableDns: true,
+        netrampartMode: "malware",
+        enableKillswitch: true,
+        autoReroute: true,
+        secureCore: true,
+      },
+    });
     expect(installer.calls("installer_apply_and_launch")[0]?.args).toEqual({
       request: { mode: "install", launch: false },
     });

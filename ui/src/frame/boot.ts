@@ -13,6 +13,7 @@ import {
   loadPreferences,
 } from "./preferences";
 import { findRegion, routeModeLabel } from "./regions";
+import { adoptSetupProfile } from "./setup-profile";
 import {
   applyAutostartSetting,
   loadAppConfig,
@@ -180,6 +181,7 @@ export async function bootApp(): Promise<void> {
   const suite = await import("../suite/index");
 
   loadPreferences();
+  await adoptSetupProfile();
   applyPreferencesToView();
   hooks.initHudCardStacking?.();
   hooks.applyHudCardOffsets?.();

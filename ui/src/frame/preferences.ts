@@ -195,6 +195,21 @@ export function loadPreferences(): void {
   }
 }
 
+/**
+ * Takes over `members` of `stored`, checked as a load checks them; every other member, and one of
+ * the wrong kind, stays as it is.
+ */
+export function adoptStoredMembers(
+  stored: Record<string, unknown>,
+  members: readonly (keyof DesktopPreferences)[],
+): void {
+  const merged: Record<string, unknown> = { ...desktopPreferences };
+  for (const key of members) {
+    if (Object.prototype.hasOwnProperty.call(stored, key) && sameKind(key, stored[key])) merged[key] = stored[key];
+  }
+  desktopPreferences = adopt(merged).preferences;
+}
+
 export function savePreferences(): void {
   window.localStorage.setItem(preferencesStorageKey, JSON.stringify(desktopPreferences));
 }

@@ -3,6 +3,7 @@
 import type { InstallerApplyResponse } from "../contracts/installer";
 import { invokeCommand } from "../frame/command-client";
 import { showToast } from "../frame/notice";
+import { handOffSetupProfile } from "../frame/setup-profile";
 import { isInstallerBuild } from "../frame/preferences";
 import { delay, errorText } from "../frame/text";
 import { setAuthError, setAuthGateVisible, setAuthStatus } from "../frame/views";
@@ -21,6 +22,15 @@ async function verifyInstallation(): Promise<void> {
     const status = installerSession.nativeSetupStatus;
     if (!isInstalled(status) || environmentReady(status)) return;
     if (round < 3) await delay(700);
+  }
+}
+
+async function applyAndHandOffModuleSelection(): Promise<void> {
+  applyModuleSelection();
+  try {
+    await handOffSetupProfile();
+  } catch {
+    showToast("The module choice could not be saved for Warderlyn's next start.", "error");
   }
 }
 
@@ -45,7 +55,7 @@ async function finishInstallerSetup(): Promise<void> {
     if (isInstalled(installerSession.nativeSetupStatus) || installStepPending(wizardPage())) {
       // The app reads its preferences once, at its start: the choice must be there before it
       // starts, since starting it again later only brings the running one forward.
-      applyModuleSelection();
+      await applyAndHandOffModuleSelection();
       try {
         await invokeCommand("installer_launch_target_app", { checkForUpdates: update });
       } catch (error) {
@@ -70,7 +80,7 @@ async function finishInstallerSetup(): Promise<void> {
     }
 
     setAuthStatus("Applying desktop profile...");
-    applyModuleSelection();
+    await applyAndHandOffModuleSelection();
     showToast(completeNotice, "info");
     setAuthStatus("Setup complete. Opening Warderlyn...");
     await launchInstalledAppAndQuit(update);
