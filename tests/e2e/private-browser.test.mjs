@@ -54,6 +54,16 @@ function waitForFacts(session, wanted) {
   );
 }
 
+/** Waits until the modal shows `text` now (not earlier: that record is used up by the waits above). */
+function waitForModalText(session, text) {
+  return session.waitFor(
+    (selector, wanted) => document.querySelector(selector)?.textContent.includes(wanted) === true,
+    { message: `the modal showing ${text}` },
+    modal,
+    text,
+  );
+}
+
 const privateBrowserCard = (session) =>
   session.execute(() => {
     const card = [...document.querySelectorAll("#suite-page-host .suite-three-col .suite-card")][2];
@@ -88,7 +98,7 @@ describe("Private Browser, Privacy, AntiTrack and Browser Extensions in the wind
     await press(session, "private-browser-start");
     await waitForPageText(session, "Private Browser session started.");
     await waitForFacts(session, ["ready", "Active (Balanced)", "webkit", "1", "3"]);
-    await waitForPageText(session, "pixel.adnet-tracker.example");
+    await waitForModalText(session, "pixel.adnet-tracker.example");
     await screenshot(session, "suite-private-browser.png");
     await press(session, "private-browser-cycle-mode");
     await waitForPageText(session, "Private Browser mode set to Hardened.");
@@ -105,7 +115,7 @@ describe("Private Browser, Privacy, AntiTrack and Browser Extensions in the wind
     const changes = (await sim.control.log())
       .filter((entry) => entry.method !== "GET" && entry.path.startsWith(browserPath))
       .map((entry) => [`${entry.method} ${entry.path.slice(browserPath.length)}`, JSON.parse(entry.body.utf8)]);
-    const { sessions } = (await sim.control.state()).states["private-browser"];
+    const { sessions } = (await sim.control.state())["private-browser"];
     const started = sessions.find((entry) => entry.device_id === deviceId);
     assert.deepEqual(
       changes.map(([request]) => request),
