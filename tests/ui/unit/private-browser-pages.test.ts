@@ -51,7 +51,7 @@ const modal = (overrides: Partial<SuiteState>) =>
 const facts = (root: ParentNode) => texts(root, ".suite-card-list .suite-list-row.compact strong");
 
 /** Each modal button's label and whether it can be pressed. */
-const buttons = (root: ParentNode) =>
+const buttons = (root: ParentNode): Record<string, [string | null, boolean]> =>
   Object.fromEntries(
     [...root.querySelectorAll<HTMLButtonElement>(".suite-modal-actions button")].map((button) => [
       button.dataset.suiteAction,
