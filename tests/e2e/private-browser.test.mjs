@@ -64,11 +64,18 @@ function waitForModalText(session, text) {
   );
 }
 
-const privateBrowserCard = (session) =>
-  session.execute(() => {
-    const card = [...document.querySelectorAll("#suite-page-host .suite-three-col .suite-card")][2];
-    return [card.querySelector("p").textContent, card.querySelector(".suite-muted-row").textContent];
-  });
+/** Waits until the Privacy hub's Private Browser card reads [its sentence, its state row]. */
+function waitForPrivateBrowserCard(session, wanted) {
+  return session.waitFor(
+    (expected) => {
+      const card = document.querySelectorAll("#suite-page-host .suite-three-col .suite-card")[2];
+      const shown = [card?.querySelector("p")?.textContent, card?.querySelector(".suite-muted-row")?.textContent];
+      return JSON.stringify(shown) === expected;
+    },
+    { timeout: 15000, message: `the Private Browser card reading ${wanted.join(", ")}` },
+    JSON.stringify(wanted),
+  );
+}
 
 const storedSuite = (session) =>
   session.execute(() => JSON.parse(window.localStorage.getItem("warderlyn.desktop.suite.v3")));
@@ -85,7 +92,7 @@ describe("Private Browser, Privacy, AntiTrack and Browser Extensions in the wind
     await waitForPageText(session, "Supported browsers: webkit, chromium, gecko");
     // The other Mac's ready installation, active session and blocked event are not this Mac's.
     await waitForFacts(session, ["Not prepared", "Idle", "webkit", "0", "0"]);
-    assert.deepEqual(await privateBrowserCard(session), [
+    await waitForPrivateBrowserCard(session, [
       "Prepare a managed browser session before opening risky sites.",
       "Not prepared",
     ]);
@@ -148,7 +155,7 @@ describe("Private Browser, Privacy, AntiTrack and Browser Extensions in the wind
       { message: "the modal closed" },
       modal,
     );
-    assert.deepEqual(await privateBrowserCard(session), ["Prepared with Strict tracker blocking.", "State ready"]);
+    await waitForPrivateBrowserCard(session, ["Prepared with Strict tracker blocking.", "State ready"]);
     await screenshot(session, "suite-privacy.png");
   });
 
