@@ -31,6 +31,17 @@ export function postureCard(title: string, text: string, row: string): string {
   </article>`;
 }
 
+/** A module card: its icon, title and sentence, its buttons (markup) and the row under them (markup). */
+export function featureCard(icon: string, title: string, text: string, buttons: string, row: string): string {
+  return `<article class="suite-card">
+    <div class="suite-feature-icon">${escapeHtml(icon)}</div>
+    <h3>${escapeHtml(title)}</h3>
+    <p>${escapeHtml(text)}</p>
+    <div class="suite-inline-actions">${buttons}</div>
+    ${row}
+  </article>`;
+}
+
 /** A card with a heading, a note beside it and its rows. */
 export function listCard(title: string, note: string, body: string): string {
   return `<article class="suite-card suite-card-list">

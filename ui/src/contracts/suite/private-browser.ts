@@ -27,6 +27,12 @@ export interface PrivateBrowserSuiteMembers {
 export interface PrivateBrowserOperations {
   /** The modal's markup; empty while it is closed. */
   privateBrowserModalHtml(state: PageState): string;
+  /** The installation of this device, else the first listed, else null. */
+  currentPrivateBrowserInstallation(state: PageState): Json | null;
+  /** The first active session of this device, else the first active one, else null. */
+  activePrivateBrowserSession(state: PageState): Json | null;
+  /** "Balanced", "Hardened", "Lockdown", or "Unknown" for any other value. */
+  privateBrowserModeLabel(mode: unknown): string;
 }
 
 export interface PrivateBrowserRefreshes {

@@ -1,16 +1,7 @@
 // Markup pieces shared by the device-care pages; every text given is escaped here.
 import { escapeHtml } from "../helpers";
 
-/** A module card: its icon, title and sentence, its buttons (markup) and the row under them (markup). */
-export function featureCard(icon: string, title: string, text: string, buttons: string, row: string): string {
-  return `<article class="suite-card">
-    <div class="suite-feature-icon">${escapeHtml(icon)}</div>
-    <h3>${escapeHtml(title)}</h3>
-    <p>${escapeHtml(text)}</p>
-    <div class="suite-inline-actions">${buttons}</div>
-    ${row}
-  </article>`;
-}
+export { featureCard } from "../page-parts";
 
 /** A card list whose head holds a title, a line under it and a figure at its right. */
 export function figureListCard(title: string, line: string, figure: string, body: string): string {

@@ -1,5 +1,5 @@
 // The frame's own pages: Home, the Security hub and History, Settings, Help Center, Community,
-// the single-toggle workflow pages and the feedback modal.
+// the single-toggle workflow pages (AntiTrack among them) and the feedback modal.
 import { renderSuite } from "../frame";
 import { provideSuiteOperations, registerActions, registerPages } from "../registry";
 import { suiteState } from "../state";
@@ -8,6 +8,7 @@ import { securityHistoryPageHtml, securityHubPageHtml } from "./security";
 import { settingsPageHtml } from "./settings";
 import { communityPageHtml, feedbackModalHtml, helpCenterPageHtml, submitFeedbackModal } from "./support";
 import {
+  antitrackPageHtml,
   localWorkflows,
   safeCallPageHtml,
   scamReimbursementPageHtml,
@@ -26,6 +27,7 @@ registerPages({
   "safe-call": safeCallPageHtml,
   "scam-support": scamSupportPageHtml,
   "scam-reimbursement": scamReimbursementPageHtml,
+  antitrack: antitrackPageHtml,
 });
 
 provideSuiteOperations({ feedbackModalHtml });

@@ -115,3 +115,15 @@ export function scamReimbursementPageHtml(state: PageState): string {
     "Coverage routing is stored as local workflow state so the CTA is never a dead end.",
   );
 }
+
+export function antitrackPageHtml(state: PageState): string {
+  const on = state.antitrackEnabled;
+  return toggleWorkflowPageHtml(
+    "AntiTrack",
+    "Reduce browser fingerprinting and keep tracker-heavy sites from forming a stable profile on this device.",
+    on,
+    "toggle-antitrack",
+    on ? "Pause AntiTrack" : "Install AntiTrack",
+    "The store and privacy pages stay in sync so there are no dead upgrade paths.",
+  );
+}
