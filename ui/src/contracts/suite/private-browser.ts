@@ -27,6 +27,11 @@ export interface PrivateBrowserSuiteMembers {
 export interface PrivateBrowserOperations {
   /** The modal's markup; empty while it is closed. */
   privateBrowserModalHtml(state: PageState): string;
+  /** This device's installation, else the first one; null without any. */
+  currentPrivateBrowserInstallation(state: PageState): Json | null;
+  /** This device's active session, else the first active one; null without any. */
+  activePrivateBrowserSession(state: PageState): Json | null;
+  privateBrowserModeLabel(mode: unknown): string;
 }
 
 export interface PrivateBrowserRefreshes {
