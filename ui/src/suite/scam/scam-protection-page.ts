@@ -86,7 +86,7 @@ function modulesCard(state: PageState): string {
       listRow(
         "Safe SMS",
         [safeSmsSummaryLine(state)],
-        badge(smsOn ? "active" : "review", smsOn) + gotoButtonHtml("safe-sms", smsOn ? "Review" : "Open"),
+        `${badge(smsOn ? "active" : "review", smsOn)} ${gotoButtonHtml("safe-sms", smsOn ? "Review" : "Open")}`,
       ) +
       listRow(
         "Safe Call",
