@@ -39,49 +39,50 @@ test("a scam review is scored, joins the list first with an incident when blocke
 });
 
 test("each evaluator refuses what it cannot score", async () => {
-    for (const [path, body] of [
-      ["scam-protection/evaluate", { ...lure, surface: "fax" }],
-      ["scam-protection/evaluate", { surface: "chat", urls: [] }],
-      ["phishing/evaluate", { surface: "sms", links: [], subject: "Hi", metadata: { source: "desktop_suite" } }],
-      ["phishing/evaluate", { surface: "web", links: [], metadata: { source: "desktop_suite" } }],
-      ["mobile-security/safe-sms/evaluate", { device_id: " ", message: "Hi", urls: [] }],
-      [
-        "mobile-security/safe-sms/evaluate",
-        { device_id: "d", message: "Hi", urls: Array.from({ length: 21 }, (_, index) => `https://u${index}.example`) },
-      ],
-      [
-        "email-security/analyze",
-        {
-          direction: "inbound",
-          sender: { email: "a@b.example" },
-          authentication: { spf: "maybe", dkim: "pass", dmarc: "pass" },
-          links: [],
-          attachments: [],
-        },
-      ],
-      [
-        "email-security/analyze",
-        {
-          direction: "inbound",
-          sender: { email: "a@b.example" },
-          authentication: { spf: "pass", dkim: "pass", dmarc: "pass" },
-          links: [],
-          attachments: [{ file_name: "a.txt", size_bytes: -1 }],
-        },
-      ],
-    ]) {
-      const reply = await agent("POST", `${base}/${path}`, body);
-      assert.equal(reply.status, 400, `${path} ${JSON.stringify(body)}`);
-      assert.equal(reply.json.error.code, "invalid_request");
-    }
-  });
+  for (const [path, body] of [
+    ["scam-protection/evaluate", { ...lure, surface: "fax" }],
+    ["scam-protection/evaluate", { surface: "chat", urls: [] }],
+    ["phishing/evaluate", { surface: "sms", links: [], subject: "Hi", metadata: { source: "desktop_suite" } }],
+    ["phishing/evaluate", { surface: "web", links: [], metadata: { source: "desktop_suite" } }],
+    ["mobile-security/safe-sms/evaluate", { device_id: " ", message: "Hi", urls: [] }],
+    [
+      "mobile-security/safe-sms/evaluate",
+      { device_id: "d", message: "Hi", urls: Array.from({ length: 21 }, (_, index) => `https://u${index}.example`) },
+    ],
+    [
+      "email-security/analyze",
+      {
+        direction: "inbound",
+        sender: { email: "a@b.example" },
+        authentication: { spf: "maybe", dkim: "pass", dmarc: "pass" },
+        links: [],
+        attachments: [],
+      },
+    ],
+    [
+      "email-security/analyze",
+      {
+        direction: "inbound",
+        sender: { email: "a@b.example" },
+        authentication: { spf: "pass", dkim: "pass", dmarc: "pass" },
+        links: [],
+        attachments: [{ file_name: "a.txt", size_bytes: -1 }],
+      },
+    ],
+  ]) {
+    const reply = await agent("POST", `${base}/${path}`, body);
+    assert.equal(reply.status, 400, `${path} ${JSON.stringify(body)}`);
+    assert.equal(reply.json.error.code, "invalid_request");
+  }
+});
 
 test("an SMS lure is malicious with an incident; the same e-mail analysed twice replays", async () => {
   const sms = (
     await agent("POST", `${base}/mobile-security/safe-sms/evaluate`, {
       device_id: "desktop-webkit-1",
       platform: "ios",
-      message: "Your verification code is 846203. Verify now at https://secure-bank-verify.example-login.net to avoid suspension.",
+      message:
+        "Your verification code is 846203. Verify now at https://secure-bank-verify.example-login.net to avoid suspension.",
       urls: [],
     })
   ).json.event;

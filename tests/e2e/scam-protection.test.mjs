@@ -153,7 +153,10 @@ describe("scam and messaging protection in the window", () => {
     assert.deepEqual(request.attachments, [
       { file_name: "reset-instructions.html", mime_type: "text/html", size_bytes: 2312, sha256: null },
     ]);
-    assert.equal(request.body_text, "We detected unusual activity on your account. Verify your password immediately to avoid suspension.");
+    assert.equal(
+      request.body_text,
+      "We detected unusual activity on your account. Verify your password immediately to avoid suspension.",
+    );
     await scrollSuiteTo(app.session, `${host} .suite-page-head`);
     await screenshot(app.session, "suite-safe-email.png");
   });

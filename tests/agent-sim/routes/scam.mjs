@@ -37,7 +37,12 @@ export function createState() {
   };
 }
 
-const lureIn = (text) => lureWords.filter((word) => String(text ?? "").toLowerCase().includes(word));
+const lureIn = (text) =>
+  lureWords.filter((word) =>
+    String(text ?? "")
+      .toLowerCase()
+      .includes(word),
+  );
 
 /** The checks that hold for the input, and the risk they add up to (at most 99). */
 function score(checks, input) {
@@ -79,7 +84,12 @@ const mlOf = (id, version, risk, labels) =>
   });
 
 const scamChecks = [
-  { id: "pressure_language", detail: "Urgency or secrecy wording.", weight: 22, holds: (r) => lureIn(r.message).length > 0 },
+  {
+    id: "pressure_language",
+    detail: "Urgency or secrecy wording.",
+    weight: 22,
+    holds: (r) => lureIn(r.message).length > 0,
+  },
   {
     id: "gift_card_payment",
     detail: "Asks for gift cards or codes.",
@@ -201,7 +211,10 @@ function evaluatePhishing(ctx) {
   if (!phishingPolicy().surfaces.includes(surface)) throw badRequest("`surface` must be web, email or chat");
   const links = field(body, "links", "array", { required: true }).map((link, index) => {
     const entry = requireObject(link, `links[${index}]`);
-    return { url: field(entry, "url", "string", { required: true }), display_text: field(entry, "display_text", "string") };
+    return {
+      url: field(entry, "url", "string", { required: true }),
+      display_text: field(entry, "display_text", "string"),
+    };
   });
   const sender = field(body, "sender", "object");
   const payload = { sender, links, subject: field(body, "subject", "string"), body: field(body, "body", "string") };
@@ -314,9 +327,15 @@ const emailChecks = [
     id: "reply_to_mismatch",
     detail: "Replies go to another domain.",
     weight: 12,
-    holds: (e) => typeof e.sender.reply_to === "string" && e.sender.reply_to.split("@")[1] !== e.sender.email.split("@")[1],
+    holds: (e) =>
+      typeof e.sender.reply_to === "string" && e.sender.reply_to.split("@")[1] !== e.sender.email.split("@")[1],
   },
-  { id: "urgent_reset", detail: "Urgent password-reset wording.", weight: 18, holds: (e) => lureIn(`${e.subject} ${e.body_text}`).length > 0 },
+  {
+    id: "urgent_reset",
+    detail: "Urgent password-reset wording.",
+    weight: 18,
+    holds: (e) => lureIn(`${e.subject} ${e.body_text}`).length > 0,
+  },
   {
     id: "html_attachment",
     detail: "An HTML attachment that can host a login form.",

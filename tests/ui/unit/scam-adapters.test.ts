@@ -37,7 +37,10 @@ describe("loads", () => {
     });
     // An empty policy reply is no policy; a list that is not one is empty.
     expect(await api.loadPhishingProtectionState()).toEqual({ policy: null, assessments: [] });
-    expect(await api.loadSafeSmsState()).toEqual({ policy: { policy: { enabled: true } }, events: [{ device_id: "d-1" }] });
+    expect(await api.loadSafeSmsState()).toEqual({
+      policy: { policy: { enabled: true } },
+      events: [{ device_id: "d-1" }],
+    });
     expect(await api.loadEmailSecurityState()).toEqual({ policy: { controls: {} }, assessments: [] });
     expect(bridge.names()).toEqual([
       "agent_scam_protection_policy",
@@ -102,8 +105,18 @@ describe("the scam review request", () => {
     ["no number", Number.NaN],
   ])("%s sends no transaction_amount; an empty context is left out; urls are always there", async (_case, amount) => {
     const { api, bridge } = await loadAdapter(loadScam, agent());
-    await api.evaluateScamProtection({ surface: "web", message: "Pay now", urls: [], transaction_amount: amount, context: {} });
-    expect(sentRequest(bridge, "agent_scam_protection_evaluate")).toEqual({ surface: "web", message: "Pay now", urls: [] });
+    await api.evaluateScamProtection({
+      surface: "web",
+      message: "Pay now",
+      urls: [],
+      transaction_amount: amount,
+      context: {},
+    });
+    expect(sentRequest(bridge, "agent_scam_protection_evaluate")).toEqual({
+      surface: "web",
+      message: "Pay now",
+      urls: [],
+    });
   });
 });
 

@@ -54,7 +54,12 @@ async function openPage(
   return suite;
 }
 
-const scamPolicy = { policy: { surfaces: ["web", "sms", "sms", "chat"], submission_limits: { max_submissions_per_window: 30, window_minutes: 10 } } };
+const scamPolicy = {
+  policy: {
+    surfaces: ["web", "sms", "sms", "chat"],
+    submission_limits: { max_submissions_per_window: 30, window_minutes: 10 },
+  },
+};
 const scamAssessment = (id: string, overrides: Json = {}): Json => ({
   id,
   surface: "sms",
@@ -86,8 +91,15 @@ const scamEvaluation: Json = {
       { id: "gift_card_payment", detail: "Asks for gift cards or codes.", weight: 28 },
     ],
   },
-  reputation_matches: [{ indicator_type: "domain", verdict: "malicious", reason: "On the scam feed.", source: "threat_intel" }],
-  ml: { model_version: "scam-xfmr-1.8", final_score: 90, feedback_token: "fbk-9", explanations: [{ label: "Gift cards." }] },
+  reputation_matches: [
+    { indicator_type: "domain", verdict: "malicious", reason: "On the scam feed.", source: "threat_intel" },
+  ],
+  ml: {
+    model_version: "scam-xfmr-1.8",
+    final_score: 90,
+    feedback_token: "fbk-9",
+    explanations: [{ label: "Gift cards." }],
+  },
 };
 
 describe("the scam review", () => {
@@ -137,8 +149,16 @@ describe("the scam review", () => {
   });
 
   test.each([
-    ["no message and no URL", { "suite-scam-message": "  ", "suite-scam-urls": " ,\n" }, "Paste a suspicious message, URL, or both before running Scam Protection."],
-    ["an amount that is no number", { "suite-scam-amount": "abc" }, "Transaction amount must be a valid number before running Scam Protection."],
+    [
+      "no message and no URL",
+      { "suite-scam-message": "  ", "suite-scam-urls": " ,\n" },
+      "Paste a suspicious message, URL, or both before running Scam Protection.",
+    ],
+    [
+      "an amount that is no number",
+      { "suite-scam-amount": "abc" },
+      "Transaction amount must be a valid number before running Scam Protection.",
+    ],
   ])("%s is refused and nothing is sent", async (_case, fields, message) => {
     const evaluate = vi.fn();
     const suite = await openPage("scam-protection", {
@@ -203,20 +223,36 @@ describe("the scam review", () => {
 
 describe("the Scam Protection summary", () => {
   test.each([
-    ["no policy", scamState([scamAssessment("a")], null), "Scam Protection will finish loading after Desktop Protection reconnects.", "1 recent assessment(s)"],
+    [
+      "no policy",
+      scamState([scamAssessment("a")], null),
+      "Scam Protection will finish loading after Desktop Protection reconnects.",
+      "1 recent assessment(s)",
+    ],
     [
       "a block",
-      scamState([scamAssessment("a", { recommended_action: "warn" }), scamAssessment("b", { recommended_action: "block" })]),
+      scamState([
+        scamAssessment("a", { recommended_action: "warn" }),
+        scamAssessment("b", { recommended_action: "block" }),
+      ]),
       "Scam Protection blocked 1 high-risk interaction(s).",
       "1 block decision(s) issued",
     ],
     [
       "a challenge and a warning",
-      scamState([scamAssessment("a", { recommended_action: "challenge" }), scamAssessment("b", { recommended_action: "warn" })]),
+      scamState([
+        scamAssessment("a", { recommended_action: "challenge" }),
+        scamAssessment("b", { recommended_action: "warn" }),
+      ]),
       "Scam Protection queued 2 interaction(s) for user verification.",
       "2 interaction(s) need verification",
     ],
-    ["a harmless latest", scamState([scamAssessment("a", { verdict: "clean", risk_score: 7 })]), "Clean SMS assessment at 7 risk.", "1 recent assessment(s)"],
+    [
+      "a harmless latest",
+      scamState([scamAssessment("a", { verdict: "clean", risk_score: 7 })]),
+      "Clean SMS assessment at 7 risk.",
+      "1 recent assessment(s)",
+    ],
     ["nothing yet", scamState(), "Scam Protection is active across 3 surface(s).", "0 recent assessment(s)"],
   ])("with %s", async (_case, loaded, message, heading) => {
     const suite = await openPage("scam-protection", { loadScamProtectionState: async () => loaded });
@@ -228,7 +264,9 @@ describe("the Scam Protection summary", () => {
     let fail = true;
     const suite = await openPage("scam-protection", {
       loadScamProtectionState: async () =>
-        fail ? Promise.reject("local-agent unavailable") : scamState([scamAssessment("a", { recommended_action: "block" })]),
+        fail
+          ? Promise.reject("local-agent unavailable")
+          : scamState([scamAssessment("a", { recommended_action: "block" })]),
     });
     expect(suite.state.scamProtectionMessage).toBe(
       "Scam Protection is temporarily unavailable. Refresh Desktop health and try again.",
@@ -293,10 +331,13 @@ describe("phishing protection", () => {
     ["https://a.example|Verify | now", [{ url: "https://a.example", display_text: "Verify | now" }]],
     ["|only text", []],
     ["  https://b.example  ", [{ url: "https://b.example", display_text: null }]],
-    ["https://c.example|  \n\n https://d.example | D ", [
-      { url: "https://c.example", display_text: null },
-      { url: "https://d.example", display_text: "D" },
-    ]],
+    [
+      "https://c.example|  \n\n https://d.example | D ",
+      [
+        { url: "https://c.example", display_text: null },
+        { url: "https://d.example", display_text: "D" },
+      ],
+    ],
   ])("the link line %j", (text, links) => {
     expect(parseLinkLines(text)).toEqual(links);
   });
@@ -415,7 +456,14 @@ const smsEvent = (id: string, overrides: Json = {}): Json => ({
   sender_handle: `+1 555 ${id}`,
   message_preview: "Preview.",
   created_at: "2026-03-02T09:00:00Z",
-  assessment: { verdict: "clean", recommended_action: "allow", risk_score: 3, reasons: [], categories: [], confidence: 90 },
+  assessment: {
+    verdict: "clean",
+    recommended_action: "allow",
+    risk_score: 3,
+    reasons: [],
+    categories: [],
+    confidence: 90,
+  },
   ...overrides,
 });
 
@@ -464,7 +512,9 @@ describe("Safe SMS", () => {
       "safe-sms",
       {
         loadSafeSmsState: async () =>
-          fail ? Promise.reject("local-agent unavailable") : { policy: { policy: { enabled: false, mode: "monitor" } }, events: [] },
+          fail
+            ? Promise.reject("local-agent unavailable")
+            : { policy: { policy: { enabled: false, mode: "monitor" } }, events: [] },
       },
       { toggles: { scam_protection_sms: true } },
     );
@@ -490,7 +540,10 @@ describe("Safe SMS", () => {
       pageState({
         toggles: { ...pageState().toggles, scam_protection_sms: true },
         safeSmsEvents: [
-          smsEvent("1", { platform: "unknown", assessment: { verdict: "suspicious", categories: ["otp_fraud"], confidence: 60 } }),
+          smsEvent("1", {
+            platform: "unknown",
+            assessment: { verdict: "suspicious", categories: ["otp_fraud"], confidence: 60 },
+          }),
         ],
       }),
     );
@@ -527,7 +580,10 @@ describe("Safe SMS", () => {
 
 describe("Safe Email", () => {
   test.each([
-    ["reset-instructions.html|text/html|2312|", [{ file_name: "reset-instructions.html", mime_type: "text/html", size_bytes: 2312, sha256: null }]],
+    [
+      "reset-instructions.html|text/html|2312|",
+      [{ file_name: "reset-instructions.html", mime_type: "text/html", size_bytes: 2312, sha256: null }],
+    ],
     ["a.bin||-5|abc|extra", [{ file_name: "a.bin", mime_type: null, size_bytes: 0, sha256: "abc" }]],
     ["b.txt|text/plain|big", [{ file_name: "b.txt", mime_type: "text/plain", sha256: null }]],
     ["c.txt|x|12kb", [{ file_name: "c.txt", mime_type: "x", size_bytes: 12, sha256: null }]],
@@ -612,7 +668,9 @@ describe("Safe Email", () => {
   test("without an analysis the latest verdict is the first assessment", () => {
     const host = renderPage(
       safeEmailPageHtml,
-      pageState({ safeEmailAssessments: [{ id: "m-2", direction: "outbound", verdict: "clean", risk_score: 4, confidence: 96 }] }),
+      pageState({
+        safeEmailAssessments: [{ id: "m-2", direction: "outbound", verdict: "clean", risk_score: 4, confidence: 96 }],
+      }),
     );
     expect(cardRows(host, "Latest verdict")[0]).toBe("m-2 Outbound • 4 risk • 96% confidence Clean");
     expect(host.querySelector(".suite-badge.subscribed")?.textContent).toBe("Clean");
@@ -646,8 +704,18 @@ test("agent texts on the four pages are shown as text", () => {
     phishingProtectionPolicy: { surfaces: [hostile], runtime: { evaluator_version: hostile } },
     phishingProtectionAssessments: [record({ top_signals: [{ detail: hostile }] })],
     safeSmsMessage: hostile,
-    safeSmsPolicy: { policy: { mode: hostile, supports_platforms: [hostile], actions: { clean: hostile } }, pipeline: [hostile] },
-    safeSmsEvents: [record({ sender_display_name: hostile, message_preview: hostile, platform: hostile, assessment: { categories: [hostile] } })],
+    safeSmsPolicy: {
+      policy: { mode: hostile, supports_platforms: [hostile], actions: { clean: hostile } },
+      pipeline: [hostile],
+    },
+    safeSmsEvents: [
+      record({
+        sender_display_name: hostile,
+        message_preview: hostile,
+        platform: hostile,
+        assessment: { categories: [hostile] },
+      }),
+    ],
     safeEmailMessage: hostile,
     safeEmailPolicy: { entitlement: { antivirus_tier: hostile } },
     safeEmailAssessments: [record({ signal_breakdown: [{ signal_id: hostile, evidence: hostile }] })],

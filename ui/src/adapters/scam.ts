@@ -116,7 +116,11 @@ export function emailAnalysisRequest(analysis: EmailAnalysisInput): EmailAnalysi
     },
     subject: analysis.subject,
     body_text: analysis.bodyText,
-    authentication: { spf: authResult(analysis.spf), dkim: authResult(analysis.dkim), dmarc: authResult(analysis.dmarc) },
+    authentication: {
+      spf: authResult(analysis.spf),
+      dkim: authResult(analysis.dkim),
+      dmarc: authResult(analysis.dmarc),
+    },
     links: analysis.links,
     attachments: analysis.attachments,
   };

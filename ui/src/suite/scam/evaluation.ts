@@ -22,7 +22,10 @@ export interface EvaluationRun {
 }
 
 /** A random base-36 suffix of up to `length` characters. */
-export const randomSuffix = (length = 8) => Math.random().toString(36).slice(2, 2 + length);
+export const randomSuffix = (length = 8) =>
+  Math.random()
+    .toString(36)
+    .slice(2, 2 + length);
 
 export async function runEvaluation(run: EvaluationRun): Promise<void> {
   suiteState[run.busyKey] = true;

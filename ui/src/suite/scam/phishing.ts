@@ -128,7 +128,11 @@ export function runPhishingEvaluation(): Promise<void> | void {
   }
   const links = parseLinkLines(fieldValue(phishingFields.links) ?? "");
   const selected = fieldValue(phishingFields.surface);
-  const parts = { address, display_name: trimmedField(phishingFields.display), reply_to: trimmedField(phishingFields.reply) };
+  const parts = {
+    address,
+    display_name: trimmedField(phishingFields.display),
+    reply_to: trimmedField(phishingFields.reply),
+  };
   const sender = Object.fromEntries(Object.entries(parts).filter(([, value]) => value !== ""));
   return runEvaluation({
     busyKey: "phishingProtectionLoading",

@@ -198,11 +198,7 @@ function latestEvaluationCard(state: PageState): string {
       ],
       tag(textOf(evaluation.incident_id) ? "Incident opened" : "No incident"),
     ) +
-      listRow(
-        "Reasons",
-        [joinedOr(reasons, "No reasons recorded.")],
-        tag(`${matches.length} IOC match(es)`),
-      ) +
+      listRow("Reasons", [joinedOr(reasons, "No reasons recorded.")], tag(`${matches.length} IOC match(es)`)) +
       signals.join("") +
       reputation.join(""),
   );

@@ -91,7 +91,8 @@ export const refreshScamProtection = (message?: string) =>
   refreshModule(scamModule, () => suiteMember("loadScamProtectionState")(), message);
 
 export function loadScamSample(): void {
-  for (const [field, value] of Object.entries(scamSample)) setFieldValue(scamFields[field as keyof typeof scamSample], value);
+  for (const [field, value] of Object.entries(scamSample))
+    setFieldValue(scamFields[field as keyof typeof scamSample], value);
   suiteState.scamProtectionMessage = "Suspicious scam sample loaded. Run a live review to inspect the verdict.";
   renderSuite();
 }
@@ -117,8 +118,7 @@ export function runScamReview(): Promise<void> | void {
   if (message === "" && urls.length === 0)
     return refuse("Paste a suspicious message, URL, or both before running Scam Protection.");
   const amount = amountOf(fieldValue(scamFields.amount) ?? "");
-  if (Number.isNaN(amount))
-    return refuse("Transaction amount must be a valid number before running Scam Protection.");
+  if (Number.isNaN(amount)) return refuse("Transaction amount must be a valid number before running Scam Protection.");
   const selected = (fieldValue(scamFields.surface) ?? "chat").trim().toLowerCase();
   const surface = (scamSurfaces as readonly string[]).includes(selected) ? selected : "unknown";
   const optional = (key: string, id: string) => {
