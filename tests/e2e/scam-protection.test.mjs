@@ -4,11 +4,13 @@
 // also in an evaluation's reply, are shown and never run.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
-import { clickElement, scrollSuiteTo, sentBodies } from "./support/elements.mjs";
+import { scrollSuiteTo, sentBodies } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import {
+  click,
+  closeRouteOverlay,
   expectPagesShowHostileRepliesAsText,
   openSuitePage,
   waitForPageText,
@@ -22,8 +24,15 @@ const agentBase = "/v1/local-agent";
 describe("scam and messaging protection in the window", () => {
   const { sim, app } = useProgramWithAgent();
 
+  // Home in its expert form shows the scam coverage lines and starts no connect of its own.
   before(async () => {
     await signIn(app.session, "scam@warderlyn.test");
+    await openSuitePage(app.session, "home", "Warderlyn Active");
+    await closeRouteOverlay(app.session);
+    await openSuitePage(app.session, "settings", "Settings");
+    await click(app.session, `${host} [data-suite-action='settings-tab'][data-tab='general']`);
+    await click(app.session, `${host} [data-key='expert_mode']`);
+    await app.session.waitFor(() => document.body.classList.contains("expert-mode-enabled"), { message: "expert mode" });
     await app.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
   });
 
@@ -37,7 +46,7 @@ describe("scam and messaging protection in the window", () => {
     await sim.control.clearLog();
     await watchPage(app.session);
     await scrollSuiteTo(app.session, button);
-    await clickElement(app.session, button);
+    await click(app.session, button);
     await waitForPageText(app.session, verdict);
     const bodies = await sentBodies(sim, "POST", `${agentBase}/${path}`);
     assert.equal(bodies.length, 1);
@@ -92,9 +101,10 @@ describe("scam and messaging protection in the window", () => {
     await screenshot(app.session, "suite-scam-protection-review.png");
 
     // Home reads the same state: the newest assessment is the review just made.
-    await openSuitePage(app.session, "home", "Warderlyn Active");
+    await openSuitePage(app.session, "home", "Protection Center");
     await waitForPageText(app.session, "3 of 4 scam defenses active.");
     await waitForPageText(app.session, "Last review: Chat reviewed");
+    await screenshot(app.session, "suite-home-scam-coverage.png");
   });
 
   test("a phishing evaluation sends the surface, sender and links and shows the verdict", async () => {
@@ -174,7 +184,7 @@ describe("scam and messaging protection in the window", () => {
       await sim.control.clearLog();
       const button = `${host} .suite-cta[data-suite-action='scam-evaluate']`;
       await scrollSuiteTo(app.session, button);
-      await clickElement(app.session, button);
+      await click(app.session, button);
       // The reply's reasons come marked from the agent.
       await app.session.waitFor(
         () => {
