@@ -106,3 +106,20 @@ test("an SMS lure is malicious with an incident; the same e-mail analysed twice 
   assert.deepEqual([first.analysis.verdict, first.idempotent_replay], ["phishing", false]);
   assert.deepEqual([second.analysis.id, second.idempotent_replay], [first.analysis.id, true]);
 });
+
+test("feedback may quote the model trace of a scam or phishing assessment", async () => {
+  for (const token of ["fbk-scam-3102", "fbk-phish-5202"]) {
+    const reply = await agent("POST", `${base}/threat/ml/feedback`, {
+      action: "confirm_malicious",
+      feedback_token: token,
+      model_family: "scam_protection",
+    });
+    assert.deepEqual([reply.status, reply.json.accepted], [200, true], token);
+  }
+  const unknown = await agent("POST", `${base}/threat/ml/feedback`, {
+    action: "dismiss",
+    feedback_token: "fbk-nowhere",
+    model_family: "phishing",
+  });
+  assert.equal(unknown.status, 404);
+});

@@ -32,7 +32,9 @@ describe("scam and messaging protection in the window", () => {
     await openSuitePage(app.session, "settings", "Settings");
     await click(app.session, `${host} [data-suite-action='settings-tab'][data-tab='general']`);
     await click(app.session, `${host} [data-key='expert_mode']`);
-    await app.session.waitFor(() => document.body.classList.contains("expert-mode-enabled"), { message: "expert mode" });
+    await app.session.waitFor(() => document.body.classList.contains("expert-mode-enabled"), {
+      message: "expert mode",
+    });
     await app.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
   });
 

@@ -392,6 +392,18 @@ function analyzeEmail(ctx) {
   });
 }
 
+/** The scored scam or phishing assessment whose model trace takes `token`, as a verdict; else null. */
+export function scoredVerdictByToken(state, token) {
+  for (const [list, family] of [
+    [state?.scam, "scam_protection"],
+    [state?.phishing, "phishing"],
+  ]) {
+    const found = (list ?? []).find((entry) => entry.ml?.feedback_token === token);
+    if (found) return { id: found.id, model_family: family, feedback_token: token };
+  }
+  return null;
+}
+
 export function register({ agent }) {
   const base = "/v1/local-agent";
   agent.get(`${base}/scam-protection/policy`, () => ok(scamPolicy()));
