@@ -173,6 +173,23 @@ describe("the scam review", () => {
     expect(suite.state.scamProtectionMessage).toBe(message);
   });
 
+  test("letters typed into the number field are refused, not sent as no amount", async () => {
+    const evaluate = vi.fn();
+    const suite = await openPage("scam-protection", {
+      loadScamProtectionState: async () => scamState(),
+      evaluateScamProtection: evaluate,
+    });
+    const amount = document.getElementById("suite-scam-amount") as HTMLInputElement;
+    // What the web view reports for "12abc": the value reads empty, the input is flagged.
+    amount.value = "";
+    Object.defineProperty(amount, "validity", { value: { badInput: true } });
+    await suite.click("[data-suite-action='scam-evaluate']");
+    expect(evaluate).not.toHaveBeenCalled();
+    expect(suite.state.scamProtectionMessage).toBe(
+      "Transaction amount must be a valid number before running Scam Protection.",
+    );
+  });
+
   test.each([
     ["", null],
     ["12.5 dollars", 12.5],

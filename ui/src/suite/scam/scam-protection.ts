@@ -3,7 +3,7 @@
 import type { PageState } from "../../contracts/suite";
 import type { ScamProtectionState } from "../../contracts/suite/scam";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { fieldValue, setFieldValue } from "../form-values";
+import { fieldHasBadInput, fieldValue, setFieldValue } from "../form-values";
 import { renderSuite, suiteMember } from "../frame";
 import { dateLabel, reconnectPendingMessage, unavailableMessage, uniqueEntries } from "../helpers";
 import { refreshModule, type ProtectionModule } from "../module-update";
@@ -117,7 +117,8 @@ export function runScamReview(): Promise<void> | void {
   const urls = uniqueEntries(fieldValue(scamFields.urls) ?? "");
   if (message === "" && urls.length === 0)
     return refuse("Paste a suspicious message, URL, or both before running Scam Protection.");
-  const amount = amountOf(fieldValue(scamFields.amount) ?? "");
+  // A number field holding letters reads as empty; that is no amount left out but a typing error.
+  const amount = fieldHasBadInput(scamFields.amount) ? Number.NaN : amountOf(fieldValue(scamFields.amount) ?? "");
   if (Number.isNaN(amount)) return refuse("Transaction amount must be a valid number before running Scam Protection.");
   const selected = (fieldValue(scamFields.surface) ?? "chat").trim().toLowerCase();
   const surface = (scamSurfaces as readonly string[]).includes(selected) ? selected : "unknown";
