@@ -2,7 +2,7 @@
 // latest verdict, and the live evaluation of what the form holds.
 import type { PageState } from "../../contracts/suite";
 import type { PhishingProtectionState } from "../../contracts/suite/scam";
-import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
+import { isRecord, numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { fieldValue } from "../form-values";
 import { renderSuite, suiteMember } from "../frame";
 import { randomId, reconnectPendingMessage, unavailableMessage } from "../helpers";
@@ -54,9 +54,8 @@ export const phishingSurfaceCount = (state: PageState) => phishingSurfaces(state
 /** The last evaluation from this page with its assessment laid flat, else the newest assessment. */
 export function latestPhishingVerdict(state: PageState): Json | undefined {
   const evaluation = recordOf(state.phishingProtectionLatestEvaluation);
-  const assessment = evaluation.assessment;
-  if (assessment !== undefined && assessment !== null && typeof assessment === "object") {
-    const scored = recordOf(assessment);
+  const scored = evaluation.assessment;
+  if (isRecord(scored)) {
     const keep = (source: Json, keys: string[]) => Object.fromEntries(keys.map((key) => [key, source[key]]));
     return {
       ...keep(evaluation, ["id", "surface", "message_id", "incident_id", "created_at"]),
