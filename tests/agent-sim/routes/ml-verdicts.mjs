@@ -2,6 +2,7 @@
 // feedback that quotes one. A review request is queued for an analyst; other feedback is recorded.
 import { field, requireObject } from "../lib/body.mjs";
 import { badRequest, isoNow, notFound, ok } from "../lib/envelope.mjs";
+import { scoredVerdictByToken } from "./scam.mjs";
 
 export const family = "ml-verdicts";
 
@@ -92,7 +93,10 @@ export function register({ agent }) {
     const reason = field(body, "reason", "string");
     const source = field(body, "source", "string") ?? "unknown";
     const metadata = field(body, "metadata", "object") ?? {};
-    const verdict = ctx.state.verdicts.find((entry) => entry.feedback_token === token);
+    // The scam and phishing pages send feedback on the model trace of their own latest verdict.
+    const verdict =
+      ctx.state.verdicts.find((entry) => entry.feedback_token === token) ??
+      scoredVerdictByToken(ctx.states.scam, token);
     if (!verdict) throw notFound("feedback_token_unknown", `no verdict takes the feedback token ${token}`);
     const recorded = {
       feedback_id: `mlf-${ctx.state.feedback.length + 1}`,

@@ -1,11 +1,13 @@
 // Values several pages derive from the suite state.
 import type { PageState, SuiteOperations } from "../contracts/suite";
+import { member } from "../frame/text";
 import { cleanupScheduleLabels } from "./constants";
 
 function safeSmsEnabled(state: PageState, operations: Partial<SuiteOperations>): boolean {
   if (operations.isSafeSmsEnabled) return operations.isSafeSmsEnabled(state);
-  const policy = state.safeSmsPolicy;
-  return policy ? policy.enabled === true : state.toggles.scam_protection_sms === true;
+  // The flag sits in the reply's `policy` member; without one the local switch stands in.
+  const enabled = member(member(state.safeSmsPolicy, "policy"), "enabled");
+  return typeof enabled === "boolean" ? enabled : state.toggles.scam_protection_sms === true;
 }
 
 /** How many of the four scam defences are active. */

@@ -31,3 +31,8 @@ export function setFieldChecked(id: string, checked: boolean): void {
   const field = fieldOf(id);
   if (field instanceof HTMLInputElement) field.checked = checked;
 }
+
+/** Whether the user typed into the field what it cannot read as a value (a number field then reads ""). */
+export function fieldHasBadInput(id: string): boolean {
+  return fieldOf(id)?.validity?.badInput === true;
+}

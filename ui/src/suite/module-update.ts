@@ -6,7 +6,7 @@ import { logActivity, renderSuite } from "./frame";
 import { isPlaceholderMessage } from "./helpers";
 import { suiteState, type ActivityTone, type SuiteState } from "./state";
 
-type KeyOf<V> = {
+export type KeyOf<V> = {
   [K in keyof SuiteState]: SuiteState[K] extends V ? (V extends SuiteState[K] ? K : never) : never;
 }[keyof SuiteState];
 
@@ -19,9 +19,9 @@ export interface ProtectionModule<Loaded> {
   unavailable: string;
   /**
    * What a failed load does to the status line: "replace" it with `unavailable` (the default),
-   * only while it is still a placeholder ("placeholder"), or "keep" it as it is.
+   * only while it is still a placeholder ("placeholder") or empty ("empty"), or "keep" it as it is.
    */
-  failedLoadLine?: "replace" | "placeholder" | "keep";
+  failedLoadLine?: "replace" | "placeholder" | "empty" | "keep";
   /** Shown after a change that failed. */
   couldNotSave?: string;
   /** Puts a loaded state into the module's keys; `message`, when given, becomes its status line. */
@@ -54,7 +54,12 @@ export async function refreshModule<Loaded>(
   } catch {
     // A line that still says "synced" would hide that nothing could be loaded.
     const rule = module.failedLoadLine ?? "replace";
-    if (rule === "replace" || (rule === "placeholder" && isPlaceholderMessage(suiteState[module.messageKey])))
+    const line = suiteState[module.messageKey];
+    if (
+      rule === "replace" ||
+      (rule === "placeholder" && isPlaceholderMessage(line)) ||
+      (rule === "empty" && line.trim() === "")
+    )
       suiteState[module.messageKey] = module.unavailable;
   }
   setBusy(module, false);

@@ -81,15 +81,17 @@ export interface InputOptions {
   placeholder?: string;
   min?: number;
   max?: number;
+  step?: number;
 }
 
 /** A labelled one-line field of the page's forms. */
 export function inputField(id: string, label: string, value: string | number, options: InputOptions = {}): string {
-  const { type = "text", placeholder, min, max } = options;
+  const { type = "text", placeholder, min, max, step } = options;
   const extra =
     (placeholder !== undefined ? ` placeholder="${escapeHtml(placeholder)}"` : "") +
     (min !== undefined ? ` min="${escapeHtml(min)}"` : "") +
-    (max !== undefined ? ` max="${escapeHtml(max)}"` : "");
+    (max !== undefined ? ` max="${escapeHtml(max)}"` : "") +
+    (step !== undefined ? ` step="${escapeHtml(step)}"` : "");
   return `<label class="suite-field" for="${escapeHtml(id)}">
     <span>${escapeHtml(label)}</span>
     <input id="${escapeHtml(id)}" type="${type}" value="${escapeHtml(value)}"${extra} />

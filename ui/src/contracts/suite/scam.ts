@@ -47,8 +47,11 @@ export interface PhishingEvaluationInput {
   message_id?: string;
   sender?: { address?: string; display_name?: string; reply_to?: string };
   subject?: string;
+  /** Sent exactly as typed. */
   body?: string;
   links: PhishingLink[];
+  /** Added after the desktop's own metadata keys. */
+  metadata?: Json;
 }
 
 export interface SafeSmsAnalysisInput {
@@ -65,6 +68,24 @@ export interface SafeSmsAnalysisInput {
   metadata?: Json;
 }
 
+/** One link of a submitted e-mail; a display text is null when the line had none. */
+export interface EmailLink {
+  url: string;
+  display_text: string | null;
+}
+
+/** One attachment of a submitted e-mail; `size_bytes` is left out when no size was typed. */
+export interface EmailAttachment {
+  file_name: string;
+  mime_type: string | null;
+  size_bytes?: number;
+  sha256: string | null;
+}
+
+/** An authentication result as the analyser reads it; anything else is sent as "none". */
+export type EmailAuthResult = "pass" | "fail" | "softfail" | "neutral" | "temperror" | "permerror" | "none";
+
+/** Sent as typed: the adapter trims nothing. */
 export interface EmailAnalysisInput {
   direction: string;
   senderEmail: string;
@@ -75,8 +96,18 @@ export interface EmailAnalysisInput {
   spf: string;
   dkim: string;
   dmarc: string;
-  links: unknown[];
-  attachments: unknown[];
+  links: EmailLink[];
+  attachments: EmailAttachment[];
+}
+
+export interface EmailAnalysisRequest {
+  direction: string;
+  sender: { email: string; display_name: string | null; reply_to: string | null };
+  subject: string;
+  body_text: string;
+  authentication: { spf: EmailAuthResult; dkim: EmailAuthResult; dmarc: EmailAuthResult };
+  links: EmailLink[];
+  attachments: EmailAttachment[];
 }
 
 export interface ScamSuiteMembers {
