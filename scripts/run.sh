@@ -5,7 +5,8 @@
 # usage: scripts/run.sh [--installer]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+# Only what the programs need to run; scripts/test.sh builds the tests and benchmarks.
+scripts/build.sh warderlyn_programs
 
 program=build/warderlyn
 [ "${1:-}" = "--installer" ] && program=build/install-warderlyn

@@ -12,4 +12,8 @@ inline constexpr std::string_view kDefaultUser = "local-user";
 
 std::string environment_text(const char* name, std::string_view fallback);
 
+// An agent or gateway address from the environment, read as a web browser reads an address
+// (blanks and controls at either end dropped, tabs and line breaks inside removed).
+std::string environment_address(const char* name, std::string_view fallback);
+
 }  // namespace warderlyn::app

@@ -32,8 +32,8 @@ constexpr const framework::BuildContext& kBuild = app::kDesktopBuild;
 }  // namespace
 
 int main() {
-  std::string agent_url = app::environment_text("LOCAL_AGENT_URL", app::kDefaultAgentUrl);
-  std::string gateway_url = app::environment_text("GATEWAY_URL", kBuild.default_gateway_url);
+  std::string agent_url = app::environment_address("LOCAL_AGENT_URL", app::kDefaultAgentUrl);
+  std::string gateway_url = app::environment_address("GATEWAY_URL", kBuild.default_gateway_url);
 
   auto client = framework::HttpClient::build_on_main_loop();
   if (!client) die("failed to build http client: " + client.error());

@@ -38,6 +38,8 @@ class Window {
   virtual Result<double> scale_factor() const = 0;
   virtual Result<bool> is_resizable() const = 0;
   virtual Result<bool> is_maximized() const = 0;
+  // The work area of the screen the window is on (or opens on), in logical units.
+  virtual Result<LogicalSize> screen_size() const = 0;
   virtual Result<void> set_resizable(bool resizable) = 0;
   virtual Result<void> set_min_size(std::optional<LogicalSize> size) = 0;
   virtual Result<void> set_max_size(std::optional<LogicalSize> size) = 0;

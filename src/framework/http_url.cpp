@@ -39,6 +39,18 @@ bool is_forbidden_host_char(char c) {
 
 }  // namespace
 
+std::string clean_url_input(std::string_view text) {
+  auto outer = [](unsigned char c) { return c <= 0x20; };
+  while (!text.empty() && outer(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && outer(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  std::string cleaned;
+  cleaned.reserve(text.size());
+  for (char c : text) {
+    if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+  }
+  return cleaned;
+}
+
 std::string HttpUrl::origin() const { return scheme + "://" + host + ":" + std::to_string(port); }
 
 std::optional<HttpUrl> parse_http_url(std::string_view text) {

@@ -16,6 +16,11 @@ struct HttpUrl {
   std::string origin() const;
 };
 
+// The text a web browser parses for an address typed or configured: C0 controls and blanks at
+// either end dropped, tabs and line breaks inside removed. An address read from the environment
+// often carries a stray newline or blank, which would otherwise make every request fail.
+std::string clean_url_input(std::string_view text);
+
 // An absolute http or https URL: scheme, "//", optional user information, a host and an
 // optional port. Anything with white space or control characters is refused.
 std::optional<HttpUrl> parse_http_url(std::string_view text);

@@ -5,17 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <vector>
 
 namespace warderlyn::platform {
-
-bool write_file(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
 
 namespace {
 
@@ -52,6 +44,15 @@ std::optional<std::string> read_if_regular(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+bool write_file(const std::string& path, std::string_view content) {
+  // Opened without waiting: a FIFO would block until a reader came, at the window's close.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool written = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && write_all(fd, content);
+  return ::close(fd) == 0 && written;
+}
 
 std::optional<std::string> read_file(const std::string& path) { return read_if_regular(path, 0); }
 

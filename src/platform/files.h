@@ -11,7 +11,8 @@ namespace warderlyn::platform {
 // opened or read, or is anything else (a folder, a FIFO: never waited on).
 std::optional<std::string> read_file(const std::string& path);
 
-// Replaces the file's content; false when any byte failed to reach it.
+// Replaces the content of the regular file at `path` (created when missing); false when any byte
+// failed to reach it, or when anything else is there (a folder, a FIFO: never waited on).
 bool write_file(const std::string& path, std::string_view content);
 
 // The bytes of the regular file at `path`, a symbolic link not followed; none for anything else.

@@ -1,5 +1,7 @@
 #include "shell/window_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -71,7 +73,14 @@ void persist_window_state(framework::AppHandle& app, framework::Window& window) 
 void restore_window_state(framework::AppHandle& app, framework::Window& window) {
   auto saved = load_persisted_window_state(app);
   if (!saved) return;
-  (void)window.set_size(framework::LogicalSize{saved->width, saved->height});
+  framework::LogicalSize size{saved->width, saved->height};
+  // A size far beyond the screen would have the page drawn at that size, which can take the web
+  // process minutes and gigabytes.
+  if (auto screen = window.screen_size(); screen && screen->width >= 1 && screen->height >= 1) {
+    size.width = std::min(size.width, std::floor(screen->width));
+    size.height = std::min(size.height, std::floor(screen->height));
+  }
+  (void)window.set_size(size);
   if (saved->maximized) (void)window.maximize();
 }
 

@@ -24,7 +24,7 @@ std::optional<PersistedWindowState> load_persisted_window_state(framework::AppHa
 // resizable. A maximized window keeps the last normal size saved.
 void persist_window_state(framework::AppHandle& app, framework::Window& window);
 
-// Applies the saved size, then maximizes when it was maximized.
+// Applies the saved size, limited to the screen, then maximizes when it was maximized.
 void restore_window_state(framework::AppHandle& app, framework::Window& window);
 
 // The setup hook: called once after the window "main" exists.

@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
+import { launchAgainst } from "./support/program.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 // Page side: the settled call, its value written by the page itself so that member order shows.
@@ -182,5 +183,28 @@ describe("agent commands through the page", () => {
       log.filter((e) => /eraser|inspect/.test(e.path)),
       [],
     );
+  });
+});
+
+describe("addresses with stray white space", () => {
+  // As a shell or a configuration file often hands them over: a blank before, a tab inside, a
+  // line break after.
+  const untidy = (url) => ` ${url.replace("127.0.0.1", "127.0.\t0.1")}\n`;
+  const { sim, app } = useProgramWithAgent({
+    start: (sim) => launchAgainst({ agentUrl: untidy(sim.agentUrl), gatewayUrl: untidy(sim.gatewayUrl) }),
+  });
+
+  test("reach the agent and the gateway as if they were written cleanly", async () => {
+    const config = await app.session.execute(() => window.__WARDERLYN__.invoke("get_config"));
+    assert.equal(config.agent_url, sim.agentUrl);
+    assert.equal(config.gateway_url, sim.gatewayUrl);
+    await sim.control.clearLog();
+    for (const command of ["agent_status", "platform_status"]) {
+      const settled = await app.session.execute(invokeInPage, command);
+      assert.ok("value" in settled, `${command}: ${JSON.stringify(settled)}`);
+    }
+    const log = await sim.control.log();
+    assert.ok(log.some((entry) => entry.server === "agent" && entry.path === "/v1/local-agent/status"));
+    assert.ok(log.some((entry) => entry.server === "gateway" && entry.path === "/v1/platform/status"));
   });
 });

@@ -13,7 +13,7 @@ import { installedProcesses } from "./support/installer-window.mjs";
 import { pollUntil, sleep } from "./support/poll.mjs";
 import { launch, waitForBoot } from "./support/program.mjs";
 import { screenshotDir } from "./support/screenshot.mjs";
-import { xdotool } from "./support/x11.mjs";
+import { assertCentred, xdotool } from "./support/x11.mjs";
 
 const invoke = (command, args) => window.__WARDERLYN__.invoke(command, args);
 
@@ -128,5 +128,17 @@ describe("installer commands in the real window", () => {
     } finally {
       await new Promise((resolve) => plain.close(resolve));
     }
+  });
+
+  test("the setup window is pinned at 1120 x 720 in the middle of the screen", async () => {
+    // The program installed earlier runs with the same home; only the installer's window counts.
+    const window = await pollUntil(
+      () => xdotool("search", "--onlyvisible", "--name", "^Install Warderlyn$").split("\n")[0],
+      {
+        message: "the installer's window",
+      },
+    );
+    assert.equal(await app.session.execute(invoke, "installer_enter_setup_window"), null);
+    await assertCentred(window, [1120, 720], "the setup window");
   });
 });

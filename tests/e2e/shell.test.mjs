@@ -1,22 +1,23 @@
 // The desktop shell on the real program under Xvfb and openbox: the remembered window size, the
 // menu-bar menu (driven over the session bus as a tray host would), start at login and links.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, lstatSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { isDeepStrictEqual } from "node:util";
 import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
 import { pollUntil } from "./support/poll.mjs";
-import { launch, makeHome, programs, waitForBoot } from "./support/program.mjs";
+import { launch, makeHome, programPids, programs, waitForBoot } from "./support/program.mjs";
 import { TrayMenu } from "./support/tray.mjs";
-import { isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
+import { assertCentred, isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
 
 // A test that stalls fails instead of holding up the whole run.
 const limit = { timeout: 90000 };
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
 const stateFile = (home) => path.join(home, "Library/Application Support/com.warderlyn.desktop/window-state.json");
+const iconFile = (home) => path.join(home, "Library/Caches/com.warderlyn.desktop/iconTemplate.png");
 const readText = (file) => (existsSync(file) ? readFileSync(file, "utf8") : null);
 
 async function eventually(read, expected, message, timeout = 10000) {
@@ -42,6 +43,21 @@ async function closeByRequest(app) {
   await app.stop();
 }
 
+// Runs `body(app)` on the desktop program started with `content` as its saved window state.
+async function withSavedState(content, body) {
+  const home = makeHome();
+  mkdirSync(path.dirname(stateFile(home)), { recursive: true });
+  writeFileSync(stateFile(home), content);
+  const app = await launch("desktop", { home });
+  try {
+    await waitForBoot(app.session);
+    await body(app);
+  } finally {
+    await app.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
 describe("window state", () => {
   test("a resized window reopens at that size after a close", limit, async () => {
     const home = makeHome();
@@ -49,7 +65,9 @@ describe("window state", () => {
       const first = await launch("desktop", { home });
       try {
         await waitForBoot(first.session);
-        xdotool("windowsize", await programWindow(home), "900", "700");
+        const window = await programWindow(home);
+        assert.equal(readText(stateFile(home)), null, "opening the window is no resize");
+        xdotool("windowsize", window, "900", "700");
         await waitForSize(first.session, [900, 700]);
       } finally {
         await closeByRequest(first);
@@ -112,37 +130,73 @@ describe("window state", () => {
       const home = makeHome();
       mkdirSync(path.dirname(stateFile(home)), { recursive: true });
       writeFileSync(stateFile(home), content);
-      const app = await launch("desktop", { home });
       try {
-        await waitForBoot(app.session);
-        assert.deepEqual(await app.session.execute(innerSize), [1280, 840]);
-        await eventually(
-          () => readText(stateFile(home)),
-          '{"width":1280.0,"height":840.0,"maximized":false}',
-          "rewritten at the first resize",
-        );
+        const app = await launch("desktop", { home });
+        try {
+          await waitForBoot(app.session);
+          assert.deepEqual(await app.session.execute(innerSize), [1280, 840]);
+        } finally {
+          await closeByRequest(app);
+        }
+        assert.equal(readText(stateFile(home)), '{"width":1280.0,"height":840.0,"maximized":false}');
       } finally {
-        await app.stop();
         rmSync(home, { recursive: true, force: true });
       }
     });
   }
 
-  test("a saved 800.5 x 600.49 opens at 801 x 600 and the toggle offers the full view", limit, async () => {
-    const home = makeHome();
-    mkdirSync(path.dirname(stateFile(home)), { recursive: true });
-    writeFileSync(stateFile(home), '{"width":800.5,"height":600.49,"maximized":false}');
-    const app = await launch("desktop", { home });
-    try {
-      await waitForBoot(app.session);
+  test("a saved 800.5 x 600.49 opens at 801 x 600 and the toggle offers the full view", limit, () =>
+    withSavedState('{"width":800.5,"height":600.49,"maximized":false}', async (app) => {
       assert.deepEqual(await app.session.execute(innerSize), [801, 600]);
-      const menu = await TrayMenu.find({ home });
+      const menu = await TrayMenu.find({ home: app.home });
       assert.ok(menu.items().some((item) => item.label === "Open Full View"));
-    } finally {
-      await app.stop();
-      rmSync(home, { recursive: true, force: true });
-    }
-  });
+    }),
+  );
+
+  test("a saved size far beyond the screen opens within the screen", limit, () =>
+    withSavedState('{"width":100000.0,"height":100000.0,"maximized":false}', async (app) => {
+      const [width, height] = await app.session.execute(innerSize);
+      assert.ok(width <= 1920 && height <= 1080, `${width} x ${height} on a 1920 x 1080 screen`);
+    }),
+  );
+});
+
+describe("files at start", () => {
+  const putInTheWay = (file, kind) => {
+    mkdirSync(path.dirname(file), { recursive: true });
+    if (kind === "folder") mkdirSync(file);
+    else execFileSync("mkfifo", [file]);
+  };
+  for (const [stateKind, iconKind] of [
+    ["folder", "FIFO"],
+    ["FIFO", "folder"],
+  ]) {
+    test(
+      `a ${stateKind} for the window state and a ${iconKind} for the tray icon neither stop nor hold the program`,
+      limit,
+      async () => {
+        const home = makeHome();
+        putInTheWay(stateFile(home), stateKind);
+        putInTheWay(iconFile(home), iconKind);
+        try {
+          const app = await launch("desktop", { home });
+          try {
+            await waitForBoot(app.session);
+            assert.deepEqual(await app.session.execute(innerSize), [1280, 840]);
+            await TrayMenu.find({ home });
+            await app.session.execute(() => window.__WARDERLYN__.closeWindow()).catch(() => {});
+            // The close tries to save the size; nothing may wait for a reader of a FIFO.
+            await pollUntil(() => programPids(home).length === 0, { timeout: 10000, message: "the program ended" });
+          } finally {
+            await app.stop();
+          }
+          if (iconKind === "FIFO") assert.ok(lstatSync(iconFile(home)).isFile(), "the icon took the FIFO's place");
+        } finally {
+          rmSync(home, { recursive: true, force: true });
+        }
+      },
+    );
+  }
 });
 
 describe("menu-bar menu", () => {
@@ -213,12 +267,15 @@ describe("menu-bar menu", () => {
     );
   });
 
-  test("the toggle switches between the compact and the full view", limit, async () => {
+  test("the toggle switches between the compact and the full view, centred on the screen", limit, async () => {
+    const window = await programWindow(app.home);
     menu.click("Mini View");
     await waitForSize(app.session, [460, 560]);
+    await assertCentred(window, [460, 560], "the compact view");
     assert.ok(menu.items().some((item) => item.label === "Open Full View"));
     menu.click("Open Full View");
     await waitForSize(app.session, [1280, 840]);
+    await assertCentred(window, [1280, 840], "the full view");
     assert.ok(menu.items().some((item) => item.label === "Mini View"));
     assert.equal(await app.session.execute(() => window.__trayActions.length), 12, "the toggle emits nothing");
   });
@@ -230,7 +287,7 @@ describe("menu-bar menu", () => {
       const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
       try {
         const own = await TrayMenu.find({ pid: child.pid });
-        await eventually(() => existsSync(stateFile(home)), true, "window shown");
+        await programWindow(home);
         // The process ends inside the click, so the bus may report that no reply came.
         try {
           own.click("Quit Warderlyn");
@@ -238,6 +295,7 @@ describe("menu-bar menu", () => {
           assert.match(String(error.stderr), /NoReply/);
         }
         assert.deepEqual(await ended, { code: 0, signal: null });
+        assert.equal(existsSync(stateFile(home)), false, "neither the start nor Quit saves the size");
       } finally {
         if (child.exitCode === null && child.signalCode === null) child.kill();
       }

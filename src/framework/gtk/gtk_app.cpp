@@ -1,7 +1,6 @@
 #include <glib/gstdio.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "framework/gtk/gtk_internal.h"
 #include "framework/tray_icon.h"
 #include "json/write.h"
+#include "platform/files.h"
 #include "platform/home_folder.h"
 
 namespace warderlyn::framework::gtk {
@@ -43,8 +43,14 @@ void deliver_window_event(GtkAppHandle& app, WindowEventKind kind) {
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto* app = static_cast<GtkAppHandle*>(data);
+  if (GtkWindowHandle* window = app->main_window()) window->configured();
   static int last_width = -1, last_height = -1;
-  if (event->width != last_width || event->height != last_height) {
+  if (last_width < 0) {
+    // The window's first placement, at the size it opened with: no resize to remember.
+    last_width = event->width;
+    last_height = event->height;
+    deliver_window_event(*app, WindowEventKind::Moved);
+  } else if (event->width != last_width || event->height != last_height) {
     last_width = event->width;
     last_height = event->height;
     deliver_window_event(*app, WindowEventKind::Resized);
@@ -91,14 +97,11 @@ std::string write_tray_icon(std::string_view identifier) {
   if (folder.empty()) return {};
   std::string path = folder + "/iconTemplate.png";
   std::string_view icon = tray_icon_png();
-  std::ifstream existing(path, std::ios::binary);
-  std::string current((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
-  if (current != icon) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(icon.data(), static_cast<std::streamsize>(icon.size()));
-    if (!out) return {};
-  }
-  return folder;
+  // Whatever is in the way (a folder, a FIFO) is neither read nor waited on: it is replaced,
+  // or, when it cannot be, the tray goes without its icon.
+  auto current = platform::read_file(path);
+  if (current && *current == icon) return folder;
+  return platform::replace_file(path, icon) ? folder : std::string();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/app.h"
@@ -26,6 +27,7 @@ class GtkWindowHandle final : public Window {
   Result<double> scale_factor() const override;
   Result<bool> is_resizable() const override;
   Result<bool> is_maximized() const override;
+  Result<LogicalSize> screen_size() const override;
   Result<void> set_resizable(bool resizable) override;
   Result<void> set_min_size(std::optional<LogicalSize> size) override;
   Result<void> set_max_size(std::optional<LogicalSize> size) override;
@@ -37,15 +39,20 @@ class GtkWindowHandle final : public Window {
 
   GtkWindow* native() const { return window_; }
   void forget() { window_ = nullptr; }
+  // The window system answered with the window's actual size: nothing asked for is pending.
+  void configured() { requested_size_.reset(); }
 
  private:
   Result<void> apply_geometry_hints();
+  Result<GdkRectangle> work_area() const;
   Result<void> require_window() const;
 
   std::string label_;
   GtkWindow* window_;
   std::optional<LogicalSize> min_size_;
   std::optional<LogicalSize> max_size_;
+  // Asked for but not yet taken: GTK reports the old size until the window system answers.
+  std::optional<std::pair<int, int>> requested_size_;
 };
 
 class IndicatorTray final : public Tray {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 
 #include "framework/gtk/gtk_internal.h"
 
@@ -75,23 +76,44 @@ Result<void> GtkWindowHandle::set_max_size(std::optional<LogicalSize> size) {
 Result<void> GtkWindowHandle::set_size(LogicalSize size) {
   if (auto ok = require_window(); !ok) return ok;
   if (!(size.width >= 1 && size.height >= 1)) return fail("invalid window size");
-  gtk_window_resize(window_, static_cast<int>(std::lround(size.width)),
-                    static_cast<int>(std::lround(size.height)));
+  const int width = static_cast<int>(std::lround(size.width));
+  const int height = static_cast<int>(std::lround(size.height));
+  gtk_window_resize(window_, width, height);
+  requested_size_.emplace(width, height);
   return success();
 }
 
-Result<void> GtkWindowHandle::center() {
-  if (auto ok = require_window(); !ok) return ok;
+// The monitor the window is on; before it is shown, the one it opens on.
+Result<GdkRectangle> GtkWindowHandle::work_area() const {
+  if (auto ok = require_window(); !ok) return std::move(ok).take_error();
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
   GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
                                 : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return fail("no monitor to centre the window on");
+  if (!monitor) return fail("no monitor for the window");
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+Result<LogicalSize> GtkWindowHandle::screen_size() const {
+  auto area = work_area();
+  if (!area) return std::move(area).take_error();
+  return LogicalSize{static_cast<double>(area->width), static_cast<double>(area->height)};
+}
+
+Result<void> GtkWindowHandle::center() {
+  auto found = work_area();
+  if (!found) return std::move(found).take_error();
+  const GdkRectangle area = *found;
+  // Centred on the size the window is about to take, not the one it is leaving.
   int width = 0, height = 0;
-  gtk_window_get_size(window_, &width, &height);
+  if (requested_size_) {
+    std::tie(width, height) = *requested_size_;
+  } else {
+    gtk_window_get_size(window_, &width, &height);
+  }
   gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
   return success();
 }

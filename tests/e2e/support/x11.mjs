@@ -22,6 +22,30 @@ export function programWindow(home, timeout = 10000) {
   );
 }
 
+// How far the window's middle lies from the screen's, in pixels along each axis.
+function offCentre(window) {
+  const geometry = xdotool("getwindowgeometry", window);
+  const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(geometry).map(Number);
+  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(geometry).map(Number);
+  const [screenWidth, screenHeight] = xdotool("getdisplaygeometry").split(/\s+/).map(Number);
+  return [Math.abs(x + width / 2 - screenWidth / 2), Math.abs(y + height / 2 - screenHeight / 2)];
+}
+
+/**
+ * Waits until the window (of `size` device pixels) lies in the middle of the screen, and fails
+ * naming how far off it stayed. The title bar and the frame put the inner window's middle a few
+ * pixels off the screen's.
+ */
+export async function assertCentred(window, size, what) {
+  const near = () => {
+    const geometry = xdotool("getwindowgeometry", window);
+    return geometry.includes(`Geometry: ${size[0]}x${size[1]}`) && offCentre(window).every((off) => off <= 40);
+  };
+  await pollUntil(near, { timeout: 10000 }).catch(() => {});
+  const [x, y] = offCentre(window);
+  if (!near()) throw new Error(`${what} lies ${x}, ${y} pixels off the screen's middle`);
+}
+
 export function isMaximized(window) {
   const state = execFileSync("xprop", ["-id", window, "_NET_WM_STATE"], { encoding: "utf8" });
   return state.includes("_NET_WM_STATE_MAXIMIZED_VERT") && state.includes("_NET_WM_STATE_MAXIMIZED_HORZ");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/http_url.h"
@@ -463,6 +464,23 @@ TEST(HttpUrl, AcceptsOnlyAbsoluteHttpAndHttps) {
     if (url) {
       EXPECT_EQ(url->origin(), c.origin);
     }
+  }
+}
+
+TEST(HttpUrl, AddressesAreCleanedAsABrowserCleansThem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {" http://127.0.0.1:4004", "http://127.0.0.1:4004"},
+      {"http://127.0.0.1:4004\n", "http://127.0.0.1:4004"},
+      {"\t\r\n\x01 http://127.0.0.1:4004/ \x1f", "http://127.0.0.1:4004/"},
+      {"http://127.0.\t0.1:40\n04", "http://127.0.0.1:4004"},
+      {"http://a b/", "http://a b/"},  // an inner blank stays, and the URL stays refused
+      {"http://x/\x7f", "http://x/\x7f"},
+      {" \n\t", ""},
+      {"", ""},
+  };
+  for (const auto& [given, cleaned] : cases) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(clean_url_input(given), cleaned);
   }
 }
 

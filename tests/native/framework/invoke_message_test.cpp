@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dispatch.h"
+#include "support/case_text.h"
 #include "support/fake_app.h"
 
 namespace warderlyn::framework {
@@ -22,9 +23,11 @@ std::string deep_argument(std::size_t levels) {
          std::string(levels - 1, ']') + "}";
 }
 
+using testing::CaseText;
+
 struct MessageCase {
   std::string name;
-  std::string text;
+  CaseText text;
   std::string error;  // empty: accepted
 };
 
@@ -36,7 +39,7 @@ class HostileMessages : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(HostileMessages, SettledOnceWithoutCrashing) {
   const MessageCase& c = GetParam();
   testing::FakeApp app;
-  auto message = read_invoke_message(c.text);
+  auto message = read_invoke_message(c.text.get());
   auto call = testing::make_request(message ? *message : Json(nullptr));
   if (!message) {
     call.request.reject(message.error());
@@ -77,10 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"nested_127_levels", deep_argument(127), ""},
         MessageCase{"nested_128_levels", deep_argument(128),
                     "invoke message is not JSON: nesting deeper than 127 levels"},
-        MessageCase{"nested_a_million_levels", std::string(1000000, '['),
+        MessageCase{"nested_a_million_levels",
+                    CaseText::made([] { return std::string(1000000, '['); }),
                     "invoke message is not JSON: nesting deeper than 127 levels"},
-        MessageCase{"at_the_size_cap", padded_message(kMaxInvokeMessageBytes), ""},
-        MessageCase{"over_the_size_cap", padded_message(kMaxInvokeMessageBytes + 1),
+        MessageCase{"at_the_size_cap",
+                    CaseText::made([] { return padded_message(kMaxInvokeMessageBytes); }), ""},
+        MessageCase{"over_the_size_cap",
+                    CaseText::made([] { return padded_message(kMaxInvokeMessageBytes + 1); }),
                     "invoke message is larger than 16 MiB"}),
     [](const auto& info) { return info.param.name; });
 

@@ -7,6 +7,7 @@
 
 #include "json/read.h"
 #include "json/write.h"
+#include "support/case_text.h"
 
 namespace warderlyn::json {
 namespace {
@@ -24,9 +25,11 @@ std::string nested_objects(std::size_t levels) {
   return text;
 }
 
+using testing::CaseText;
+
 struct DocumentCase {
   std::string name;
-  std::string text;
+  CaseText text;
   bool accepted;
 };
 
@@ -37,8 +40,9 @@ class DocumentRules : public ::testing::TestWithParam<DocumentCase> {};
 // The untyped and the typed reader must agree on what is JSON.
 TEST_P(DocumentRules, BothReadersAgree) {
   const DocumentCase& c = GetParam();
-  auto untyped = parse_json(c.text);
-  auto document = parse_document(c.text);
+  const std::string text = c.text.get();
+  auto untyped = parse_json(text);
+  auto document = parse_document(text);
   EXPECT_EQ(untyped.ok(), c.accepted) << (untyped ? write_json(*untyped) : untyped.error());
   EXPECT_EQ(document.ok(), c.accepted) << (document ? "" : document.error());
 }
@@ -66,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"arrays_128_levels", nested(128, '[', ']'), false},
                       DocumentCase{"objects_127_levels", nested_objects(127), true},
                       DocumentCase{"objects_128_levels", nested_objects(128), false},
-                      DocumentCase{"far_too_deep", nested(200000, '[', ']'), false}),
+                      DocumentCase{"far_too_deep",
+                                   CaseText::made([] { return nested(200000, '[', ']'); }), false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ParseJson, RepeatedNameKeepsFirstPositionAndLastValue) {

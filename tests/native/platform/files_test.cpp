@@ -87,6 +87,21 @@ TEST(ReadFile, ReadsARegularFileThroughALinkAndNothingElse) {
   EXPECT_EQ(read_file(tree.path("missing")), std::nullopt);
 }
 
+TEST(WriteFile, WritesRegularFilesAndRefusesAnythingElseWithoutWaiting) {
+  TempTree tree;
+  tree.file("file", "old and longer");
+  tree.folder("folder");
+  ASSERT_TRUE(tree.pipe("pipe"));
+
+  EXPECT_TRUE(write_file(tree.path("file"), "new"));
+  EXPECT_EQ(read_file(tree.path("file")), "new");
+  EXPECT_TRUE(write_file(tree.path("created"), "made"));
+  EXPECT_EQ(read_file(tree.path("created")), "made");
+  EXPECT_FALSE(write_file(tree.path("folder"), "x"));
+  EXPECT_FALSE(write_file(tree.path("pipe"), "x")) << "and without waiting for a reader";
+  EXPECT_FALSE(write_file(tree.path("missing/file"), "x"));
+}
+
 TEST(ReadRegularFile, ReadsOnlyARegularFileAtThePathItself) {
   TempTree tree;
   tree.file("file", std::string("bytes\0and more", 14));

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"set_size 801x700"}, "Mini View"),
         restored("negative_edge", R"({"width":-5,"height":1000})", {"set_size 360x1000"},
                  "Open Full View"),
+        restored("limited_to_the_screen", R"({"width":100000,"height":100000,"maximized":true})",
+                 {"set_size 1920x1080", "maximize"}, "Mini View"),
+        restored("one_edge_beyond_the_screen", R"({"width":2500,"height":700})",
+                 {"set_size 1920x700"}, "Mini View"),
         ignored("repeated_width", R"({"width":900,"height":700,"width":901})"),
         ignored("repeated_maximized",
                 R"({"width":900,"height":700,"maximized":false,"maximized":true})"),
@@ -225,6 +229,13 @@ TEST_F(WindowStateTest, MaximizedWindowReopensAtItsLastNormalSize) {
   setup_main_window(next);
   EXPECT_EQ(next.main_window().changes,
             (std::vector<std::string>{"set_size 1000x700", "maximize"}));
+}
+
+TEST_F(WindowStateTest, AScreenThatCannotBeReadLimitsNothing) {
+  home.write(kStateFile, R"({"width":2500,"height":1200})");
+  app.main_window().fail("screen_size", "no monitor");
+  setup_main_window(app);
+  EXPECT_EQ(app.main_window().changes, (std::vector<std::string>{"set_size 2500x1200"}));
 }
 
 TEST_F(WindowStateTest, OnlyTheMainWindowIsSaved) {

@@ -72,6 +72,11 @@ Result<bool> FakeWindow::is_maximized() const {
   return state.maximized;
 }
 
+Result<framework::LogicalSize> FakeWindow::screen_size() const {
+  if (auto error = failure("screen_size")) return warderlyn::fail(*error);
+  return state.screen;
+}
+
 Result<void> FakeWindow::set_resizable(bool resizable) {
   Result<void> outcome =
       change(std::string("set_resizable ") + (resizable ? "true" : "false"), "set_resizable");

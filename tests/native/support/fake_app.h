@@ -38,6 +38,7 @@ struct FakeWindowState {
   double scale_factor = 1.0;
   bool resizable = true;
   bool maximized = false;
+  framework::LogicalSize screen{1920, 1080};
   bool visible = true;
   bool focused = false;
   std::optional<framework::LogicalSize> min_size;
@@ -66,6 +67,7 @@ class FakeWindow : public framework::Window {
   Result<double> scale_factor() const override;
   Result<bool> is_resizable() const override;
   Result<bool> is_maximized() const override;
+  Result<framework::LogicalSize> screen_size() const override;
   Result<void> set_resizable(bool resizable) override;
   Result<void> set_min_size(std::optional<framework::LogicalSize> size) override;
   Result<void> set_max_size(std::optional<framework::LogicalSize> size) override;
