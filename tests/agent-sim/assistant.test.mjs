@@ -18,13 +18,28 @@ test("a diagnostics run is scored from its checks, replays by key, and opens one
   const { run } = first.json;
   assert.deepEqual(
     [run.status, run.health_score, run.check_totals, run.findings.map((f) => f.code), Boolean(run.incident_id)],
-    ["degraded", 84, { pass: 1, warn: 1, fail: 1, error: 0, skip: 0 }, ["route.connection", "security.killswitch"], true],
+    [
+      "degraded",
+      84,
+      { pass: 1, warn: 1, fail: 1, error: 0, skip: 0 },
+      ["route.connection", "security.killswitch"],
+      true,
+    ],
   );
   const replay = await agent("POST", `${diagnostics}/runs`, { idempotency_key: "k-1", device_id: "d", checks: [] });
   assert.deepEqual([replay.json.idempotent_replay, replay.json.run.id], [true, run.id]);
-  assert.deepEqual((await agent("GET", `${diagnostics}/runs`)).json.runs.map((r) => r.id), [run.id, "diag-run-0000"]);
-  const opened = await agent("POST", `${diagnostics}/runs/${run.id}/support-case`, { idempotency_key: "c", summary: "s" });
-  const again = await agent("POST", `${diagnostics}/runs/${run.id}/support-case`, { idempotency_key: "c", summary: "s" });
+  assert.deepEqual(
+    (await agent("GET", `${diagnostics}/runs`)).json.runs.map((r) => r.id),
+    [run.id, "diag-run-0000"],
+  );
+  const opened = await agent("POST", `${diagnostics}/runs/${run.id}/support-case`, {
+    idempotency_key: "c",
+    summary: "s",
+  });
+  const again = await agent("POST", `${diagnostics}/runs/${run.id}/support-case`, {
+    idempotency_key: "c",
+    summary: "s",
+  });
   assert.equal(again.json.case.case_reference, opened.json.case.case_reference);
   assert.match(opened.json.case.case_reference, /^WRD-\d{4}-0001$/);
   const unknown = await agent("POST", `${diagnostics}/runs/nope/support-case`, { idempotency_key: "c" });

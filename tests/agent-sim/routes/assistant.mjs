@@ -156,7 +156,8 @@ function controlRoom(state) {
   };
 }
 
-const newest = (list) => [...list].sort((a, b) => (a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0));
+const newest = (list) =>
+  [...list].sort((a, b) => (a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0));
 
 export function register({ agent }) {
   const base = "/v1/local-agent/assistant";
@@ -193,9 +194,7 @@ export function register({ agent }) {
     answer(ctx.state, session, requiredText(requireObject(ctx.json()), "content"));
     return ok(detail(session));
   });
-  agent.get(`${base}/notifications`, (ctx) =>
-    ok({ notifications: ctx.state.notifications.slice(0, limitOf(ctx, 8)) }),
-  );
+  agent.get(`${base}/notifications`, (ctx) => ok({ notifications: ctx.state.notifications.slice(0, limitOf(ctx, 8)) }));
   agent.post(`${base}/notifications/:notificationId/status`, (ctx) => {
     const note = ctx.state.notifications.find((entry) => entry.id === ctx.params.notificationId);
     if (!note) throw notFound("notification_not_found", `no assistant notification ${ctx.params.notificationId}`);
@@ -212,9 +211,14 @@ export function register({ agent }) {
     const body = requireObject(ctx.json());
     const decision = field(body, "decision", "string", { required: true });
     if (decision !== "approved" && decision !== "rejected") throw badRequest(`decision ${decision} is not known`);
-    if (approval.status !== "pending") throw conflict("approval_decided", `approval ${approval.id} is ${approval.status}`);
+    if (approval.status !== "pending")
+      throw conflict("approval_decided", `approval ${approval.id} is ${approval.status}`);
     const now = isoNow();
-    Object.assign(approval, { status: decision, decision_reason: field(body, "reason", "string") ?? null, updated_at: now });
+    Object.assign(approval, {
+      status: decision,
+      decision_reason: field(body, "reason", "string") ?? null,
+      updated_at: now,
+    });
     for (const receipt of session.receipts.filter((entry) => entry.task_id === approval.task_id)) {
       Object.assign(receipt, {
         status: decision === "approved" ? "completed" : "queued",

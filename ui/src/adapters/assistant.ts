@@ -141,7 +141,8 @@ export function toAssistantSource(value: unknown): AssistantSource | null {
 
 /** A number, or a text that is one, kept within 0..100; anything else is 0. */
 export function readConfidence(value: unknown): number {
-  const number = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
+  const number =
+    typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
   return Number.isFinite(number) ? clampNumber(number, 0, 100) : 0;
 }
 
@@ -227,8 +228,7 @@ function toCompensationPlan(value: unknown): CompensationPlan {
   const plan: CompensationPlan = {};
   if (Object.hasOwn(record, "available")) {
     const available = record.available;
-    plan.available =
-      typeof available === "boolean" ? available : String(available).trim().toLowerCase() === "true";
+    plan.available = typeof available === "boolean" ? available : String(available).trim().toLowerCase() === "true";
   }
   if (Array.isArray(record.steps)) plan.steps = cleanTexts(record.steps);
   return plan;

@@ -35,7 +35,11 @@ export function diagnosticsPlatform(platform = navigator.platform): "macos" | "w
 }
 
 export function diagnosticsOsVersion(userAgent = navigator.userAgent): string | null {
-  return String(userAgent ?? "").trim().slice(0, 64) || null;
+  return (
+    String(userAgent ?? "")
+      .trim()
+      .slice(0, 64) || null
+  );
 }
 
 /** What the refreshed snapshots say, read once for the checks, the lines and the request. */
@@ -76,12 +80,7 @@ function liveState(): LiveState {
 
 type CheckStatus = "pass" | "warn" | "fail" | "error";
 
-function check(
-  check_id: string,
-  category: string,
-  outcome: [CheckStatus, string, string],
-  extra: Json = {},
-): Json {
+function check(check_id: string, category: string, outcome: [CheckStatus, string, string], extra: Json = {}): Json {
   const [status, severity, summary] = outcome;
   return { check_id, category, status, severity, summary, ...extra };
 }

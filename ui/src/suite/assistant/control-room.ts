@@ -62,11 +62,7 @@ export function localControlRoom(
   const waiting = pending.length > 0 || unread.length > 0;
 
   const tone: ControlRoomTone =
-    urgent || runFailed || failed > 0
-      ? "critical"
-      : waiting || degraded || constrained > 0 || !run
-        ? "warn"
-        : "ok";
+    urgent || runFailed || failed > 0 ? "critical" : waiting || degraded || constrained > 0 || !run ? "warn" : "ok";
 
   const bands: ControlRoomBand[] = [
     {

@@ -7,10 +7,7 @@ import { listRow, pageHead } from "../page-parts";
 
 const captureCards: readonly [string, string][] = [
   ["Protection state", "Current protections, health posture, and the latest active safeguards on this Mac."],
-  [
-    "Route health",
-    "Gateway reachability, route condition, and the desktop connection state support needs to review.",
-  ],
+  ["Route health", "Gateway reachability, route condition, and the desktop connection state support needs to review."],
   [
     "Support context",
     "Recent account readiness and the live desktop context needed to open a first-party case quickly.",
@@ -41,7 +38,9 @@ export function diagnosticsPageHtml(state: PageState): string {
   const reference = state.diagnosticsReference;
   const canSend = Boolean(reference) && !running;
   const hasRun =
-    Boolean(reference) || state.diagnosticsDetails.length > 0 || state.diagnosticsSummary !== diagnosticsPlaceholderSummary;
+    Boolean(reference) ||
+    state.diagnosticsDetails.length > 0 ||
+    state.diagnosticsSummary !== diagnosticsPlaceholderSummary;
   const sendButton = actionButtonHtml(
     "diagnostics-send",
     canSend ? "Open support case" : "Run diagnostics first",

@@ -36,9 +36,7 @@ function controlRoomHtml(room: ControlRoom): string {
     .join("");
   const moves = room.recommendations
     .slice(0, 2)
-    .map(
-      (move) => `<li class="mesh-move"><strong>${escapeHtml(move.title)}</strong>${escapeHtml(move.detail)}</li>`,
-    )
+    .map((move) => `<li class="mesh-move"><strong>${escapeHtml(move.title)}</strong>${escapeHtml(move.detail)}</li>`)
     .join("");
   return `<section class="mesh-command mesh-command--${escapeHtml(room.tone)}">
     <span class="mesh-kicker">Agent mesh pulse</span>
