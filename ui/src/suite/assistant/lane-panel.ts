@@ -89,7 +89,7 @@ const receiptRow = (receipt: AssistantReceipt) =>
     `<span class="suite-muted">${escapeHtml(receipt.completed_at ? dateLabel(receipt.completed_at) : "Pending")}</span>`,
   );
 
-const column = (title: string, count: number, rows: string, empty: string) => `<div class="suite-side-card">
+const column = (title: string, count: number, rows: string, empty: string) => `<div class="suite-card suite-card-list">
     <div class="suite-inline-head"><h4>${escapeHtml(title)}</h4><span class="suite-muted">${count}</span></div>
     ${rows || `<p class="suite-muted">${escapeHtml(empty)}</p>`}
   </div>`;
@@ -150,7 +150,7 @@ export function assistantLanePanelHtml(state: PageState): string {
     </div>
     ${sessionButtons ? `<div class="suite-inline-actions">${sessionButtons}</div>` : ""}
     <div class="suite-two-col">
-      <div class="suite-side-card">
+      <div class="suite-card suite-card-list">
         <h4>Current run</h4>
         <p>${escapeHtml(reply)}</p>
         ${fact("Specialist", personaLabel(run?.persona_id ?? session?.current_persona_id))}
