@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { clickElement, scrollSuiteTo, sentBodies, typeInto, waitForText } from "./support/elements.mjs";
+import { pollUntil } from "./support/poll.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { openSuitePage, waitForPageText, watchPage } from "./support/suite-pages.mjs";
@@ -173,12 +174,25 @@ describe("diagnostics and the assistant lane in the window", () => {
     await screenshot(session, "assistant-approval-granted.png");
 
     // A second prompt stages another approval, which the agent then no longer has.
-    await watchPage(session);
     await clickElement(session, `${host} [data-suite-action='assistant-fill-brief']`);
     await clickElement(session, send);
-    await waitForPageText(session, "Assistant lane updated for this Mac.");
-    const [next] = (await sim.control.state()).assistant.sessions[0].approvals;
-    assert.notEqual(next.id, staged.id);
+    // The lane's sentence of the first send may still be on the page: wait for the new approval.
+    const approvals = async () => (await sim.control.state()).assistant.sessions[0].approvals;
+    await pollUntil(async () => (await approvals()).length === 2, {
+      timeout: 15000,
+      interval: 200,
+      message: "the second staged approval",
+    });
+    const [next] = await approvals();
+    const approve = `${host} [data-suite-action='assistant-approval'][data-approval-id='${next.id}'][data-decision='approved']`;
+    await session.waitFor(
+      (wanted) => document.querySelector(wanted)?.disabled === false,
+      {
+        timeout: 15000,
+        message: "the second approval's button",
+      },
+      approve,
+    );
     assert.deepEqual(await sentBodies(sim, "POST", `${assistant}/sessions/${next.session_id}/messages`), [
       {
         content:
@@ -195,10 +209,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     });
     try {
       await watchPage(session);
-      await clickElement(
-        session,
-        `${host} [data-suite-action='assistant-approval'][data-approval-id='${next.id}'][data-decision='approved']`,
-      );
+      await clickElement(session, approve);
       await waitForPageText(session, "The selected approval is no longer available.");
       await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane", 15000);
       await scrollSuiteTo(session, `${host} .suite-assistant-lane .suite-inline-head`);
