@@ -413,5 +413,10 @@ describe("suite hand-off", () => {
         },
       },
     ]);
+    // A reply that opened no case is no hand-off, whatever else it holds.
+    bridge.replies.agent_device_diagnostics_support_case_create = { status: "accepted" };
+    await expect(
+      api.onSendDiagnostics!({ summary: "Slow", details: ["d"], page: "diagnostics", reference: "run-7" }),
+    ).rejects.toThrow();
   });
 });

@@ -30,7 +30,9 @@ async function sendDiagnostics({ summary, details, page, reference }: SupportCas
       },
     },
   );
-  return { status: "sent", reference: reply?.case?.case_reference };
+  // A reply without its case opened nothing, whatever its status said.
+  if (typeof reply?.case !== "object" || reply.case === null) throw new Error("support case was not opened");
+  return { status: "sent", reference: reply.case.case_reference };
 }
 
 function frameMembers(): FrameSuiteMembers & Pick<AssistantSuiteMembers, "onSendDiagnostics"> {

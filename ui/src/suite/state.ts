@@ -1,6 +1,12 @@
 // The suite state: one plain object that every suite page reads and writes, built once from the
 // initial values merged with what the previous run stored.
 import type { ScanJobSummary } from "../contracts/suite/scans";
+import type {
+  AssistantNotification,
+  AssistantSession,
+  AssistantSessionDetail,
+  ControlRoom,
+} from "../contracts/suite/assistant";
 import { diagnosticsPlaceholderSummary, demoDeviceNames } from "./constants";
 import { randomId, shortDateLabel, versionOrUnknown } from "./helpers";
 import type {
@@ -448,8 +454,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     assistantDecisionBusyId: noText,
     assistantNotificationBusyId: noText,
     assistantCurrentSessionId: noText,
-    assistantDetail: nothing,
-    assistantControlRoom: nothing,
+    assistantDetail: null as AssistantSessionDetail | null,
+    assistantControlRoom: null as ControlRoom | null,
     cleanupPolicy: null as CleanupPolicy | null,
     cleanupLatestRun: null as CleanupRunDetail | null,
     memoryCleanerSnapshot: nothing,
@@ -459,8 +465,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     appCachePlan: nothing,
     appCacheLastJob: nothing,
     batteryOptimizerExecutions: records(),
-    assistantSessions: records(),
-    assistantNotifications: records(),
+    assistantSessions: [] as AssistantSession[],
+    assistantNotifications: [] as AssistantNotification[],
     cleanupRecommendations: [] as CleanupRecommendation[],
     cleanupRuns: [] as CleanupRun[],
     appCacheExecutions: records(),

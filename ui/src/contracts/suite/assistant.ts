@@ -27,7 +27,7 @@ export interface AssistantApproval {
   created_at: string;
   updated_at: string;
   status: "pending" | "approved" | "rejected";
-  risk_class: "low" | "medium" | "high";
+  risk_class: RiskClass;
   decision_reason: string | null;
 }
 
@@ -45,16 +45,123 @@ export interface AssistantNotification {
   approval_id: string | null;
 }
 
-export interface AssistantSessionDetail {
-  session: AssistantSession;
-  messages: Json[];
-  /** The first run is the latest. */
-  runs: Json[];
-  approvals: AssistantApproval[];
-  receipts: Json[];
+export interface AssistantMessage {
+  id: string;
+  session_id: string;
+  content: string;
+  created_at: string;
+  role: "user" | "system" | "assistant";
+  persona_id: string | null;
+  actor_user_id: string | null;
 }
 
-export type ControlRoom = Json;
+export type RiskClass = "low" | "medium" | "high";
+
+export interface AssistantTask {
+  id: string;
+  title: string;
+  detail: string;
+  domain: string;
+  risk_class: RiskClass;
+  status: string;
+  action_label: string | null;
+  action_target: string | null;
+  metadata: Json;
+}
+
+export interface AssistantSource {
+  id: string;
+  label: string;
+  detail: string;
+  status: "ok" | "restricted" | "unavailable";
+  href: string | null;
+  freshness: string | null;
+  metadata: Json;
+}
+
+export interface AssistantRunTrace {
+  matched_signals: string[];
+  follow_ups: string[];
+  policy_decision: string;
+  provider_fallback: string;
+}
+
+export interface AssistantRun {
+  id: string;
+  session_id: string;
+  status: string;
+  persona_id: string;
+  title: string;
+  reply: string;
+  created_at: string;
+  updated_at: string;
+  summary: string | null;
+  provider: string | null;
+  model_version: string | null;
+  /** 0..100. */
+  confidence: number;
+  requires_approval: boolean;
+  tasks: AssistantTask[];
+  sources: AssistantSource[];
+  trace: AssistantRunTrace;
+}
+
+export interface CompensationPlan {
+  available?: boolean;
+  steps?: string[];
+}
+
+export interface AssistantReceipt {
+  id: string;
+  session_id: string;
+  run_id: string;
+  task_id: string;
+  tool_name: string;
+  domain: string;
+  summary: string;
+  created_at: string;
+  updated_at: string;
+  status: "queued" | "awaiting_approval" | "completed" | "failed";
+  approval_state: "not_required" | "pending" | "approved" | "rejected";
+  risk_class: RiskClass;
+  action_label: string | null;
+  action_target: string | null;
+  completed_at: string | null;
+  result_payload: Json;
+  compensation_plan: CompensationPlan;
+}
+
+export interface AssistantSessionDetail {
+  session: AssistantSession;
+  messages: AssistantMessage[];
+  /** The first run is the latest. */
+  runs: AssistantRun[];
+  approvals: AssistantApproval[];
+  receipts: AssistantReceipt[];
+}
+
+export type ControlRoomTone = "ok" | "warn" | "critical";
+
+export interface ControlRoomBand {
+  label: string;
+  value: string;
+  detail: string;
+  tone: ControlRoomTone;
+}
+
+export interface ControlRoomRecommendation {
+  title: string;
+  detail: string;
+}
+
+export interface ControlRoom {
+  generated_at: string;
+  headline: string;
+  summary: string;
+  tone: ControlRoomTone;
+  bands: ControlRoomBand[];
+  recommendations: ControlRoomRecommendation[];
+}
 
 export interface AssistantSessionRequest {
   title?: string;
