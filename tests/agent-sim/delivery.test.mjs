@@ -43,14 +43,16 @@ describe("scripted timing", { concurrency: true }, () => {
       const reply = await rawExchange(sim.agentUrl, get(sim, "/v1/local-agent/status"));
       assert.equal(reply.body.toString(), body);
       assert.equal(header(reply.headers, "Content-Length"), "50");
-      assert.deepEqual(
-        reply.bodyReads.map((r) => r.length),
-        [10, 10, 10, 10, 10],
-      );
-      for (let i = 1; i < reply.bodyReads.length; i += 1) {
-        const gap = reply.bodyReads[i].atMs - reply.bodyReads[i - 1].atMs;
-        assert.ok(gap >= 250, `chunk ${i} came ${gap} ms after the previous one`);
+      // A busy reader may take two chunks in one read, but no byte comes sooner than scripted:
+      // by a read's time (from the request, which is before the head), at most one chunk per
+      // interval since then has been sent.
+      let received = 0;
+      for (const read of reply.bodyReads) {
+        received += read.length;
+        const sent = 10 * (1 + Math.floor(read.atMs / 300));
+        assert.ok(received <= sent, `${received} bytes by ${read.atMs} ms, at most ${sent} sent`);
       }
+      assert.ok(reply.bodyReads.at(-1).atMs >= 1150, `last chunk at ${reply.bodyReads.at(-1).atMs} ms`);
     }));
 
   test("a body delay sends the head at once and the body later", () =>
