@@ -1,7 +1,6 @@
 #include "platform/property_list.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace warderlyn::platform {
 
@@ -14,11 +13,12 @@ PropertyList parse_property_list(std::string_view data) {
 
 std::optional<std::string> property_list_text(plist_t node) {
   if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
+  // A binary list can hold a NUL inside a string, on which libplist's copying reader aborts.
+  uint64_t length = 0;
+  const char* value = plist_get_string_ptr(node, &length);
   if (!value) return std::nullopt;
-  std::string text(value);
-  std::free(value);
+  std::string text(value, length);
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   return text;
 }
 
