@@ -1,6 +1,7 @@
-// Any bytes as a zip archive or a disk image, unpacked into a folder inside a temporary tree:
-// whatever the archive names, nothing lands outside that folder, nothing outside changes, and
-// every link unpacked inside points inside.
+// Any bytes as a zip archive or a disk image (the first byte chooses the format, and whether the
+// format check runs first), unpacked into a folder inside a temporary tree: whatever the archive
+// names, nothing lands outside that folder, nothing outside changes, and every link unpacked inside
+// points inside.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -25,7 +26,6 @@ struct Tree {
   fs::path root;         // the temporary tree
   fs::path destination;  // root/outer/inside: where archives unpack
   fs::path canary;       // root/outer/canary: must never change
-  fs::path archive;      // root/archive
 };
 
 Tree& tree() {
@@ -33,8 +33,7 @@ Tree& tree() {
     std::error_code ignored;
     std::string pattern = fs::temp_directory_path(ignored) / "warderlyn-archive-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) __builtin_trap();
-    Tree fresh{pattern, fs::path(pattern) / "outer/inside", fs::path(pattern) / "outer/canary",
-               fs::path(pattern) / "archive"};
+    Tree fresh{pattern, fs::path(pattern) / "outer/inside", fs::path(pattern) / "outer/canary"};
     fs::create_directories(fresh.destination);
     std::ofstream(fresh.canary) << kCanaryText;
     std::atexit([] {
@@ -64,9 +63,9 @@ int count_entries(const fs::path& folder) {
 }
 
 void check_tree(const Tree& tree) {
-  // The tree holds what it was made with and nothing more: the archive and "outer" at the top,
-  // the destination and the unchanged canary inside "outer".
-  if (count_entries(tree.root) != 2 || count_entries(tree.destination.parent_path()) != 2) {
+  // The tree holds what it was made with and nothing more: "outer" at the top, the destination
+  // and the unchanged canary inside it.
+  if (count_entries(tree.root) != 1 || count_entries(tree.destination.parent_path()) != 2) {
     __builtin_trap();
   }
   struct stat status {};
@@ -92,16 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Tree& made = tree();
   const auto format = data[0] & 1 ? standin::ArchiveFormat::DiskImage : standin::ArchiveFormat::Zip;
-  {
-    std::ofstream out(made.archive, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
-  (void)standin::is_archive_of(made.archive, format);
-  (void)standin::extract_archive(made.archive, made.destination, format);
+  const std::string_view archive(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (data[0] & 2) (void)standin::is_archive_bytes_of(archive, format);
+  (void)standin::extract_archive_bytes(archive, made.destination, format);
   check_tree(made);
 
   // Emptied for the next input; an unpacked folder may have lost its owner's permissions.
   std::error_code failed;
+  if (fs::is_empty(made.destination, failed)) return 0;
   for (auto it = fs::recursive_directory_iterator(made.destination, failed);
        !failed && it != fs::recursive_directory_iterator(); it.increment(failed)) {
     if (!it->is_symlink(failed)) {

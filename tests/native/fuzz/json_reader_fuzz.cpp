@@ -83,14 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)json::read_value<std::vector<json::UInt128>>(*value);
   read_as_each<Probe, core::StatusResponse, core::ConnectResponse, core::DisconnectResponse,
                core::SessionAuthenticateResponse, core::SettingsEventsResponse,
-               core::GatewayHealthResponse, core::ConnectRequest,
-               core::SessionAuthenticateRequest, core::OnboardingProfileRequest,
-               core::OnboardingCompleteRequest, core::ApplyProfileRequest,
-               core::ExpertiseSetRequest, core::SettingsEventsRequest,
+               core::GatewayHealthResponse, core::ConnectRequest, core::SessionAuthenticateRequest,
+               core::OnboardingProfileRequest, core::OnboardingCompleteRequest,
+               core::ApplyProfileRequest, core::ExpertiseSetRequest, core::SettingsEventsRequest,
                installer::InstallerApplyRequest, installer::InstallerDetectResponse,
                installer::InstallerNativeSetupStatusResponse,
-               identity::SecureFileEraserInspectRequest,
-               identity::SecureFileEraserInspectResponse>(*document);
+               identity::SecureFileEraserInspectRequest, identity::SecureFileEraserInspectResponse>(
+      *document);
   read_as<core::PlatformStatusResponse, false>(*document);
   return 0;
 }
