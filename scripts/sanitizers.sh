@@ -34,5 +34,5 @@ printf '\n==== concurrency tests under ThreadSanitizer ====\n'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
   -DWARDERLYN_SANITIZE=thread >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/native/tsan_suppressions.txt" \
   build-tsan/concurrency_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-*}"
