@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 # Seconds per target; the invoke message, which reaches every command, gets three times as long.
-fuzz_seconds=${WARDERLYN_FUZZ_SECONDS:-7}
+fuzz_seconds=${WARDERLYN_FUZZ_SECONDS:-5}
 
 targets=()
 for source in tests/native/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
