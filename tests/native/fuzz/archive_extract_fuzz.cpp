@@ -28,20 +28,32 @@ struct Tree {
   fs::path canary;       // root/outer/canary: must never change
 };
 
+Tree make_tree() {
+  std::error_code ignored;
+  std::string pattern = fs::temp_directory_path(ignored) / "warderlyn-archive-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) __builtin_trap();
+  Tree fresh{pattern, fs::path(pattern) / "outer/inside", fs::path(pattern) / "outer/canary"};
+  fs::create_directories(fresh.destination);
+  std::ofstream(fresh.canary) << kCanaryText;
+  return fresh;
+}
+
 Tree& tree() {
-  static Tree made = [] {
-    std::error_code ignored;
-    std::string pattern = fs::temp_directory_path(ignored) / "warderlyn-archive-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) __builtin_trap();
-    Tree fresh{pattern, fs::path(pattern) / "outer/inside", fs::path(pattern) / "outer/canary"};
-    fs::create_directories(fresh.destination);
-    std::ofstream(fresh.canary) << kCanaryText;
-    std::atexit([] {
-      std::error_code failed;
-      fs::remove_all(tree().root, failed);
-    });
-    return fresh;
+  static Tree made = make_tree();
+  // Registered once the tree exists, so it runs before the tree's own destruction.
+  static const bool removed_at_exit = [] {
+    return std::atexit([] {
+             std::error_code failed;
+             for (auto it = fs::recursive_directory_iterator(tree().root, failed);
+                  !failed && it != fs::recursive_directory_iterator(); it.increment(failed)) {
+               if (!it->is_symlink(failed)) {
+                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, failed);
+               }
+             }
+             fs::remove_all(tree().root, failed);
+           }) == 0;
   }();
+  (void)removed_at_exit;
   return made;
 }
 
