@@ -75,3 +75,86 @@ test("clearing the log keeps scenarios; a reset drops both", async () => {
   assert.deepEqual(await sim.control.log(), []);
   assert.equal((await fetch(`${sim.agentUrl}/v1/local-agent/status`)).status, 200);
 });
+
+// Requests Node's parser refuses never reach a route, but they were sent: the log must show them.
+test("requests the parser refuses are logged with their raw bytes and answered 400", async (t) => {
+  const cases = [
+    {
+      name: "a raw non-ASCII byte in the target",
+      pieces: [
+        Buffer.concat([
+          Buffer.from("GET /v1/local-agent/items/caf"),
+          Buffer.from([0xc3, 0xa9]),
+          Buffer.from(` HTTP/1.1\r\n${host()}\r\nConnection: close\r\n\r\n`),
+        ]),
+      ],
+      method: "GET",
+      path: "/v1/local-agent/items/caf\u00c3\u00a9",
+    },
+    {
+      name: "a control character in a header value",
+      pieces: [
+        Buffer.from(
+          `POST /v1/local-agent/connect HTTP/1.1\r\n${host()}\r\nX-Step-Up: ab\u0001cd\r\nConnection: close\r\n\r\n`,
+        ),
+      ],
+      method: "POST",
+      path: "/v1/local-agent/connect",
+    },
+    {
+      name: "a head that arrives in two reads",
+      pieces: [
+        Buffer.from(`PUT /v1/local-agent/split?x=1 HTTP/1.1\r\n${host()}\r\n`),
+        Buffer.from("X-Late: a\u007fb\r\nConnection: close\r\n\r\n"),
+      ],
+      method: "PUT",
+      path: "/v1/local-agent/split",
+    },
+    {
+      name: "a chunked body whose chunk size is not hexadecimal, head and body as one entry",
+      pieces: [
+        Buffer.from(`POST /v1/local-agent/settings/events HTTP/1.1\r\n${host()}\r\nTransfer-Encoding: chunked\r\n\r\n`),
+        Buffer.from("zz\r\nabc\r\n0\r\n\r\n"),
+      ],
+      method: "POST",
+      path: "/v1/local-agent/settings/events",
+    },
+  ];
+  for (const { name, pieces, method, path } of cases) {
+    await t.test(name, async () => {
+      await sim.control.clearLog();
+      const reply = await rawExchange(sim.agentUrl, pieces);
+      assert.equal(reply.status, 400);
+      const entries = await sim.control.log();
+      assert.equal(entries.length, 1);
+      const [entry] = entries;
+      const sent = Buffer.concat(pieces);
+      assert.equal(entry.server, "agent");
+      assert.equal(entry.refused.code.startsWith("HPE_"), true);
+      assert.deepEqual(Buffer.from(entry.raw.base64, "base64"), sent);
+      assert.equal(entry.raw.length, sent.length);
+      // Read as Latin-1, so every byte shows as one character and none is lost.
+      assert.equal(entry.method, method);
+      assert.equal(entry.path, path);
+    });
+  }
+});
+
+test("a refused request after a good one on the same connection logs only its own bytes", async () => {
+  const good = `GET /v1/local-agent/status HTTP/1.1\r\n${host()}\r\n\r\n`;
+  const bad = `GET /v1/local-agent/status HTTP/1.1\r\n${host()}\r\nX-Bad: a\u0000b\r\n\r\n`;
+  const reply = await rawExchange(sim.agentUrl, [good, bad], { afterReply: true });
+  // As Node does: a connection that already carried a reply is closed without another.
+  assert.equal(reply.status, 200);
+  assert.equal(reply.raw.toString("latin1").match(/HTTP\/1\.1 /g).length, 1);
+  const entries = await sim.control.log();
+  assert.deepEqual(
+    entries.map((entry) => [entry.path, entry.refused?.code ?? null]),
+    [
+      ["/v1/local-agent/status", null],
+      ["/v1/local-agent/status", entries[1].refused.code],
+    ],
+  );
+  assert.equal(entries[1].raw.utf8, bad);
+  assert.equal(entries[0].connection, entries[1].connection);
+});

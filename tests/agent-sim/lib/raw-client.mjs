@@ -3,27 +3,41 @@
 import net from "node:net";
 
 // Resolves when the server closes the connection (send "Connection: close" to get that after one reply).
-export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) {
+// `requestBytes` may be a list of pieces, written one at a time: each after `gapMs`, or, with
+// `afterReply`, only once reply bytes to the pieces before it have arrived (so the server has read them).
+export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000, gapMs = 20, afterReply = false } = {}) {
   const { hostname, port } = new URL(baseUrl);
+  const pieces = Array.isArray(requestBytes) ? [...requestBytes] : [requestBytes];
   return new Promise((resolve, reject) => {
     const socket = net.connect({ host: hostname, port: Number(port) });
     const reads = [];
     let start;
+    let gapTimer = null;
     const timer = setTimeout(() => {
       socket.destroy();
       reject(new Error(`no close within ${timeoutMs} ms`));
     }, timeoutMs);
+    const writeNext = () => {
+      if (pieces.length === 0 || socket.destroyed) return;
+      socket.write(pieces.shift());
+      if (pieces.length > 0 && !afterReply) gapTimer = setTimeout(writeNext, gapMs);
+    };
     socket.once("connect", () => {
       start = performance.now();
-      socket.write(requestBytes);
+      writeNext();
     });
-    socket.on("data", (bytes) => reads.push({ atMs: performance.now() - start, bytes }));
+    socket.on("data", (bytes) => {
+      reads.push({ atMs: performance.now() - start, bytes });
+      if (afterReply) writeNext();
+    });
     socket.once("error", (error) => {
       clearTimeout(timer);
+      clearTimeout(gapTimer);
       reject(error);
     });
     socket.once("close", () => {
       clearTimeout(timer);
+      clearTimeout(gapTimer);
       resolve(summarize(reads, performance.now() - start));
     });
   });

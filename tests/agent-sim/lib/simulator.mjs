@@ -38,9 +38,15 @@ export class Simulator {
     httpServer.on("connection", (socket) => {
       this.connectionSequence += 1;
       socket.simConnectionId = this.connectionSequence;
+      keepUnparsedBytes(socket);
     });
+    httpServer.on("clientError", (error, socket) => this.refuse(server, error, socket));
     httpServer.on("request", (req, res) => {
+      req.socket.simUnparsed.startRequest(req);
       this.handle(server, req, res).catch((error) => {
+        // The request ended before its body did (the client went, or the parser refused the body,
+        // which the refusal's log entry shows): nobody is left to answer.
+        if (error.code === "ECONNRESET") return void res.destroy();
         process.stderr.write(`agent-sim: ${server} ${req.method} ${req.url}: ${error.stack}\n`);
         if (!res.headersSent) {
           res.writeHead(500, { "Content-Type": "application/json" });
@@ -50,6 +56,18 @@ export class Simulator {
         }
       });
     });
+  }
+
+  // The parser gave up on what arrived: log it as it was sent, then answer as Node would.
+  refuse(server, error, socket) {
+    const unparsed = socket.simUnparsed?.bytes() ?? Buffer.alloc(0);
+    const bytes = unparsed.length > 0 ? unparsed : (error.rawPacket ?? Buffer.alloc(0));
+    if (bytes.length > 0 && error.code?.startsWith("HPE_")) this.log.recordRefused(server, socket, bytes, error);
+    if (socket.writable && socket.bytesWritten === 0) {
+      const status = refusalStatus[error.code] ?? "400 Bad Request";
+      socket.write(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+    }
+    socket.destroy();
   }
 
   async handle(server, req, res) {
@@ -169,6 +187,33 @@ export class Simulator {
     }
     return { status: reply.status ?? 200, reason: reply.reason ?? null, headers, body };
   }
+}
+
+const refusalStatus = {
+  HPE_HEADER_OVERFLOW: "431 Request Header Fields Too Large",
+  ERR_HTTP_REQUEST_TIMEOUT: "408 Request Timeout",
+};
+
+// The reads of the request the connection is on, so that a refused request is logged whole even
+// when it came in several reads: a read that arrives once the last request is complete starts
+// anew. Listening to the bytes makes Node parse them in JavaScript instead of straight from the
+// socket; each read reaches this listener before the parser.
+function keepUnparsedBytes(socket) {
+  let pieces = [];
+  let current = null;
+  socket.prependListener("data", (bytes) => {
+    if (current?.complete) {
+      pieces = [];
+      current = null;
+    }
+    pieces.push(bytes);
+  });
+  socket.simUnparsed = {
+    startRequest(req) {
+      current = req;
+    },
+    bytes: () => Buffer.concat(pieces),
+  };
 }
 
 function scriptedReply(scenario, requestId) {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { loadDashboard } from "./dashboard-harness";
 import { freshModules, installBridge, mountSkeleton, settle } from "./support/page";
 
 const $ = (id: string) => document.getElementById(id)!;
@@ -10,7 +11,10 @@ beforeEach(() => {
   window.location.hash = "";
 });
 
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe("start-up without any feature", () => {
   test("boots in browser mode, fills the configuration and locks the gate", async () => {
@@ -56,6 +60,24 @@ describe("start-up without any feature", () => {
     expect([$("auth-gate").hidden, $("auth-status").textContent]).toEqual([true, "Session active."]);
     expect([$("map-stage").hidden, $("ops-stage").hidden]).toEqual([true, false]);
     expect(($("auth-password") as HTMLInputElement).type).toBe("password");
+  });
+});
+
+describe("start-up when the browser storage refuses writes", () => {
+  test("the refused writes are ignored: the suite, the tray listener and the refreshes all start", async () => {
+    const page = await loadDashboard({}, { preferences: { authGatePassed: true, authMethod: "credentials" } });
+    const refused = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    const { bootApp } = await import("../../../ui/src/frame/boot");
+    await bootApp();
+    await vi.waitFor(() => expect(document.documentElement.dataset.booted).toBe("true"));
+    // The first render did try to write, so the start went past a refused write.
+    expect(refused).toHaveBeenCalled();
+    expect(page.state.frameState.suiteController).not.toBeNull();
+    await vi.waitFor(() => expect(Object.keys(page.bridge.listeners)).toContain("tray-action"));
+    await vi.waitFor(() => expect(page.bridge.names()).toContain("agent_status"));
+    expect($("auth-gate").hidden).toBe(true);
   });
 });
 

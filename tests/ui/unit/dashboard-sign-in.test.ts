@@ -10,6 +10,7 @@ const account = {
   contact_email: "jane.doe@example.com",
 };
 const typed = (id: string, value: string) => (($(id) as HTMLInputElement).value = value);
+type Page = Awaited<ReturnType<typeof loadDashboard>>;
 
 describe("sign-in with e-mail and password", () => {
   test("sends the trimmed, lower-cased e-mail and trimmed password, then unlocks the gate", async () => {
@@ -33,7 +34,8 @@ describe("sign-in with e-mail and password", () => {
     expect(text("auth-status")).toBe("Authenticated. Session ready.");
     expect(ledgerTitles()[0]).toBe("Auth success");
     expect(text("notice")).toBe("Authenticated. Continue desktop setup to finish installation.");
-    expect(text("ops-action-output")).toBe("Auth gate unlocked via credentials for jane.doe@example.com.");
+    // The method is written title-cased, as the lock line writes it.
+    expect(text("ops-action-output")).toBe("Auth gate unlocked via Credentials for jane.doe@example.com.");
     expect(($("auth-submit-btn") as HTMLButtonElement).disabled).toBe(false);
   });
 
@@ -134,6 +136,32 @@ describe("browser hand-off", () => {
     expect(text("auth-error")).toBe("Enter your email before using a passkey.");
     expect(page.bridge.names()).toEqual(["open_external_url"]);
   });
+
+  test.each([
+    [
+      "Google",
+      (page: Page) => page.gate.signInWithProvider("google"),
+      "Google sign-in failed.",
+      "Unable to launch Google sign-in.",
+    ],
+    [
+      "passkey",
+      (page: Page) => page.gate.signInWithPasskey(),
+      "Passkey handoff failed.",
+      "Unable to launch the passkey handoff.",
+    ],
+  ])(
+    "a %s hand-off with a malformed agent address fails with its own texts and opens nothing",
+    async (_kind, start, status, error) => {
+      const page = await loadDashboard({ open_external_url: null });
+      typed("auth-email", "jane@example.com");
+      page.state.frameState.agentBaseUrl = "not an address";
+      await start(page);
+      expect([text("auth-status"), text("auth-error"), $("auth-error").hidden]).toEqual([status, error, false]);
+      expect(page.bridge.names()).toEqual([]);
+      expect(($("auth-passkey-btn") as HTMLButtonElement).disabled).toBe(false);
+    },
+  );
 });
 
 describe("existing session, lock and sign-out", () => {

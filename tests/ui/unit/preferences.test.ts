@@ -188,7 +188,7 @@ describe("layout migration and failures", () => {
     expect(window.localStorage.getItem(key)).toBe(before);
   });
 
-  test("saving writes the whole object as one JSON text; a storage failure reaches the caller", async () => {
+  test("saving writes the whole object as one JSON text; a write the storage refuses is dropped", async () => {
     const { prefs, module } = await load(undefined);
     prefs.routeMode = "performance";
     module.savePreferences();
@@ -198,8 +198,11 @@ describe("layout migration and failures", () => {
     const refuse = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new Error("quota");
     });
-    expect(() => module.savePreferences()).toThrow("quota");
+    prefs.routeMode = "stealth";
+    expect(() => module.savePreferences()).not.toThrow();
     refuse.mockRestore();
+    expect(window.localStorage.getItem(key)).toBe(saved);
+    expect(prefs.routeMode).toBe("stealth");
   });
 
   test("the build mode is the compiled constant, trimmed and lower-cased", async () => {

@@ -6,7 +6,8 @@ import { settingsPageHtml } from "../../../ui/src/suite/general/settings";
 import { communityPageHtml, helpCenterPageHtml } from "../../../ui/src/suite/general/support";
 import { scamReimbursementPageHtml, scamSupportPageHtml } from "../../../ui/src/suite/general/toggle-workflow";
 import { emptyCleanupSummary, initialToggles, type ActivityEntry, type SuiteState } from "../../../ui/src/suite/state";
-import { settle } from "./support/page";
+import { $, connectedStatus, idleStatus, loadDashboard, press, signedIn } from "./dashboard-harness";
+import { settle, type Reply } from "./support/page";
 import { expertState, pageState, pageView, renderPage, texts } from "./support/suite-page";
 import { removeSuiteListeners, startSuite, type StartOptions } from "./suite-harness";
 
@@ -89,6 +90,85 @@ describe("basic Home connects the VPN for the user, within limits", () => {
     suite.frame.navigateSuite("settings");
     vi.advanceTimersByTime(1000);
     expect(clicks()).toBe(0);
+  });
+});
+
+describe("basic Home over the real route deck: a connect or disconnect counts whatever asked for it", () => {
+  async function homeOverDeck(replies: Record<string, Reply>) {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const page = await loadDashboard(replies, { preferences: signedIn, wire: true });
+    // An address an earlier test left would open the suite at once.
+    window.history.replaceState(null, "", "/");
+    const { buildSuiteApi } = await import("../../../ui/src/frame/suite-api");
+    const { handleTrayAction } = await import("../../../ui/src/frame/tray-actions");
+    const suite = await import("../../../ui/src/suite/index");
+    const controller = suite.initUmbravelleSuite(buildSuiteApi());
+    page.state.frameState.suiteController = controller;
+    $("auth-gate").hidden = true;
+    const sent = (cmd: string) => page.bridge.names().filter((name) => name === cmd).length;
+    /** Waits until the route deck has finished what it was asked, having sent `cmd` `times` times. */
+    const routeSettled = (cmd: string, times: number) =>
+      vi.waitFor(() => expect([sent(cmd), page.state.routeState.routingInProgress]).toEqual([times, false]));
+    return { page, controller, handleTrayAction, sent, routeSettled };
+  }
+  type Deck = Awaited<ReturnType<typeof homeOverDeck>>;
+  const otherRegionAction = () => document.querySelector<HTMLElement>(".country-row:not(.active) .row-action")!;
+
+  test.each<[string, (deck: Deck) => void]>([
+    ["the connect button", () => $("connect-btn").click()],
+    ["Space", ({ page }) => page.hooks.dispatchDashboardKey(press(" "))],
+    [
+      "a region row",
+      ({ page }) => {
+        page.regions.renderRegionList();
+        otherRegionAction().click();
+      },
+    ],
+    ["the menu bar", ({ handleTrayAction }) => handleTrayAction("connect")],
+    ["the widget's toggle", () => $("widget-toggle-btn").click()],
+  ])("a failed connect from %s is not tried again by the next opening", async (_path, connect) => {
+    const deck = await homeOverDeck({ agent_connect: new Error("handshake refused") });
+    connect(deck);
+    await deck.routeSettled("agent_connect", 1);
+    deck.controller.open("home");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(deck.sent("agent_connect")).toBe(1);
+  });
+
+  test.each<[string, (deck: Deck) => void]>([
+    ["the disconnect button", () => $("disconnect-btn").click()],
+    ["Space", ({ page }) => page.hooks.dispatchDashboardKey(press(" "))],
+    ["the menu bar", ({ handleTrayAction }) => handleTrayAction("disconnect")],
+    ["the menu bar's pause", ({ handleTrayAction }) => handleTrayAction("pause-route")],
+  ])("after a disconnect from %s, with the suite closed meanwhile, no opening connects", async (_path, disconnect) => {
+    let status: Record<string, unknown> = connectedStatus;
+    const deck = await homeOverDeck({
+      agent_status: () => status,
+      agent_disconnect: () => void (status = idleStatus),
+    });
+    await deck.page.connection.refreshAgentStatus();
+    disconnect(deck);
+    await deck.routeSettled("agent_disconnect", 1);
+    expect(deck.page.state.isConnected()).toBe(false);
+    deck.controller.open("home");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(deck.sent("agent_connect")).toBe(0);
+  });
+
+  test("a connect from Space while the click waits is the opening's only attempt", async () => {
+    const deck = await homeOverDeck({ agent_connect: new Error("handshake refused") });
+    deck.controller.open("home");
+    deck.page.hooks.dispatchDashboardKey(press(" "));
+    await deck.routeSettled("agent_connect", 1);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(deck.sent("agent_connect")).toBe(1);
+  });
+
+  test("an idle route with nothing asked for yet is still connected once", async () => {
+    const deck = await homeOverDeck({ agent_connect: null });
+    deck.controller.open("home");
+    await vi.advanceTimersByTimeAsync(1000);
+    await deck.routeSettled("agent_connect", 1);
   });
 });
 

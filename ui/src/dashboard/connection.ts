@@ -224,6 +224,7 @@ export async function connectRoute(): Promise<void> {
   }
   hideToast();
   const request = buildConnectRequest();
+  routeState.connectRequests += 1;
   beginRouteOperation();
   try {
     renderRouteButtons();
@@ -257,6 +258,7 @@ export async function connectRoute(): Promise<void> {
 
 export async function disconnectRoute(): Promise<void> {
   if (routeState.routingInProgress) return;
+  routeState.disconnectRequests += 1;
   beginRouteOperation();
   try {
     hideToast();

@@ -116,7 +116,7 @@ export function unlockAuthGate(method: AuthMethod, hint: string): void {
   setStoredSessionAvailable(true);
   savePreferences();
   setAuthGateVisible(false);
-  setOpsActionOutput(`Auth gate unlocked via ${method} for ${email || prefs.email || "this device"}.`);
+  setOpsActionOutput(`Auth gate unlocked via ${titleCase(method)} for ${email || prefs.email || "this device"}.`);
   hooks.renderOpsDeck?.();
 }
 
@@ -165,9 +165,19 @@ export async function signInWithCredentials(): Promise<void> {
 export interface BrowserHandoff {
   method: "passkey" | "social";
   label: string;
-  launchUrl: string;
+  /** Built when the hand-off starts, so that an agent address that does not parse fails the launch. */
+  launchUrl: () => string;
   emailHint: string;
   texts: HandoffTexts;
+}
+
+/** The hand-off's launch address; one whose return address cannot be built fails with the launch text. */
+function launchAddress(handoff: BrowserHandoff): string {
+  try {
+    return handoff.launchUrl();
+  } catch {
+    throw new Error(handoff.texts.launchError);
+  }
 }
 
 /** Opens the browser step, then polls the agent until it reports an account or time runs out. */
@@ -178,7 +188,7 @@ export async function runBrowserHandoff(handoff: BrowserHandoff): Promise<void> 
   setAuthStatus(texts.opening);
   try {
     try {
-      await openExternalLink(handoff.launchUrl);
+      await openExternalLink(launchAddress(handoff));
     } catch (error) {
       setAuthError(errorText(error, texts.launchError));
       setAuthStatus(texts.failure);
@@ -226,7 +236,7 @@ export async function signInWithPasskey(): Promise<void> {
   await runBrowserHandoff({
     method: "passkey",
     label: "Passkey",
-    launchUrl: passkeyLaunchUrl(email),
+    launchUrl: () => passkeyLaunchUrl(email),
     emailHint: email,
     texts: passkeyTexts,
   });
@@ -237,7 +247,7 @@ export async function signInWithProvider(provider: SignInProvider): Promise<void
   await runBrowserHandoff({
     method: "social",
     label,
-    launchUrl: providerLaunchUrl(provider),
+    launchUrl: () => providerLaunchUrl(provider),
     emailHint: emailField().value,
     texts: providerTexts(label),
   });

@@ -186,13 +186,7 @@ export function loadPreferences(): void {
     return;
   }
   desktopPreferences = adopted.preferences;
-  if (adopted.migrate) {
-    try {
-      savePreferences();
-    } catch {
-      // Loading never throws; the migrated object is written again with the next change.
-    }
-  }
+  if (adopted.migrate) savePreferences();
 }
 
 /**
@@ -210,6 +204,11 @@ export function adoptStoredMembers(
   desktopPreferences = adopt(merged).preferences;
 }
 
+/** A write the storage refuses (full, or turned off) is dropped: the page goes on, and the next change writes again. */
 export function savePreferences(): void {
-  window.localStorage.setItem(preferencesStorageKey, JSON.stringify(desktopPreferences));
+  try {
+    window.localStorage.setItem(preferencesStorageKey, JSON.stringify(desktopPreferences));
+  } catch {
+    // As the suite's own store does: the state stays changed in memory.
+  }
 }

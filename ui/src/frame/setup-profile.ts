@@ -32,9 +32,5 @@ export async function adoptSetupProfile(): Promise<void> {
   }
   if (typeof profile !== "object" || profile === null || Array.isArray(profile)) return;
   adoptStoredMembers(profile as Record<string, unknown>, profileMembers);
-  try {
-    savePreferences();
-  } catch {
-    // The profile holds for this run; a refused write is retried with the next change.
-  }
+  savePreferences();
 }

@@ -88,6 +88,9 @@ export const frameState = {
 export const routeState = {
   agentStatusSnapshot: null as RouteStatus | null,
   routingInProgress: false,
+  /** Connects sent and disconnects asked for since the page loaded, whatever asked (button, key, menu). */
+  connectRequests: 0,
+  disconnectRequests: 0,
   selectedRegion: (findRegion(defaultPreferences.lastCountry) ?? regionsByName[0]) as Region,
 };
 

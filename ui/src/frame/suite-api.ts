@@ -37,6 +37,7 @@ function frameMembers(): FrameSuiteMembers & Pick<AssistantSuiteMembers, "onSend
   return {
     getAppVersion: () => frameState.currentAppVersion || "unknown",
     getVpnConnected: () => isConnected(),
+    getRouteRequests: () => ({ connects: routeState.connectRequests, disconnects: routeState.disconnectRequests }),
     getSelectedRegion: () => routeState.selectedRegion.name,
     submitFeedback: async ({ category, message, page }: FeedbackSubmission) => {
       await openSupportMail({

@@ -8,6 +8,11 @@ export interface FeedbackSubmission {
   page: string;
 }
 
+export interface RouteRequests {
+  connects: number;
+  disconnects: number;
+}
+
 export interface FrameSuiteMembers {
   /** The running release, "unknown" when the main page knows none. */
   getAppVersion(): string;
@@ -18,6 +23,8 @@ export interface FrameSuiteMembers {
   onOpenStateChange(open: boolean): void;
   /** Whether the last agent status says connected. */
   getVpnConnected(): boolean;
+  /** How many connects and disconnects the route was asked for so far, by any control. */
+  getRouteRequests(): RouteRequests;
   /** The selected region's name. */
   getSelectedRegion(): string;
   /** Waits for one back-end sync round. */

@@ -1,6 +1,9 @@
 // The basic Home connects the VPN for the user: 150 ms after it is drawn it clicks the main page's
 // connect button. It does so at most once per opening of the suite, never while the sign-in gate
 // is shown, and never again once the user disconnected or a connect did not bring the route up.
+// The main page counts every connect and disconnect it was asked for, so a connect from a key, a
+// region row or the menu bar weighs as much as one from the button.
+import type { RouteRequests } from "../../contracts/suite/frame";
 import { suiteApi, suiteFrame } from "../frame";
 import { onSuiteRender } from "../registry";
 import { suiteState } from "../state";
@@ -15,6 +18,8 @@ const autoConnect = {
   attemptPending: false,
   blocked: false,
   seenConnected: false,
+  /** The main page's request counts at the last look. */
+  requests: { connects: 0, disconnects: 0 } as RouteRequests,
 };
 
 const connected = () => suiteApi.getVpnConnected?.() === true;
@@ -24,8 +29,12 @@ function gateLocked(): boolean {
   return gate !== null && !gate.hidden;
 }
 
-/** Learns from what the route did since the last look. */
+/** Learns from what the route was asked to do, and did, since the last look. */
 function observeRoute(newOpening: boolean): void {
+  const requests = suiteApi.getRouteRequests?.() ?? autoConnect.requests;
+  if (requests.disconnects !== autoConnect.requests.disconnects) autoConnect.blocked = true;
+  if (requests.connects !== autoConnect.requests.connects) autoConnect.attemptPending = true;
+  autoConnect.requests = { connects: requests.connects, disconnects: requests.disconnects };
   if (connected()) {
     autoConnect.seenConnected = true;
     autoConnect.attemptPending = false;
@@ -47,19 +56,12 @@ onSuiteRender((page) => {
   if (page !== "home" || !homeIsShowing() || !newOpening || autoConnect.blocked || connected() || gateLocked()) return;
   autoConnect.scheduledInOpening = suiteFrame.openings;
   setTimeout(() => {
-    if (!homeIsShowing() || autoConnect.blocked || connected() || gateLocked()) return;
+    observeRoute(false);
+    // A connect asked for while the click waited is this opening's one attempt.
+    if (!homeIsShowing() || autoConnect.blocked || autoConnect.attemptPending || connected() || gateLocked()) return;
     const button = document.getElementById("connect-btn");
-    if (button instanceof HTMLButtonElement) button.click();
+    if (!(button instanceof HTMLButtonElement)) return;
+    autoConnect.attemptPending = true;
+    button.click();
   }, autoConnectDelayMs);
 });
-
-// The user's own connect and disconnect clicks on the main page.
-document.addEventListener(
-  "click",
-  (event) => {
-    const target = event.target instanceof Element ? event.target : null;
-    if (target?.closest("#disconnect-btn")) autoConnect.blocked = true;
-    if (target?.closest("#connect-btn")) autoConnect.attemptPending = true;
-  },
-  true,
-);
