@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# The invoke-message fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer for a bounded
-# time, and the concurrency tests of the transport and the worker pool under ThreadSanitizer.
+# Every libFuzzer target under AddressSanitizer and UndefinedBehaviorSanitizer for a bounded
+# time, each from its seed corpus in the tree, then every concurrency test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 jobs=$(nproc)
-fuzz_seconds=${WARDERLYN_FUZZ_SECONDS:-60}
+# Seconds per target; the invoke message, which reaches every command, gets three times as long.
+fuzz_seconds=${WARDERLYN_FUZZ_SECONDS:-5}
 
-printf '\n==== fuzzing the invoke message reader (%ss, ASan + UBSan) ====\n' "$fuzz_seconds"
+targets=()
+for source in tests/native/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+
+printf '\n==== fuzzing %s targets (ASan + UBSan) ====\n' "${#targets[@]}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
   -DWARDERLYN_TESTS=OFF -DWARDERLYN_FUZZ=ON -DWARDERLYN_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz --parallel "$jobs" --target invoke_message_fuzz >/dev/null
-mkdir -p build-fuzz/corpus
-seeds=()
-[ -d tests/native/fuzz/corpus ] && seeds=(tests/native/fuzz/corpus)
-build-fuzz/invoke_message_fuzz -max_total_time="$fuzz_seconds" build-fuzz/corpus "${seeds[@]}" >build-fuzz/fuzz.log 2>&1 \
-  || { tail -n 40 build-fuzz/fuzz.log; exit 1; }
-tail -n 2 build-fuzz/fuzz.log
+cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}" >/dev/null
+for target in "${targets[@]}"; do
+  seconds=$fuzz_seconds
+  options=()
+  [ "$target" = invoke_message_fuzz ] && seconds=$((fuzz_seconds * 3))
+  [ -f "tests/native/fuzz/$target.dict" ] && options+=("-dict=$root/tests/native/fuzz/$target.dict")
+  # Archives carry disk images, whose smallest form is tens of kilobytes.
+  [ "$target" = archive_extract_fuzz ] && options+=(-max_len=80000)
+  mkdir -p "build-fuzz/corpus/$target"
+  printf '%s (%ss): ' "$target" "$seconds"
+  (cd build-fuzz && "./$target" -max_total_time="$seconds" "${options[@]}" \
+    "corpus/$target" "$root/tests/native/fuzz/corpus/$target" >"$target.log" 2>&1) \
+    || { echo failed; tail -n 40 "build-fuzz/$target.log"; exit 1; }
+  grep -E '^Done' "build-fuzz/$target.log" || tail -n 1 "build-fuzz/$target.log"
+done
 
-printf '\n==== transport and worker pool under ThreadSanitizer ====\n'
+printf '\n==== concurrency tests under ThreadSanitizer ====\n'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
   -DWARDERLYN_SANITIZE=thread >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build-tsan/concurrency_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-HttpClient*:TransferLoop*:WorkerPool*}"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/native/tsan_suppressions.txt" \
+  build-tsan/concurrency_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-*}"

@@ -35,7 +35,14 @@ Result<HttpClient> HttpClient::build_with(HttpClientOptions options, bool on_mai
   return HttpClient(std::move(loop).value());
 }
 
+HttpClient HttpClient::in_process(InProcessAnswer answer) {
+  HttpClient client(nullptr);
+  client.in_process_ = std::make_shared<const InProcessAnswer>(std::move(answer));
+  return client;
+}
+
 Async<HttpOutcome> HttpClient::send(HttpRequest request) const {
+  if (in_process_) return Async<HttpOutcome>::ready((*in_process_)(request));
   Promise<HttpOutcome> promise;
   Async<HttpOutcome> outcome = promise.async();
   loop_->submit(std::move(request), std::move(promise));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "common/async.h"
@@ -35,6 +36,11 @@ class HttpClient {
   // costs no thread wake-up at all, but the main thread must never block waiting for a reply.
   static Result<HttpClient> build_on_main_loop();
 
+  // Answers every request inside the process, at once and on the sender's thread, with what
+  // `answer` returns: nothing reaches a socket. For fuzzing the commands over their real pipeline.
+  using InProcessAnswer = std::function<HttpOutcome(const HttpRequest&)>;
+  static HttpClient in_process(InProcessAnswer answer);
+
   // Starts the request. The outcome is delivered on the loop's thread, or on a worker of the
   // shared pool when its body is large; either way continuations must never block waiting for
   // another request.
@@ -44,6 +50,7 @@ class HttpClient {
   static Result<HttpClient> build_with(HttpClientOptions options, bool on_main_loop);
   explicit HttpClient(std::shared_ptr<NetworkLoop> loop) : loop_(std::move(loop)) {}
   std::shared_ptr<NetworkLoop> loop_;
+  std::shared_ptr<const InProcessAnswer> in_process_;
 };
 
 }  // namespace warderlyn::framework

@@ -1,7 +1,6 @@
 #include "platform/property_list.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace warderlyn::platform {
 
@@ -14,12 +13,11 @@ PropertyList parse_property_list(std::string_view data) {
 
 std::optional<std::string> property_list_text(plist_t node) {
   if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
+  // A binary list can hold a NUL inside a string, on which libplist's copying reader aborts; its
+  // pointer reader gives the text up to the NUL.
+  const char* value = plist_get_string_ptr(node, nullptr);
   if (!value) return std::nullopt;
-  std::string text(value);
-  std::free(value);
-  return text;
+  return std::string(value);
 }
 
 }  // namespace warderlyn::platform

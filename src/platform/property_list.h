@@ -18,7 +18,8 @@ using PropertyList = std::unique_ptr<void, PropertyListFree>;
 // The list held by `data`; empty when it holds none.
 PropertyList parse_property_list(std::string_view data);
 
-// The text of a string node; none for a missing node or one of another kind.
+// The text of a string node, up to a NUL it may hold; none for a missing node or one of another
+// kind.
 std::optional<std::string> property_list_text(plist_t node);
 
 }  // namespace warderlyn::platform

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -24,14 +25,25 @@ struct WriteCloser {
 using Reader = std::unique_ptr<archive, ReadCloser>;
 using Writer = std::unique_ptr<archive, WriteCloser>;
 
-Reader open_reader(const fs::path& file, ArchiveFormat format) {
+Reader new_reader(ArchiveFormat format) {
   Reader reader(archive_read_new());
   if (format == ArchiveFormat::Zip) {
     archive_read_support_format_zip(reader.get());
   } else {
     archive_read_support_format_iso9660(reader.get());
   }
+  return reader;
+}
+
+Reader open_reader(const fs::path& file, ArchiveFormat format) {
+  Reader reader = new_reader(format);
   if (archive_read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK) return {};
+  return reader;
+}
+
+Reader open_reader(std::string_view bytes, ArchiveFormat format) {
+  Reader reader = new_reader(format);
+  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
   return reader;
 }
 
@@ -86,19 +98,15 @@ class WorkingFolder {
   bool entered_ = false;
 };
 
-}  // namespace
-
-bool is_archive_of(const fs::path& file, ArchiveFormat format) {
-  Reader reader = open_reader(file, format);
+bool first_header_reads(Reader reader) {
   if (!reader) return false;
   archive_entry* entry = nullptr;
   const int first = archive_read_next_header(reader.get(), &entry);
   return first == ARCHIVE_OK || first == ARCHIVE_WARN || first == ARCHIVE_EOF;
 }
 
-std::optional<std::string> extract_archive(const fs::path& file, const fs::path& destination,
-                                           ArchiveFormat format) {
-  Reader reader = open_reader(file, format);
+std::optional<std::string> extract_from(Reader reader, const fs::path& destination,
+                                        ArchiveFormat format) {
   if (!reader) return "not a readable archive";
   // Relative names below the working folder; the checks below need them relative.
   WorkingFolder working(destination);
@@ -156,6 +164,27 @@ std::optional<std::string> extract_archive(const fs::path& file, const fs::path&
       return error_of(disk.get(), "cannot finish " + name);
     }
   }
+}
+
+}  // namespace
+
+bool is_archive_of(const fs::path& archive, ArchiveFormat format) {
+  return first_header_reads(open_reader(archive, format));
+}
+
+bool is_archive_bytes_of(std::string_view bytes, ArchiveFormat format) {
+  return first_header_reads(open_reader(bytes, format));
+}
+
+std::optional<std::string> extract_archive(const fs::path& archive, const fs::path& destination,
+                                           ArchiveFormat format) {
+  return extract_from(open_reader(archive, format), destination, format);
+}
+
+std::optional<std::string> extract_archive_bytes(std::string_view bytes,
+                                                 const fs::path& destination,
+                                                 ArchiveFormat format) {
+  return extract_from(open_reader(bytes, format), destination, format);
 }
 
 std::optional<std::string> write_archive(const fs::path& source, bool keep_parent,

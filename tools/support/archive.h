@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -18,8 +19,14 @@ std::optional<std::string> extract_archive(const std::filesystem::path& archive,
                                            const std::filesystem::path& destination,
                                            ArchiveFormat format);
 
-// Whether libarchive reads the file as that format.
+// The same over an archive held in memory.
+std::optional<std::string> extract_archive_bytes(std::string_view bytes,
+                                                 const std::filesystem::path& destination,
+                                                 ArchiveFormat format);
+
+// Whether libarchive reads the file (or the bytes) as that format.
 bool is_archive_of(const std::filesystem::path& archive, ArchiveFormat format);
+bool is_archive_bytes_of(std::string_view bytes, ArchiveFormat format);
 
 // Writes the tree below `source` (its own name as the top entry with `keep_parent`); links are
 // stored as links. Answers the reason when it failed.

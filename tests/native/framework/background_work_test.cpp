@@ -23,13 +23,31 @@
 namespace warderlyn::framework {
 namespace {
 
-void report_threads_at_exit() {
+int thread_count() {
   int threads = 0;
   if (DIR* tasks = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(tasks)) threads += entry->d_name[0] != '.';
     closedir(tasks);
   }
-  std::fprintf(stderr, "threads when the exit began: %d\n", threads);
+  return threads;
+}
+
+// The thread sanitizer starts a thread of its own with the process's first thread.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
+void report_threads_at_exit() {
+  std::fprintf(stderr, "threads of ours when the exit began: %d\n",
+               thread_count() - kSanitizerThreads);
 }
 
 // A port that connects and then never answers: the kernel accepts into the backlog.
@@ -71,7 +89,8 @@ TEST(BackgroundWorkDeathTest, NothingOfOursRunsWhileTheProcessExits) {
         std::atexit(report_threads_at_exit);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "settled 10, job ran\nthreads when the exit began: 1\n");
+      ::testing::ExitedWithCode(0),
+      "settled 10, job ran\nthreads of ours when the exit began: 1\n");
 }
 
 }  // namespace
