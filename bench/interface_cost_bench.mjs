@@ -15,7 +15,7 @@
 //   pages    the same PSS after opening every suite page once (both under WebKitWebDriver);
 //   cpu      CPU of the whole process tree over the window: the bare window's static page and its
 //            plain requestAnimationFrame page, then Warderlyn's dashboard shown and idle, the
-//            suite open (through the menu-bar menu) and the window minimised.
+//            suite open on its Help Center (through the menu-bar menu) and the window minimised.
 // Goals: the dashboard at most the rAF page's CPU, the suite at most 2x the static page's,
 // minimised at most 1 % of a core; start-up and memory at most 1.1x the bare window.
 import { spawn } from "node:child_process";
@@ -113,7 +113,10 @@ function bundle() {
   };
   walk(interfaceDir);
   const total = files.reduce((sum, file) => sum + file.bytes, 0);
-  const stored = files.reduce((sum, file) => sum + brotliCompressSync(readFileSync(path.join(interfaceDir, file.name))).length, 0);
+  const stored = files.reduce(
+    (sum, file) => sum + brotliCompressSync(readFileSync(path.join(interfaceDir, file.name))).length,
+    0,
+  );
   return { files, total, stored };
 }
 
@@ -138,17 +141,22 @@ async function loadedAtStart() {
 async function startupRound(program, args, env) {
   const marker = path.join(tmpdir(), `warderlyn-first-call-${process.pid}`);
   rmSync(marker, { force: true });
-  return withProgram(program, args, { ...env, LD_PRELOAD: probe, WARDERLYN_FIRST_CALL_FILE: marker }, async (pid, spawned) => {
-    const noted = await pollUntil(() => existsSync(marker) && readFileSync(marker, "utf8").endsWith("\n"), {
-      timeout: 30000,
-      interval: 5,
-      message: "the interface's first call",
-    }).then(() => BigInt(readFileSync(marker, "utf8").trim()));
-    await visibleWindow(pid);
-    await sleep(10000);
-    rmSync(marker, { force: true });
-    return { startMs: Number(noted - spawned) / 1e6, pss: totalPss(pid) };
-  });
+  return withProgram(
+    program,
+    args,
+    { ...env, LD_PRELOAD: probe, WARDERLYN_FIRST_CALL_FILE: marker },
+    async (pid, spawned) => {
+      const noted = await pollUntil(() => existsSync(marker) && readFileSync(marker, "utf8").endsWith("\n"), {
+        timeout: 30000,
+        interval: 5,
+        message: "the interface's first call",
+      }).then(() => BigInt(readFileSync(marker, "utf8").trim()));
+      await visibleWindow(pid);
+      await sleep(10000);
+      rmSync(marker, { force: true });
+      return { startMs: Number(noted - spawned) / 1e6, pss: totalPss(pid) };
+    },
+  );
 }
 
 // ---- memory after every suite page
@@ -209,7 +217,8 @@ async function desktopCpu() {
     await sleep(10000);
     const shown = await cpuShare(pid, seconds);
     const menu = await TrayMenu.find({ pid });
-    menu.click("Network Settings...");
+    // "Docs" opens the suite on its Help Center.
+    menu.click("Docs");
     await sleep(3000);
     const suite = await cpuShare(pid, seconds);
     menu.click("Dashboard");
@@ -233,7 +242,9 @@ try {
     const largestAtStart = [...atStart].sort((a, b) => b.bytes - a.bytes)[0];
     const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
     console.log("Interface bundle (the bare window loads the same files)");
-    console.log(`  ${files.length} files, ${kib(total)} (${kib(stored)} brotli, as embedded); largest ${largest.name} ${kib(largest.bytes)}`);
+    console.log(
+      `  ${files.length} files, ${kib(total)} (${kib(stored)} brotli, as embedded); largest ${largest.name} ${kib(largest.bytes)}`,
+    );
     console.log(
       `  loaded at start: ${atStart.length} files, ${kib(atStart.reduce((sum, file) => sum + file.bytes, 0))}; ` +
         `largest ${largestAtStart?.name} ${kib(largestAtStart?.bytes ?? 0)}`,
@@ -255,12 +266,38 @@ try {
     const startRatio = median(desktop.map((r) => r.startMs)) / median(bare.map((r) => r.startMs));
     const pssRatio = median(desktop.map((r) => r.pss)) / median(bare.map((r) => r.pss));
     console.log("Start-up: spawn to the interface's first call, ms");
-    console.log(row("bare window, same interface files", bare.map((r) => r.startMs), "ms", 0));
-    console.log(row("Warderlyn", desktop.map((r) => r.startMs), "ms", 0));
+    console.log(
+      row(
+        "bare window, same interface files",
+        bare.map((r) => r.startMs),
+        "ms",
+        0,
+      ),
+    );
+    console.log(
+      row(
+        "Warderlyn",
+        desktop.map((r) => r.startMs),
+        "ms",
+        0,
+      ),
+    );
     console.log(`  ratio ${startRatio.toFixed(2)} (goal at most 1.1)   ${verdict(startRatio <= 1.1)}`);
     console.log("Memory 10 s after start: total PSS of the UI, web and network processes, MiB");
-    console.log(row("bare window, same interface files", bare.map((r) => r.pss), "MiB"));
-    console.log(row("Warderlyn", desktop.map((r) => r.pss), "MiB"));
+    console.log(
+      row(
+        "bare window, same interface files",
+        bare.map((r) => r.pss),
+        "MiB",
+      ),
+    );
+    console.log(
+      row(
+        "Warderlyn",
+        desktop.map((r) => r.pss),
+        "MiB",
+      ),
+    );
     console.log(`  ratio ${pssRatio.toFixed(2)} (goal at most 1.1)   ${verdict(pssRatio <= 1.1)}`);
   }
 
@@ -275,8 +312,20 @@ try {
     const ratio = median(desktop.map((r) => r.pss)) / median(bare.map((r) => r.pss));
     const pages = suitePages().length;
     console.log(`Memory after opening each of the ${pages} suite pages once (under the driver), MiB`);
-    console.log(row(`bare window (pages not shown: ${Math.max(...bare.map((r) => r.missed))})`, bare.map((r) => r.pss), "MiB"));
-    console.log(row(`Warderlyn (pages not shown: ${Math.max(...desktop.map((r) => r.missed))})`, desktop.map((r) => r.pss), "MiB"));
+    console.log(
+      row(
+        `bare window (pages not shown: ${Math.max(...bare.map((r) => r.missed))})`,
+        bare.map((r) => r.pss),
+        "MiB",
+      ),
+    );
+    console.log(
+      row(
+        `Warderlyn (pages not shown: ${Math.max(...desktop.map((r) => r.missed))})`,
+        desktop.map((r) => r.pss),
+        "MiB",
+      ),
+    );
     console.log(`  ratio ${ratio.toFixed(2)} (goal at most 1.1)   ${verdict(ratio <= 1.1)}`);
   }
 
@@ -296,7 +345,9 @@ try {
         .map(([name, value]) => `${name} ${value.toFixed(1)}`)
         .join(", ");
     };
-    console.log(`Idle CPU over ${seconds} s, % of one core (program and its WebKit processes; last round split by process)`);
+    console.log(
+      `Idle CPU over ${seconds} s, % of one core (program and its WebKit processes; last round split by process)`,
+    );
     const rows = [
       ["bare window, static page", "static"],
       ["bare window, requestAnimationFrame page", "raf"],
@@ -307,9 +358,13 @@ try {
     for (const [label, key] of rows) console.log(`${row(label, totals(key), "%")}   (${split(key)})`);
     const shown = median(totals("shown"));
     const suiteRatio = median(totals("suite")) / Math.max(median(totals("static")), 0.1);
-    console.log(`  dashboard / rAF page ${(shown / median(totals("raf"))).toFixed(2)} (goal at most 1)   ${verdict(shown <= median(totals("raf")))}`);
+    console.log(
+      `  dashboard / rAF page ${(shown / median(totals("raf"))).toFixed(2)} (goal at most 1)   ${verdict(shown <= median(totals("raf")))}`,
+    );
     console.log(`  suite / static page ${suiteRatio.toFixed(2)} (goal at most 2)   ${verdict(suiteRatio <= 2)}`);
-    console.log(`  minimised ${median(totals("minimised")).toFixed(2)} % (goal at most 1 %)   ${verdict(median(totals("minimised")) <= 1)}`);
+    console.log(
+      `  minimised ${median(totals("minimised")).toFixed(2)} % (goal at most 1 %)   ${verdict(median(totals("minimised")) <= 1)}`,
+    );
   }
 } finally {
   await sim?.stop();
