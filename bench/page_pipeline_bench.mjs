@@ -14,6 +14,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { launch, programPids, waitForBoot } from "../tests/e2e/support/program.mjs";
 import { pollUntil } from "../tests/e2e/support/poll.mjs";
+import { fmt, stats } from "./measure.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.WARDERLYN_BUILD_DIR ?? path.join(here, "..", "build");
@@ -29,14 +30,6 @@ const server = path.join(buildDir, "bench", "bench_agent_server");
 const probe = path.join(buildDir, "bench", "libwarderlyn_main_loop_probe.so");
 const probeFile = path.join(tmpdir(), `warderlyn-probe-${process.pid}`);
 
-const stats = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
-};
-const fmt = (values, digits = 2) => {
-  const { min, median, max } = stats(values);
-  return `${min.toFixed(digits)}/${median.toFixed(digits)}/${max.toFixed(digits)}`;
-};
 const verdict = (ok) => (ok ? "PASS" : "FAIL");
 let allOk = true;
 const report = (ok, line) => {

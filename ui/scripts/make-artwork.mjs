@@ -1,5 +1,6 @@
-// Draws the interface's images: the Warderlyn shield (large logo and small mark) and the dotted
-// world backdrop of the sign-in gate. Run by hand when the artwork changes; outputs are committed.
+// Draws the interface's images: the Warderlyn shield (large logo and small mark), the dotted
+// world backdrop of the sign-in gate and the map stage's blurred glow. Run by hand when the
+// artwork changes; outputs are committed.
 //   node scripts/make-artwork.mjs
 import { writeFileSync } from "node:fs";
 import path from "node:path";
@@ -146,7 +147,77 @@ function worldBackdrop(width, height, spacing) {
   return png(width, height, pixels);
 }
 
+/**
+ * The map stage's monochrome conic glow, blurred by 60px here once so the window never blurs it
+ * on a frame: white with a varying alpha, `cssSize` CSS pixels square centred on the apex, drawn
+ * at 1/`scale` of that (a blur this wide has no detail a larger image would keep).
+ */
+function mapGlow(cssSize, scale) {
+  // conic-gradient(from 0deg, white .05, transparent 30%, white .035 55%, transparent 80%),
+  // interpolated premultiplied, so white throughout.
+  const stops = [
+    [0, 0.05],
+    [0.3, 0],
+    [0.55, 0.035],
+    [0.8, 0],
+    [1, 0],
+  ];
+  const alphaAt = (turn) => {
+    const at = stops.findIndex(([t]) => turn <= t);
+    const [t0, a0] = stops[at - 1] ?? stops[0];
+    const [t1, a1] = stops[at];
+    return t1 === t0 ? a1 : a0 + ((a1 - a0) * (turn - t0)) / (t1 - t0);
+  };
+  const size = cssSize / scale;
+  const sigma = 60 / scale;
+  const pad = Math.ceil(sigma * 4);
+  const full = size + 2 * pad;
+  // Four by four samples a pixel, for the apex and the hard edge at 0 degrees (up, clockwise).
+  let field = new Float64Array(full * full);
+  for (let y = 0; y < full; y++) {
+    for (let x = 0; x < full; x++) {
+      let sum = 0;
+      for (let s = 0; s < 16; s++) {
+        const dx = x - pad + ((s % 4) + 0.5) / 4 - size / 2;
+        const dy = y - pad + (Math.floor(s / 4) + 0.5) / 4 - size / 2;
+        sum += alphaAt((Math.atan2(dx, -dy) / (2 * Math.PI) + 1) % 1);
+      }
+      field[y * full + x] = sum / 16;
+    }
+  }
+  const radius = Math.ceil(sigma * 3);
+  const kernel = Array.from({ length: 2 * radius + 1 }, (_, i) => Math.exp(-((i - radius) ** 2) / (2 * sigma ** 2)));
+  const total = kernel.reduce((a, b) => a + b, 0);
+  for (const [stepX, stepY] of [
+    [1, 0],
+    [0, 1],
+  ]) {
+    const blurred = new Float64Array(field.length);
+    for (let y = 0; y < full; y++) {
+      for (let x = 0; x < full; x++) {
+        let sum = 0;
+        for (let k = -radius; k <= radius; k++) {
+          const sx = Math.min(full - 1, Math.max(0, x + k * stepX));
+          const sy = Math.min(full - 1, Math.max(0, y + k * stepY));
+          sum += field[sy * full + sx] * kernel[k + radius];
+        }
+        blurred[y * full + x] = sum / total;
+      }
+    }
+    field = blurred;
+  }
+  const pixels = new Uint8Array(size * size * 4);
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
+      const at = (y * size + x) * 4;
+      pixels.set([255, 255, 255, Math.round(field[(y + pad) * full + x + pad] * 255)], at);
+    }
+  }
+  return png(size, size, pixels);
+}
+
 writeFileSync(path.join(assets, "warderlyn-logo.png"), shield(1024));
 writeFileSync(path.join(assets, "warderlyn-mark.png"), shield(128, { tile: true, inset: 0.14 }));
 writeFileSync(path.join(assets, "world-backdrop.png"), worldBackdrop(1600, 900, 10));
+writeFileSync(path.join(assets, "map-glow.png"), mapGlow(4096, 16));
 console.log("artwork written to", assets);

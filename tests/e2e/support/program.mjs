@@ -33,10 +33,10 @@ export function makeHome() {
 }
 
 /**
- * Launches `program` ("desktop" or "installer"). `env` adds to (or, with value undefined,
- * removes from) the environment the program sees. Returns { session, home, stop }.
+ * Launches `program` ("desktop", "installer" or a path) with `args`. `env` adds to (or, with value
+ * undefined, removes from) the environment the program sees. Returns { session, home, stop }.
  */
-export async function launch(program = "desktop", { env = {}, home } = {}) {
+export async function launch(program = "desktop", { env = {}, home, args = [] } = {}) {
   const ownHome = !home;
   home ??= makeHome();
   const port = await freePort();
@@ -64,7 +64,7 @@ export async function launch(program = "desktop", { env = {}, home } = {}) {
   try {
     // The driver answers only once it listens, and starts the program only when asked.
     session = await pollUntil(
-      () => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary: programs[program] ?? program, args: [] } }),
+      () => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary: programs[program] ?? program, args } }),
       { timeout: 20000, interval: 150, message: `a session of ${program}` },
     );
   } catch (error) {

@@ -204,6 +204,67 @@ describe("desktop page in browser mode", () => {
     }
   });
 
+  test("only what can be seen animates: the route path while up, the glow when uncovered, nothing hidden", async () => {
+    const view = await openPage(chromium.context, server.url);
+    const running = () =>
+      view.page.evaluate(() =>
+        document
+          .getAnimations()
+          .filter((animation) => animation instanceof CSSAnimation && animation.playState === "running")
+          .map((animation) => animation.animationName)
+          .sort(),
+      );
+    // Each step changes the page as its owner would, then names what must run.
+    const steps = [
+      ["signed in, not connected", () => {}, ["status-dot-pulse"]],
+      [
+        "a route is up",
+        () => document.getElementById("path-overlay").classList.add("active"),
+        ["path-flow", "path-pulse", "status-dot-pulse"],
+      ],
+      [
+        "the map is hidden",
+        () => document.getElementById("map-stage").classList.add("map-hidden"),
+        ["status-dot-pulse"],
+      ],
+      [
+        "the stage's glow, once no viewport covers it",
+        () => {
+          document.getElementById("map-stage").classList.remove("map-hidden");
+          document.getElementById("map-viewport").hidden = true;
+        },
+        ["map-glow-drift", "status-dot-pulse"],
+      ],
+      [
+        "the window is minimised",
+        () => {
+          Object.defineProperty(document, "hidden", { value: true, configurable: true });
+          document.dispatchEvent(new Event("visibilitychange"));
+        },
+        [],
+      ],
+      [
+        "shown again",
+        () => {
+          Object.defineProperty(document, "hidden", { value: false, configurable: true });
+          document.dispatchEvent(new Event("visibilitychange"));
+        },
+        ["map-glow-drift", "status-dot-pulse"],
+      ],
+      ["under the sign-in gate", () => (document.getElementById("auth-gate").hidden = false), []],
+    ];
+    try {
+      await view.page.waitForFunction(() => document.getElementById("auth-gate").hidden);
+      for (const [label, change, expected] of steps) {
+        await view.page.evaluate(change);
+        assert.deepEqual(await running(), expected, label);
+      }
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   test("screenshots of the dashboard, wide and compact", async () => {
     mkdirSync(screenshotDir, { recursive: true });
     // The layout classes that the default preferences give once the layout code applies them.

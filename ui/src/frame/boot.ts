@@ -26,6 +26,7 @@ import { buildSuiteApi } from "./suite-api";
 import { listenTrayActions } from "./tray-actions";
 import {
   dropPrebootClass,
+  followPageVisibility,
   lockedStatus,
   setAuthError,
   setAuthGateVisible,
@@ -164,6 +165,7 @@ function showInstallerShell(): void {
 const refreshIntervalMs = 15000;
 
 export async function bootApp(): Promise<void> {
+  followPageVisibility();
   if (isUninstallerBuild) {
     if (hooks.bootUninstaller) await hooks.bootUninstaller();
     else showInstallerShell();

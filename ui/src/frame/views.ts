@@ -7,6 +7,16 @@ export function dropPrebootClass(): void {
   document.documentElement.classList.remove("app-preboot-authenticated");
 }
 
+/**
+ * Keeps the root's class page-hidden while the window is minimised or hidden: the style sheet
+ * pauses every animation under it, so a window nobody sees produces no frames.
+ */
+export function followPageVisibility(): void {
+  const update = () => document.documentElement.classList.toggle("page-hidden", document.hidden);
+  document.addEventListener("visibilitychange", update);
+  update();
+}
+
 export const lockedStatus = "Authenticate to unlock Warderlyn.";
 
 export function setAuthStatus(text: string): void {
