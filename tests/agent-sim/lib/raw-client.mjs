@@ -3,7 +3,8 @@
 import net from "node:net";
 
 // Resolves when the server closes the connection (send "Connection: close" to get that after one reply).
-export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) {
+// With `resolveOnError`, a connection error (a reset) also resolves, with what arrived and `error`.
+export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000, resolveOnError = false } = {}) {
   const { hostname, port } = new URL(baseUrl);
   return new Promise((resolve, reject) => {
     const socket = net.connect({ host: hostname, port: Number(port) });
@@ -20,7 +21,8 @@ export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000 } = {}) 
     socket.on("data", (bytes) => reads.push({ atMs: performance.now() - start, bytes }));
     socket.once("error", (error) => {
       clearTimeout(timer);
-      reject(error);
+      if (resolveOnError) resolve({ ...summarize(reads, performance.now() - start), error: error.code });
+      else reject(error);
     });
     socket.once("close", () => {
       clearTimeout(timer);
