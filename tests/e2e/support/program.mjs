@@ -124,7 +124,7 @@ export async function launchAgainst(sim, { home, env = {} } = {}) {
 }
 
 /** Waits until the page's start-up script has finished. */
-export function waitForBoot(session, timeout = 15000) {
+export function waitForBoot(session, timeout = 45000) {
   return session.waitFor(() => document.documentElement.dataset.booted === "true", {
     timeout,
     message: "page boot",

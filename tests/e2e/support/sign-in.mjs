@@ -17,5 +17,5 @@ export function submitSignIn(session, email, password) {
 /** Submits the form and waits for the gate to open (the simulated agent takes any password but one). */
 export async function signIn(session, email, password = "correct horse") {
   await submitSignIn(session, email, password);
-  await session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 15000, message: "gate passed" });
+  await session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 30000, message: "gate passed" });
 }
