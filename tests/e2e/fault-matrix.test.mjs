@@ -29,7 +29,9 @@ function agentCommands() {
   const found = [];
   for (const area of areas) {
     const folder = path.join(repoRoot, "src", area);
-    for (const file of readdirSync(folder).filter((name) => name.endsWith("_commands.cpp")).sort()) {
+    for (const file of readdirSync(folder)
+      .filter((name) => name.endsWith("_commands.cpp"))
+      .sort()) {
       const source = readFileSync(path.join(folder, file), "utf8");
       for (const [, command, keyList] of source.matchAll(/WARDERLYN_COMMAND\((\w+)((?:,\s*"\w+")*)\)/g)) {
         if (local.has(command)) continue;
@@ -48,7 +50,8 @@ function chosenCommands() {
   if (process.env.WARDERLYN_FAULT_MATRIX === "all") return all;
   // The first of each family, and the gateway's second, whose failures are texts, not a result.
   return all.filter(
-    (call, index) => index === all.findIndex((other) => other.family === call.family) || call.command === "platform_status",
+    (call, index) =>
+      index === all.findIndex((other) => other.family === call.family) || call.command === "platform_status",
   );
 }
 
@@ -168,12 +171,16 @@ const faults = [
     error: () => invalid,
     health: answered(200),
     // Each call holds up to 64 MiB while it reads.
-    batch: 3,
+    batch: 5,
   },
   { name: "a redirect loop", reply: { redirects: 1_000_000 }, error: (down) => down, health: unreachable },
   {
     name: "a reset mid-body",
-    reply: { status: 200, body: JSON.stringify({ items: Array.from({ length: 40 }, (_, i) => i) }), resetAfterBytes: 12 },
+    reply: {
+      status: 200,
+      body: JSON.stringify({ items: Array.from({ length: 40 }, (_, i) => i) }),
+      resetAfterBytes: 12,
+    },
     error: () => invalid,
     health: answered(200),
   },
@@ -193,7 +200,11 @@ function startCalls(calls) {
     calls.map(({ command, args }) =>
       window.__WARDERLYN__.invoke(command, args).then(
         (value) => ({ command, value, ms: performance.now() - started }),
-        (error) => ({ command, error: typeof error === "string" ? error : `not a string: ${error}`, ms: performance.now() - started }),
+        (error) => ({
+          command,
+          error: typeof error === "string" ? error : `not a string: ${error}`,
+          ms: performance.now() - started,
+        }),
       ),
     ),
   ).then((settled) => (window.__faultCalls = settled));
@@ -248,7 +259,10 @@ describe("the fault matrix, through the window", () => {
             assert.deepEqual(probe, { answered: true, callsOut: true }, "the window answers while the calls are out");
           }
           settled.push(
-            ...(await app.session.waitFor(() => window.__faultCalls, { timeout: 30000, message: `${fault.name} settled` })),
+            ...(await app.session.waitFor(() => window.__faultCalls, {
+              timeout: 30000,
+              message: `${fault.name} settled`,
+            })),
           );
         }
         const wrong = [];
@@ -269,7 +283,9 @@ describe("the fault matrix, through the window", () => {
           if (outcome.ms > 15000) wrong.push(`${command}: settled after ${Math.round(outcome.ms)} ms`);
         }
         assert.deepEqual(wrong, []);
-        console.log(`${fault.name}: ${settled.length} calls, slowest ${Math.round(Math.max(...settled.map((s) => s.ms)))} ms`);
+        console.log(
+          `${fault.name}: ${settled.length} calls, slowest ${Math.round(Math.max(...settled.map((s) => s.ms)))} ms`,
+        );
       } finally {
         if (fault.reply === null) {
           await agent.up();

@@ -53,9 +53,13 @@ async function clickEverything(selector, within, skipSource, hash) {
       return false;
     }
     if (!stage().hidden && window.location.hash === hash) return false;
+    // The suite draws the page on the hash change, which comes after the address has changed.
+    const drawn = new Promise((resolve) => {
+      window.addEventListener("hashchange", () => setTimeout(resolve, 0), { once: true });
+      setTimeout(resolve, 3000);
+    });
     window.location.hash = hash;
-    for (let i = 0; i < 100 && (stage().hidden || window.location.hash !== hash); i += 1)
-      await new Promise((resolve) => setTimeout(resolve, 50));
+    await drawn;
     return true;
   };
   const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -74,7 +78,7 @@ async function clickEverything(selector, within, skipSource, hash) {
     let changed = true;
     const observer = new MutationObserver(() => (changed = true));
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
-    for (let waited = 0; changed && waited < 2000; waited += 250) {
+    for (let waited = 0; changed && waited < 1000; waited += 250) {
       changed = false;
       await new Promise((resolve) => setTimeout(resolve, 250));
     }
