@@ -16,12 +16,23 @@ const areas = ["core", "care", "identity", "protection"];
 const local = new Set(["inspect_secure_file_eraser_targets"]);
 
 // Arguments that get a call past the argument readers, by key; typed requests by command.
-const argumentByKey = { request: {}, query: {}, limit: 5, status: "open", version: 1, stepUpToken: "tok" };
+const argumentByKey = {
+  request: {},
+  query: {},
+  limit: 5,
+  itemLimit: 5,
+  cursor: 0,
+  forceRefresh: false,
+  status: "open",
+  version: 1,
+  stepUpToken: "tok",
+};
 const requestByCommand = {
   agent_authenticate: { email: "a@warderlyn.test", password: "p" },
   agent_apply_profile: { profile_id: "p-1" },
   agent_set_expertise: { level: "guided" },
   agent_save_onboarding_profile: { profile: {} },
+  agent_emit_settings_events: { events: [] },
 };
 
 // { family, command, args }, in table order, from the families' own tables.
