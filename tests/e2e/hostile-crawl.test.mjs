@@ -11,6 +11,7 @@ import { hostileValue } from "../agent-sim/lib/hostile.mjs";
 import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
 import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
 import { launchAgainst, programPids, repoRoot } from "./support/program.mjs";
+import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { restartWithSuiteState } from "./support/suite-pages.mjs";
 
@@ -174,6 +175,8 @@ describe("hostile crawl of every page", () => {
   test("the program is still up, and no marked address reached the browser", async () => {
     assert.ok(programPids(app.home).length > 0, "the program is running");
     assert.equal(await app.session.execute(() => document.documentElement.dataset.booted), "true");
+    await app.session.execute(() => (window.location.hash = "#/suite/home"));
+    await screenshot(app.session, "hostile-crawl-home.png");
     for (const address of browser.opened()) assert.match(address, /^(https?:\/\/|mailto:)/, address);
   });
 });
