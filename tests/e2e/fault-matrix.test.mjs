@@ -23,6 +23,7 @@ const argumentByKey = {
   itemLimit: 5,
   cursor: 0,
   forceRefresh: false,
+  includeSecrets: false,
   status: "open",
   version: 1,
   stepUpToken: "tok",
