@@ -182,8 +182,9 @@ const faults = [
     reply: { status: 200, headers: { "Transfer-Encoding": "chunked" }, body: "{}", pad: { bytes: mib64 } },
     error: () => invalid,
     health: answered(200),
-    // Each call holds up to 64 MiB while it reads.
-    batch: 5,
+    // Each call holds up to 64 MiB while it reads, and the page's own polls read as much: few at
+    // a time, so every head still comes within the limit on a loaded machine.
+    batch: 2,
   },
   { name: "a redirect loop", reply: { redirects: 1_000_000 }, error: (down) => down, health: unreachable },
   {
