@@ -135,3 +135,73 @@ test("a redirect target on the other server is followed there", () =>
       ["agent", "gateway"],
     );
   }));
+
+test('"*" answers every target of its own server, and nothing on the other', () =>
+  withSimulator(async (sim, control) => {
+    await control.scenario({ server: "agent", path: "*", status: 418, body: "any" });
+    for (const target of ["/v1/local-agent/status", "/metrics/summary?x=1", "//odd"]) {
+      const reply = await httpCall(sim.agentUrl, "GET", target);
+      assert.deepEqual([reply.status, reply.text], [418, "any"], target);
+    }
+    assert.deepEqual((await httpCall(sim.gatewayUrl, "GET", "/healthz")).json, { status: "ok" });
+  }));
+
+describe("padded and cut bodies", { concurrency: true }, () => {
+  // Just over three of the blocks a pad is written in, so the last one is cut short.
+  const bytes = 3 * (1 << 20) + 5;
+
+  test("a pad sends its text repeated to the exact size before the body, announced unless the headers say chunked", () =>
+    withSimulator(async (sim, control) => {
+      await control.scenario({
+        server: "agent",
+        path: "/announced",
+        status: 200,
+        body: "{}",
+        pad: { bytes, text: "ab" },
+      });
+      const announced = await rawExchange(sim.agentUrl, get(sim, "/announced"));
+      assert.equal(header(announced.headers, "Content-Length"), String(bytes + 2));
+      assert.equal(announced.body.toString("latin1"), "ab".repeat(bytes / 2 + 1).slice(0, bytes) + "{}");
+
+      await control.scenario({
+        server: "agent",
+        path: "/chunked",
+        status: 200,
+        headers: { "Transfer-Encoding": "chunked" },
+        json: { a: 1 },
+        pad: { bytes },
+      });
+      const chunked = await httpCall(sim.agentUrl, "GET", "/chunked");
+      assert.equal(chunked.headers.get("content-length"), null);
+      assert.equal(chunked.headers.get("transfer-encoding"), "chunked");
+      assert.equal(chunked.text, " ".repeat(bytes) + '{"a":1}');
+    }));
+
+  test("resetAfterBytes sends the head and that much of the body, then resets the connection", () =>
+    withSimulator(async (sim, control) => {
+      await control.scenario({
+        server: "agent",
+        path: "/cut",
+        status: 200,
+        body: '{"items":[1,2,3]}',
+        resetAfterBytes: 7,
+      });
+      const cut = await rawExchange(sim.agentUrl, get(sim, "/cut"), { resolveOnError: true });
+      assert.equal(cut.status, 200);
+      assert.equal(header(cut.headers, "Content-Length"), "17");
+      // A reset that arrives with the last piece may read as a plain end: the body is short either way.
+      assert.equal(cut.body.toString(), '{"items');
+    }));
+
+  test("a pad or a reset that the scenario cannot send is refused", () =>
+    withSimulator(async (sim, control) => {
+      for (const script of [
+        { status: 200, pad: { bytes: -1 } },
+        { status: 200, pad: { bytes: 3, text: "" } },
+        { pad: { bytes: 3 } },
+        { body: "x", resetAfterBytes: 1, trickle: { chunkSize: 1, intervalMs: 0 } },
+      ]) {
+        await assert.rejects(control.scenario({ server: "agent", path: "/x", ...script }), JSON.stringify(script));
+      }
+    }));
+});

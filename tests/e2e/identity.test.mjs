@@ -9,7 +9,7 @@ import { hostileFindings, suiteStateKey } from "./support/hostile-suite-state.mj
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
-import { click, openSuitePage, reloadWithSuiteState, waitForPageText } from "./support/suite-pages.mjs";
+import { click, openSuitePage, restartWithSuiteState, waitForPageText } from "./support/suite-pages.mjs";
 
 const breachPath = "/v1/local-agent/identity-risk/breach-protection";
 const phone = "+1 (415) 555-0134";
@@ -80,10 +80,9 @@ describe("Identity in the window", () => {
   });
 
   test("hostile agent and stored texts stay text on both pages", async () => {
-    const { session } = app;
     await sim.control.hostile(true);
-    const stored = await session.execute((key) => JSON.parse(window.localStorage.getItem(key)), suiteStateKey);
-    await reloadWithSuiteState(session, {
+    const stored = await app.session.execute((key) => JSON.parse(window.localStorage.getItem(key)), suiteStateKey);
+    await restartWithSuiteState(app, sim, {
       ...stored,
       darkWebWatchTargets: [
         {
@@ -108,6 +107,7 @@ describe("Identity in the window", () => {
         },
       ],
     });
+    const { session } = app;
     for (const [address, title] of [
       ["identity", "Identity"],
       ["identity/dark-web-monitoring", "Dark Web Monitoring"],

@@ -11,7 +11,7 @@ import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst, makeHome } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
-import { click, closeRouteOverlay, reloadWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
+import { click, closeRouteOverlay, restartWithSuiteState, waitForPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const suiteUser = "suite@warderlyn.test";
@@ -194,13 +194,13 @@ describe("Protection Center across a restart", () => {
 });
 
 describe("Protection Center with a hostile agent", () => {
-  const { app } = useProgramWithAgent({ simulator: { hostile: true } });
+  const { sim, app } = useProgramWithAgent({ simulator: { hostile: true } });
 
   test("no stored or agent text runs as script on a general page", async () => {
-    // Signed in and with hostile stored texts, so the pages have something to render; a reload
+    // Signed in and with hostile stored texts, so the pages have something to render; a restart
     // makes the suite read them back.
     await signIn(app.session, suiteUser);
-    await reloadWithSuiteState(app.session, hostileSuiteState());
+    await restartWithSuiteState(app, sim, hostileSuiteState());
     await app.session.waitFor(
       (markup) => document.getElementById("platform-services").textContent.includes(markup),
       { timeout: 15000, message: "hostile replies shown whole, as text" },

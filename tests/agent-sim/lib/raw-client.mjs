@@ -5,7 +5,12 @@ import net from "node:net";
 // Resolves when the server closes the connection (send "Connection: close" to get that after one reply).
 // `requestBytes` may be a list of pieces, written one at a time: each after `gapMs`, or, with
 // `afterReply`, only once reply bytes to the pieces before it have arrived (so the server has read them).
-export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000, gapMs = 20, afterReply = false } = {}) {
+// With `resolveOnError`, a connection error (a reset) also resolves, with what arrived and `error`.
+export function rawExchange(
+  baseUrl,
+  requestBytes,
+  { timeoutMs = 15_000, gapMs = 20, afterReply = false, resolveOnError = false } = {},
+) {
   const { hostname, port } = new URL(baseUrl);
   const pieces = Array.isArray(requestBytes) ? [...requestBytes] : [requestBytes];
   return new Promise((resolve, reject) => {
@@ -33,7 +38,8 @@ export function rawExchange(baseUrl, requestBytes, { timeoutMs = 15_000, gapMs =
     socket.once("error", (error) => {
       clearTimeout(timer);
       clearTimeout(gapTimer);
-      reject(error);
+      if (resolveOnError) resolve({ ...summarize(reads, performance.now() - start), error: error.code });
+      else reject(error);
     });
     socket.once("close", () => {
       clearTimeout(timer);

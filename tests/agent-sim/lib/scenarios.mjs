@@ -1,6 +1,6 @@
 // Scripted routes. A scenario matches by server, optional method and exact raw path: a `path`
 // holding "?" must equal the whole request target, one without "?" must equal the target's path
-// part (any query). The newest matching scenario wins; `times` counts the answers it gives
+// part (any query), and "*" matches every target. The newest matching scenario wins; `times` counts the answers it gives
 // (redirect hops do not count), null meaning forever.
 import { validateHeaderName, validateHeaderValue } from "node:http";
 import { validFinishAfterPolls } from "./jobs.mjs";
@@ -23,6 +23,8 @@ const KNOWN_KEYS = new Set([
   "redirectTo",
   "redirectStatus",
   "close",
+  "pad",
+  "resetAfterBytes",
   "job",
 ]);
 
@@ -60,7 +62,7 @@ export class ScenarioStore {
       const s = this.scenarios[i];
       if (s.server !== server) continue;
       if (s.method && s.method !== method) continue;
-      if (s.path !== (s.path.includes("?") ? target : pathPart)) continue;
+      if (s.path !== "*" && s.path !== (s.path.includes("?") ? target : pathPart)) continue;
       return s;
     }
     return null;
@@ -91,8 +93,8 @@ export function normalizeScenario(script) {
   if (script === null || typeof script !== "object" || Array.isArray(script)) fail("scenario must be a JSON object");
   for (const key of Object.keys(script)) if (!KNOWN_KEYS.has(key)) fail(`unknown scenario member ${key}`);
   if (!SERVERS.includes(script.server)) fail(`server must be one of ${SERVERS.join(", ")}`);
-  if (typeof script.path !== "string" || !script.path.startsWith("/"))
-    fail('path must be a raw path starting with "/"');
+  if (typeof script.path !== "string" || !(script.path.startsWith("/") || script.path === "*"))
+    fail('path must be a raw path starting with "/", or "*"');
   if (script.method !== undefined && typeof script.method !== "string") fail("method must be a string");
   const times = script.times ?? null;
   if (times !== null && (!Number.isInteger(times) || times < 1)) fail("times must be a positive integer or null");
@@ -101,6 +103,15 @@ export function normalizeScenario(script) {
   if (given.length > 1) fail(`give at most one of ${REPLY_KEYS.join(", ")}`);
   if (script.body !== undefined && typeof script.body !== "string") fail("body must be a string");
   if (script.bodyBase64 !== undefined && typeof script.bodyBase64 !== "string") fail("bodyBase64 must be a string");
+  if (script.pad !== undefined) {
+    const p = script.pad;
+    if (p === null || typeof p !== "object" || !Number.isInteger(p.bytes) || p.bytes < 0) {
+      fail("pad must be {bytes >= 0, text?}");
+    }
+    if (p.text !== undefined && (typeof p.text !== "string" || p.text === ""))
+      fail("pad.text must be a non-empty string");
+    if (!given.length && script.status === undefined) fail("pad needs a scripted reply");
+  }
   if (script.error !== undefined) {
     const e = script.error;
     if (e === null || typeof e !== "object" || typeof e.code !== "string" || typeof e.message !== "string") {
@@ -126,6 +137,8 @@ export function normalizeScenario(script) {
   if (![301, 302, 303, 307, 308].includes(redirectStatus)) fail("redirectStatus must be 301, 302, 303, 307 or 308");
   if (script.redirectTo !== undefined && typeof script.redirectTo !== "string") fail("redirectTo must be a string");
   if (script.close !== undefined && typeof script.close !== "boolean") fail("close must be a boolean");
+  if (script.resetAfterBytes !== undefined && script.trickle !== undefined)
+    fail("give at most one of resetAfterBytes, trickle");
   let job = null;
   if (script.job !== undefined) {
     if (script.job === null || typeof script.job !== "object" || !validFinishAfterPolls(script.job.finishAfterPolls)) {
@@ -145,6 +158,7 @@ export function normalizeScenario(script) {
     body: script.body ?? null,
     bodyBase64: script.bodyBase64 ?? null,
     json: script.json === undefined ? undefined : script.json,
+    pad: script.pad ? { bytes: script.pad.bytes, text: script.pad.text ?? " " } : null,
     error: script.error ?? null,
     headDelayMs: nonNegativeInteger(script.headDelayMs, "headDelayMs"),
     bodyDelayMs: nonNegativeInteger(script.bodyDelayMs, "bodyDelayMs"),
@@ -153,6 +167,8 @@ export function normalizeScenario(script) {
     redirectTo: script.redirectTo ?? null,
     redirectStatus,
     close: script.close ?? false,
+    resetAfterBytes:
+      script.resetAfterBytes === undefined ? null : nonNegativeInteger(script.resetAfterBytes, "resetAfterBytes"),
     job,
   };
 }

@@ -102,6 +102,7 @@ export class Simulator {
       bodyDelayMs: scenario.bodyDelayMs,
       trickle: scenario.trickle,
       close: scenario.close,
+      resetAfterBytes: scenario.resetAfterBytes,
     };
     if (scenario.close) return deliver(req, res, null, timing);
     const reply = scriptsReply(scenario)
@@ -235,6 +236,7 @@ function scriptedReply(scenario, requestId) {
     reason: scenario.reason,
     headers: scenario.headers ?? defaultHeaders,
     body,
+    pad: scenario.pad,
   };
 }
 

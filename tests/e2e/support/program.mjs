@@ -34,7 +34,8 @@ export function makeHome() {
 
 /**
  * Launches `program` ("desktop", "installer" or a path) with `args`. `env` adds to (or, with value
- * undefined, removes from) the environment the program sees. Returns { session, home, stop }.
+ * undefined, removes from) the environment the program sees. Returns { session, home, ownHome, stop }:
+ * a home the launch made itself (`ownHome`) is removed by `stop()`, unless it is given `keepHome`.
  */
 export async function launch(program = "desktop", { env = {}, home, args = [] } = {}) {
   const ownHome = !home;
@@ -72,7 +73,7 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     throw new Error(`could not start ${program}: ${error.message}\n${driverLog}`);
   }
 
-  const stop = async () => {
+  const stop = async ({ keepHome = false } = {}) => {
     await session.close();
     // Closing the session closes the window, which ends the program; whatever is left after a
     // grace period is killed, found by its home because the driver does not always end its own
@@ -83,9 +84,9 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     await pollUntil(ended, { timeout: 3000, interval: 50 }).catch(() => {});
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once("exit", resolve)));
-    if (ownHome) rmSync(home, { recursive: true, force: true });
+    if (ownHome && !keepHome) rmSync(home, { recursive: true, force: true });
   };
-  return { session, home, stop };
+  return { session, home, ownHome, stop };
 }
 
 function attempt(fn) {

@@ -1,9 +1,11 @@
 // Driving the suite's pages in the real window: clicks through the driver, waits for a page and
-// its status line, a reload with a given stored state, and the hostile-reply check of a page.
+// its status line, a restart with a given stored state, and the hostile-reply check of a page.
 import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
 import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
+import { launchAgainst } from "./program.mjs";
 
 /**
  * Waits for the connect the basic Home starts by itself (once per opening, 150 ms after it is drawn)
@@ -127,26 +129,41 @@ export async function expectPagesShowHostileRepliesAsText(session, control, page
 }
 
 /**
- * Stores `state` as the suite state and reloads the page. The running page keeps rendering (and
- * storing its own state) until the new document replaces it, so its later writes of that key are
- * dropped first.
+ * Stores `state` as the suite state and starts `app` (launched against `sim`) again on the same
+ * home, so the suite reads it at start; `app` then holds the new program. Not a reload: WebKit
+ * may drop a storage write made just before the page reloads, while one made before the window
+ * closes is kept. The running page keeps rendering (and storing its own state) until the window
+ * is gone, so its later writes of that key are dropped first. A gate that was open opens again
+ * from the kept session before this returns. `env` is the environment the program was launched with.
  */
-export async function reloadWithSuiteState(session, state) {
-  await session.execute(
-    (key, text) => {
-      const setItem = Storage.prototype.setItem;
-      setItem.call(window.localStorage, key, text);
-      Storage.prototype.setItem = function (name, value) {
-        if (name !== key) setItem.call(this, name, value);
-      };
-      window.__warderlynReloading = true;
-      window.location.reload();
-    },
-    suiteStateKey,
-    JSON.stringify(state),
-  );
-  await session.waitFor(
-    () => window.__warderlynReloading !== true && document.documentElement.dataset.booted === "true",
-    { timeout: 15000, message: "the reloaded page's boot" },
-  );
+export async function restartWithSuiteState(app, sim, state, { env = {} } = {}) {
+  const signedIn = await app.session.execute(() => document.getElementById("auth-gate").hidden);
+  await app.session
+    .execute(
+      (key, text) => {
+        const setItem = Storage.prototype.setItem;
+        setItem.call(window.localStorage, key, text);
+        Storage.prototype.setItem = function (name, value) {
+          if (name !== key) setItem.call(this, name, value);
+        };
+        window.__WARDERLYN__.closeWindow();
+      },
+      suiteStateKey,
+      JSON.stringify(state),
+    )
+    .catch(() => {}); // the window may be gone before the call returns
+  const { home, ownHome } = app;
+  await app.stop({ keepHome: true });
+  const next = await launchAgainst(sim, { home, env });
+  const stop = async () => {
+    await next.stop();
+    if (ownHome) rmSync(home, { recursive: true, force: true });
+  };
+  Object.assign(app, next, { ownHome, stop });
+  if (signedIn) {
+    await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
+      timeout: 15000,
+      message: "the gate opened again from the kept session",
+    });
+  }
 }
