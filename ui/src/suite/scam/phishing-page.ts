@@ -2,7 +2,7 @@
 // evaluation form and recent assessments.
 import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -11,7 +11,6 @@ import {
   listCard,
   listRow,
   pageHead,
-  rowsOrEmpty,
   selectField,
   textAreaField,
 } from "../page-parts";
@@ -28,10 +27,8 @@ import {
   phishingSurfaceCount,
   phishingSurfaces,
 } from "./phishing";
-import { joinedOr, tag } from "./parts";
+import { joinedOr, messageName, recentAssessmentsCard, tag } from "./parts";
 import { fusedVerdictCard } from "./scam-protection-page";
-
-const nameOf = (record: Json) => textOf(record.message_id) || textOf(record.id);
 
 function summaryCard(state: PageState): string {
   const blocked = phishingBlockCount(state);
@@ -73,7 +70,7 @@ function latestVerdictCard(state: PageState): string {
     "Latest verdict",
     phishingVerdictLabel(latest.verdict),
     listRow(
-      nameOf(latest),
+      messageName(latest),
       [
         `${phishingSurfaceLabel(latest.surface)} • ${phishingActionLabel(latest.action)} • ${numberOf(latest.risk_score)}% risk`,
       ],
@@ -112,24 +109,13 @@ function evaluationForm(state: PageState): string {
   </article>`;
 }
 
-function assessmentRow(assessment: Json): string {
-  return listRow(
-    nameOf(assessment),
-    [
+function recentAssessments(state: PageState): string {
+  return recentAssessmentsCard(
+    recordsOf(state.phishingProtectionAssessments),
+    (assessment) =>
       `${phishingSurfaceLabel(assessment.surface)} • ${phishingVerdictLabel(assessment.verdict)} • ${numberOf(assessment.risk_score)} risk`,
-    ],
-    tag(dateLabel(assessment.created_at)),
-  );
-}
-
-function recentAssessmentsCard(state: PageState): string {
-  const assessments = recordsOf(state.phishingProtectionAssessments);
-  const body = rowsOrEmpty(assessments, 8, assessmentRow, [
-    "NONE",
-    "No assessments synced",
     "Refresh Desktop health after phishing analysis runs in Rampart.",
-  ]);
-  return listCard("Recent assessments", `${assessments.length} returned`, body);
+  );
 }
 
 export function phishingProtectionPageHtml(state: PageState, view: SuiteView): string {
@@ -152,6 +138,6 @@ export function phishingProtectionPageHtml(state: PageState, view: SuiteView): s
       ])}
       ${evaluationForm(state)}
     </div>
-    ${recentAssessmentsCard(state)}
+    ${recentAssessments(state)}
   </section>`;
 }

@@ -2,7 +2,7 @@
 // form and recent assessments.
 import type { PageState } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -11,12 +11,11 @@ import {
   listCard,
   listRow,
   pageHead,
-  rowsOrEmpty,
   selectField,
   textAreaField,
 } from "../page-parts";
 import { emailDirectionLabel, emailVerdictLabel } from "./labels";
-import { joinedOr, tag } from "./parts";
+import { joinedOr, messageName, recentAssessmentsCard, tag } from "./parts";
 import {
   authResultOptions,
   emailFields,
@@ -25,8 +24,6 @@ import {
   emailVerdictCount,
   latestEmailVerdict,
 } from "./safe-email";
-
-const nameOf = (record: Json) => textOf(record.message_id) || textOf(record.id);
 
 function summaryCard(state: PageState): string {
   const entitlement = recordOf(recordOf(state.safeEmailPolicy).entitlement);
@@ -70,7 +67,7 @@ function latestVerdictCard(state: PageState): string {
     "Latest verdict",
     emailVerdictLabel(latest.verdict),
     listRow(
-      nameOf(latest),
+      messageName(latest),
       [
         `${emailDirectionLabel(latest.direction)} • ${numberOf(latest.risk_score)} risk • ${numberOf(latest.confidence)}% confidence`,
       ],
@@ -122,24 +119,13 @@ function analysisForm(state: PageState): string {
   </article>`;
 }
 
-function assessmentRow(assessment: Json): string {
-  return listRow(
-    nameOf(assessment),
-    [
+function recentAssessments(state: PageState): string {
+  return recentAssessmentsCard(
+    recordsOf(state.safeEmailAssessments),
+    (assessment) =>
       `${emailDirectionLabel(assessment.direction)} • ${emailVerdictLabel(assessment.verdict)} • ${numberOf(assessment.risk_score)} risk`,
-    ],
-    tag(dateLabel(assessment.created_at)),
-  );
-}
-
-function recentAssessmentsCard(state: PageState): string {
-  const assessments = recordsOf(state.safeEmailAssessments);
-  const body = rowsOrEmpty(assessments, 8, assessmentRow, [
-    "NONE",
-    "No assessments synced",
     "Refresh Desktop health after mailbox analysis runs in Rampart.",
-  ]);
-  return listCard("Recent assessments", `${assessments.length} returned`, body);
+  );
 }
 
 export function safeEmailPageHtml(state: PageState): string {
@@ -156,7 +142,7 @@ export function safeEmailPageHtml(state: PageState): string {
     </div>
     <div class="suite-two-col">
       ${analysisForm(state)}
-      ${recentAssessmentsCard(state)}
+      ${recentAssessments(state)}
     </div>
   </section>`;
 }
