@@ -208,9 +208,11 @@ async function thousandAtOnce(app) {
             ),
           ),
         );
-        return results.reduce((a, b) => a + b, 0) === count ? performance.now() - start : Infinity;
+        // Infinity does not survive the driver's JSON: a round with failed calls is marked -1.
+        return results.reduce((a, b) => a + b, 0) === count ? performance.now() - start : -1;
       }, 1000),
     );
+    if (thousand.at(-1) < 0) thousand[thousand.length - 1] = Infinity;
     gaps.push(await probeGap(app.pid));
   }
   const ratios = thousand.map((t, i) => t / one[i]);

@@ -64,8 +64,14 @@ export class Session {
   }
 
   /** The text of the open alert, confirmation or prompt. */
-  alertText() {
-    return this.command("GET", "/alert/text");
+  /** The open dialog's text, waiting for it: a page may open it after its click handler awaited. */
+  async alertText({ timeout = 10000 } = {}) {
+    const open = await pollUntil(async () => ({ text: await this.command("GET", "/alert/text") }), {
+      timeout,
+      interval: 50,
+      message: "an open dialog",
+    });
+    return open.text;
   }
 
   /** Answers the open dialog: OK (typing `text` first into a prompt) or Cancel. */
