@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Every libFuzzer target under AddressSanitizer and UndefinedBehaviorSanitizer for a bounded
 # time, each from its seed corpus in the tree, then every concurrency test under ThreadSanitizer.
+#
+# usage: scripts/sanitizers.sh [build|run]   (no argument: both; the test command builds in the
+# background while its other stages run, then runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
+phase=${1:-all}
 # Seconds per target; the invoke message, which reaches every command, gets three times as long.
 fuzz_seconds=${WARDERLYN_FUZZ_SECONDS:-5}
 
 targets=()
 for source in tests/native/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 
+if [ "$phase" != run ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+    -DWARDERLYN_TESTS=OFF -DWARDERLYN_FUZZ=ON -DWARDERLYN_SANITIZE=address,undefined >/dev/null
+  cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}" >/dev/null
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+    -DWARDERLYN_SANITIZE=thread >/dev/null
+  cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
+fi
+[ "$phase" = build ] && exit 0
+
 printf '\n==== fuzzing %s targets (ASan + UBSan) ====\n' "${#targets[@]}"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
-  -DWARDERLYN_TESTS=OFF -DWARDERLYN_FUZZ=ON -DWARDERLYN_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}" >/dev/null
 for target in "${targets[@]}"; do
   seconds=$fuzz_seconds
   options=()
@@ -31,8 +42,5 @@ for target in "${targets[@]}"; do
 done
 
 printf '\n==== concurrency tests under ThreadSanitizer ====\n'
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
-  -DWARDERLYN_SANITIZE=thread >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/native/tsan_suppressions.txt" \
   build-tsan/concurrency_tests --gtest_filter="${WARDERLYN_TSAN_FILTER:-*}"

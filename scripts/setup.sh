@@ -11,7 +11,7 @@ packages=(
   ca-certificates nodejs npm
   # run and test
   xvfb xauth dbus webkit2gtk-driver imagemagick xdotool openbox fonts-dejavu-core fonts-noto-color-emoji chromium
-  desktop-file-utils libglib2.0-bin
+  desktop-file-utils libglib2.0-bin procps
   libclang-rt-14-dev
 )
 

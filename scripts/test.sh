@@ -15,6 +15,20 @@ scripts/check-native-layers.sh
 section "set-up and build"
 scripts/build.sh
 
+# The sanitizer builds take long and the later stages mostly wait on programs and timers: they
+# build meanwhile at the lowest priority, so they take only what the stages leave.
+sanitizer_build=
+if [ "${WARDERLYN_SKIP_SANITIZERS:-0}" != 1 ]; then
+  nice -n 19 scripts/sanitizers.sh build >build/sanitizer-build.log 2>&1 &
+  sanitizer_build=$!
+  stop_tree() {
+    local child
+    for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+  }
+  trap '[ -z "$sanitizer_build" ] || stop_tree "$sanitizer_build"' EXIT
+fi
+
 section "native unit tests"
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 180)
 
@@ -38,8 +52,14 @@ section "end to end (real programs under Xvfb)"
 WARDERLYN_XVFB=1 WARDERLYN_BUILD_DIR="$root/build" \
   scripts/with-display.sh node --test --test-concurrency=1 tests/e2e/
 
-if [ "${WARDERLYN_SKIP_SANITIZERS:-0}" != 1 ]; then
-  scripts/sanitizers.sh
+if [ -n "$sanitizer_build" ]; then
+  section "sanitizer builds"
+  if ! wait "$sanitizer_build"; then
+    tail -n 60 build/sanitizer-build.log
+    exit 1
+  fi
+  sanitizer_build=
+  scripts/sanitizers.sh run
 fi
 
 section "all tests passed"
