@@ -96,7 +96,7 @@ describe("window state", () => {
         const window = await programWindow(home);
         xdotool("windowsize", window, "1000", "700");
         await waitForSize(first.session, [1000, 700]);
-        setMaximized(window, true);
+        await setMaximized(window, true);
         await waitForMaximized(first.session);
         await eventually(() => readText(stateFile(home)), maximizedState, "maximizing keeps the normal size");
       } finally {
@@ -110,7 +110,7 @@ describe("window state", () => {
         await waitForMaximized(second.session);
         const reopened = await programWindow(home);
         assert.ok(isMaximized(reopened), "the window manager reports it maximized");
-        setMaximized(reopened, false);
+        await setMaximized(reopened, false);
         await waitForSize(second.session, [1000, 700]);
       } finally {
         await second.stop();

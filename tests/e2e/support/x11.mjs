@@ -51,9 +51,20 @@ export function isMaximized(window) {
   return state.includes("_NET_WM_STATE_MAXIMIZED_VERT") && state.includes("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
-/** Maximizes or restores the window through openbox's window menu (Alt+Space). */
-export function setMaximized(window, maximized) {
-  xdotool("windowactivate", "--sync", window);
-  xdotool("key", "--clearmodifiers", "alt+space");
-  xdotool("sleep", "0.3", "key", maximized ? "x" : "e");
+/**
+ * Maximizes or restores the window through openbox's window menu (Alt+Space), again until the
+ * window manager reports it: on a loaded machine the menu may open after the key meant for it.
+ */
+export async function setMaximized(window, maximized) {
+  for (let attempt = 1; ; attempt += 1) {
+    xdotool("windowactivate", "--sync", window);
+    xdotool("key", "--clearmodifiers", "alt+space");
+    xdotool("sleep", String(0.3 * attempt), "key", maximized ? "x" : "e");
+    const done = await pollUntil(() => isMaximized(window) === maximized, { timeout: 3000, interval: 100 }).then(
+      () => true,
+      () => false,
+    );
+    if (done || attempt === 4) return;
+    xdotool("key", "Escape");
+  }
 }
