@@ -31,6 +31,10 @@ export function actionButtonHtml(
   );
 }
 
+/** A page's refresh button: "Refreshing..." and disabled while its load runs. */
+export const refreshButtonHtml = (action: string, loading: boolean): string =>
+  actionButtonHtml(action, loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading);
+
 export function gotoButtonHtml(page: string, label: string, className = "suite-mini-btn"): string {
   return actionButtonHtml("goto", label, className, { page });
 }

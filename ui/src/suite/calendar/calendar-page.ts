@@ -2,7 +2,7 @@
 import type { PageState } from "../../contracts/suite";
 import type { SecureCalendarAssessment } from "../../contracts/suite/calendar";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   checkField,
@@ -301,7 +301,7 @@ export function secureCalendarPageHtml(state: PageState): string {
   const policy = calendarPolicyOf(state);
   const latest = state.secureCalendarAssessments[0];
   const buttons =
-    actionButtonHtml("secure-calendar-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading) +
+    refreshButtonHtml("secure-calendar-refresh", loading) +
     actionButtonHtml(
       "secure-calendar-toggle",
       policy.enabled === true ? "Pause protection" : "Enable protection",

@@ -1,7 +1,7 @@
 // The Memory Cleaner page.
 import type { PageState } from "../../contracts/suite";
 import { listOf, numberOf, recordOf, recordOrNull, recordsOf, textOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml, formatByteSize } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, formatByteSize, refreshButtonHtml } from "../helpers";
 import { emptyCard, factRow, listRow, mutedRow, pageHead, postureCard } from "../page-parts";
 import { fieldWordLabel, percentLabel, pressureBandLabel, processKindLabel } from "./labels";
 import {
@@ -26,7 +26,7 @@ function headButtons(state: PageState): string {
   const loading = state.memoryCleanerLoading;
   const locked = loading || memoryJobRunning(state);
   return (
-    actionButtonHtml("memory-cleaner-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading) +
+    refreshButtonHtml("memory-cleaner-refresh", loading) +
     actionButtonHtml(
       "memory-cleaner-run",
       loading ? "Simulating..." : "Simulate",

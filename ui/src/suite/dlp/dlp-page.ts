@@ -2,7 +2,7 @@
 import type { PageState } from "../../contracts/suite";
 import type { DlpIncident, DlpPolicyVersion } from "../../contracts/suite/dlp";
 import { isRecord, listOf, numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
 import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard, rowsOrEmpty } from "../page-parts";
 import { dlpDestinationControls, dlpPolicyOf, previousDlpVersion } from "./dlp";
 import { dlpDestinationTypeLabel, dlpModeLabel, dlpSeverityLabel, dlpStatusLabel, dlpTermLabel } from "./labels";
@@ -190,7 +190,7 @@ export function dlpPageHtml(state: PageState): string {
   const version = recordOf(state.dlpPolicy).version;
   const buttons =
     actionButtonHtml("dlp-run-evaluation", loading ? "Running..." : "Run evaluation", "suite-cta", {}, loading) +
-    actionButtonHtml("dlp-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading);
+    refreshButtonHtml("dlp-refresh", loading);
   return `<section class="suite-page-block">
     ${pageHead(
       "Data Loss Prevention",

@@ -4,7 +4,7 @@ import type { PageState, SuiteView } from "../../contracts/suite";
 import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { member } from "../../frame/text";
 import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
-import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 
 export function isExpertHome(state: PageState): boolean {
   return state.toggles.expert_mode === true;
@@ -112,7 +112,7 @@ function mlInboxCardHtml(state: PageState, view: SuiteView): string {
     </div>
     <p>${escapeHtml(state.mlInboxMessage)}</p>
     <div class="suite-inline-actions">
-      ${actionButtonHtml("ml-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
+      ${refreshButtonHtml("ml-refresh", loading)}
       ${gotoButtonHtml("security", "Open Security")}
     </div>
     ${mlVerdictsHtml(state, view)}

@@ -3,7 +3,14 @@
 import type { PageState, SuiteView } from "../../contracts/suite";
 import type { Json } from "../../contracts/suite/shared";
 import { supportCaseStatusLine } from "../derived";
-import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml, keyValueTableHtml } from "../helpers";
+import {
+  actionButtonHtml,
+  dateLabel,
+  escapeHtml,
+  gotoButtonHtml,
+  keyValueTableHtml,
+  refreshButtonHtml,
+} from "../helpers";
 import {
   accountLabel,
   actionablePrompts,
@@ -83,8 +90,7 @@ function breachCardHtml(state: PageState, view: SuiteView): string {
   return `<article class="suite-card">
     ${cardHead(
       "ID",
-      actionButtonHtml("breach-refresh", busy ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, busy) +
-        gotoButtonHtml("password-vault", "Open Password Vault"),
+      refreshButtonHtml("breach-refresh", busy) + gotoButtonHtml("password-vault", "Open Password Vault"),
     )}
     <h3>Breach Protection</h3>
     <p>${escapeHtml(state.breachMessage)}</p>

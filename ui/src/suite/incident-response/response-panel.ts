@@ -6,7 +6,7 @@ import type {
   IncidentResponseExecutionSummary,
   ThreatIncident,
 } from "../../contracts/suite/incident-response";
-import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
 import { badge, listRow, mutedRow, pill } from "../page-parts";
 import { titleCaseOrUnknown } from "./labels";
 import { executeToken, isAwaiting, resolveToken } from "./response";
@@ -144,7 +144,7 @@ export function incidentResponsePanelHtml(state: PageState): string {
         <h3>Incident Response Automation</h3>
         <p class="suite-muted">${escapeHtml(loading ? "Syncing incident response automation..." : state.incidentResponseMessage)}</p>
       </div>
-      ${actionButtonHtml("incident-response-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading)}
+      ${refreshButtonHtml("incident-response-refresh", loading)}
     </div>
     <div class="suite-pill-row">
       ${awaiting > 0 ? pill(`${awaiting} manual checkpoint(s)`, "off") : pill("Automation synced", "on")}

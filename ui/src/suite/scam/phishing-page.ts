@@ -2,7 +2,7 @@
 // evaluation form and recent assessments.
 import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -124,8 +124,7 @@ export function phishingProtectionPageHtml(state: PageState, view: SuiteView): s
     ${pageHead(
       "Phishing Protection",
       "Inspect IOC-backed phishing verdicts, review recent assessments, and submit live payloads through the production phishing pipeline.",
-      actionButtonHtml("phishing-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading) +
-        gotoButtonHtml("scam-protection", "Back to Scam Protection"),
+      refreshButtonHtml("phishing-refresh", loading) + gotoButtonHtml("scam-protection", "Back to Scam Protection"),
     )}
     <div class="suite-two-col">
       ${summaryCard(state)}

@@ -2,7 +2,7 @@
 // form and recent assessments.
 import type { PageState } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -134,7 +134,7 @@ export function safeEmailPageHtml(state: PageState): string {
     ${pageHead(
       "Safe Email",
       "Review spoofing verdicts, run a live assessment, and inspect recent mailbox-risk signals from this Mac.",
-      actionButtonHtml("safe-email-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading),
+      refreshButtonHtml("safe-email-refresh", loading),
     )}
     <div class="suite-two-col">
       ${summaryCard(state)}

@@ -2,7 +2,7 @@
 // the policy, the live analysis form and recent events.
 import type { PageState } from "../../contracts/suite";
 import { numberOf, recordOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -212,7 +212,7 @@ export function safeSmsPageHtml(state: PageState): string {
     ${pageHead(
       "Safe SMS",
       "Review mobile text verdicts, inspect live risk reasons, and submit pasted messages through the production Safe SMS pipeline.",
-      actionButtonHtml("safe-sms-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading),
+      refreshButtonHtml("safe-sms-refresh", loading),
     )}
     <div class="suite-pill-row">
       ${pill(`${mode} state`, enabled ? "on" : "off")}

@@ -2,7 +2,7 @@
 // verdict with its fused model trace, recent assessments and the recovery routes.
 import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
-import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
+import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
@@ -272,7 +272,7 @@ export function scamProtectionPageHtml(state: PageState, view: SuiteView): strin
     ${pageHead(
       "Scam Protection",
       "Review live scam verdicts across web, SMS, email, chat, and recovery workflows from one place.",
-      actionButtonHtml("scam-refresh", loading ? "Refreshing..." : "Refresh", "suite-mini-btn", {}, loading),
+      refreshButtonHtml("scam-refresh", loading),
     )}
     <div class="suite-pill-row">
       <span class="suite-search-pill">${escapeHtml(state.lastScamInvestigation)}</span>
