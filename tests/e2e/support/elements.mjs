@@ -30,6 +30,15 @@ export async function clickElement(session, selector, { whenIntercepted } = {}) 
 }
 
 /**
+ * Waits until the button the selector matches is enabled, then clicks it: a click on a disabled
+ * button (one busy with a refresh, say) is silently lost.
+ */
+export async function clickWhenEnabled(session, selector, message = `${selector} enabled`, timeout = 15000) {
+  await session.waitFor((wanted) => document.querySelector(wanted)?.disabled === false, { timeout, message }, selector);
+  await clickElement(session, selector);
+}
+
+/**
  * Replaces a field's text by typing it. A page that re-renders meanwhile replaces the element, so
  * the typing is repeated until the field holds the text.
  */
