@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, 
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { clickAndWaitForText, clickElement, clickWhenEnabled, scrollSuiteTo, typeInto, waitForText } from "./support/elements.mjs";
+import { clickAndWaitForText, clickElement, scrollSuiteTo, typeInto, waitForText } from "./support/elements.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { expectPagesShowHostileRepliesAsText, openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -202,7 +202,7 @@ describe("data protection pages in the window", () => {
     await clickElement(app.session, `${host} [data-suite-action='device-tab'][data-tab='exclusions']`);
     const remove = `${host} [data-suite-action='remove-safe-web-exclusion'][data-id='swr-102']`;
     await sim.control.clearLog();
-    await clickWhenEnabled(app.session, remove);
+    await clickElement(app.session, remove, { timeout: 15000 });
     await app.session.waitFor(() => document.querySelector("[data-id='swr-102']") === null, {
       timeout: 15000,
       message: "the destination left the list",
@@ -222,7 +222,7 @@ describe("data protection pages in the window", () => {
     await openSuitePage(app.session, "security/secure-calendar", "Secure Calendar");
     const tighten = `${host} [data-suite-action='secure-calendar-tighten']`;
     await sim.control.clearLog();
-    await clickWhenEnabled(app.session, tighten);
+    await clickElement(app.session, tighten, { timeout: 15000 });
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Warn at 40 and block at 70."),
       { timeout: 15000, message: "the tightened thresholds" },

@@ -4,7 +4,7 @@
 // approval.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
-import { clickElement, clickWhenEnabled, scrollSuiteTo, sentBodies, typeInto, waitForText } from "./support/elements.mjs";
+import { clickElement, scrollSuiteTo, sentBodies, typeInto, waitForText } from "./support/elements.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -176,7 +176,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     // A second prompt stages another approval, which the agent then no longer has.
     await clickElement(session, `${host} [data-suite-action='assistant-fill-brief']`);
     // The granted decision refreshes the lane, which holds the send button until it is done.
-    await clickWhenEnabled(session, send, "the lane free to send again");
+    await clickElement(session, send, { timeout: 15000 });
     // The lane's sentence of the first send may still be on the page: wait for the new approval.
     const approvals = async () => (await sim.control.state()).assistant.sessions[0].approvals;
     await pollUntil(async () => (await approvals()).length === 2, {

@@ -12,30 +12,24 @@ async function findElement(session, selector) {
 /**
  * A real pointer click on the first element the selector matches. A page that re-renders between
  * finding the element and clicking it leaves a stale element, which was not clicked: find it again.
+ * A click on a disabled button (one a refresh holds, say) is silently lost: wait until it is enabled.
  * When something covers the element, `whenIntercepted` may clear it before the next try.
  */
-export async function clickElement(session, selector, { whenIntercepted } = {}) {
+export async function clickElement(session, selector, { whenIntercepted, timeout = 10000 } = {}) {
   await pollUntil(
     async () => {
       try {
-        await session.command("POST", `/element/${await findElement(session, selector)}/click`, {});
+        const element = await findElement(session, selector);
+        if (!(await session.command("GET", `/element/${element}/enabled`))) return false;
+        await session.command("POST", `/element/${element}/click`, {});
       } catch (error) {
         if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
         throw error;
       }
       return true;
     },
-    { timeout: 10000, interval: 100, message: `a click on ${selector}` },
+    { timeout, interval: 100, message: `a click on ${selector}` },
   );
-}
-
-/**
- * Waits until the button the selector matches is enabled, then clicks it: a click on a disabled
- * button (one busy with a refresh, say) is silently lost.
- */
-export async function clickWhenEnabled(session, selector, message = `${selector} enabled`, timeout = 15000) {
-  await session.waitFor((wanted) => document.querySelector(wanted)?.disabled === false, { timeout, message }, selector);
-  await clickElement(session, selector);
 }
 
 /**
