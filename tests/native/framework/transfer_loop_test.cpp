@@ -1,12 +1,14 @@
-// The transfer loop under what the agent may send: a body announced over the cap, a large reply
-// beside a call that must time out, a transfer libcurl will not take, and the loop driven by the
-// main context as the program drives it.
+// The transfer loop under what the agent may send: a body announced over the cap or growing past
+// it unannounced, a large reply beside a call that must time out, a transfer libcurl will not
+// take, and the loop driven by the main context as the program drives it.
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
@@ -49,6 +51,56 @@ TEST(TransferLoop, ABodyAnnouncedOverTheCapIsRefusedBeforeItIsRead) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(peer.closed_before_body(), 1);
+}
+
+// Without a length in the head the cap can only be met while reading: chunked and
+// close-delimited bodies alike are cut off there, and one exactly at the cap is read whole.
+TEST(TransferLoop, ABodyNotAnnouncedIsCutOffWhereItPassesTheCap) {
+  const auto chunked = [](std::size_t bytes) {
+    ScriptedReply reply;
+    reply.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t left = bytes; left > 0;) {
+      const std::size_t piece = std::min<std::size_t>(left, 700);
+      char size_line[16];
+      std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece);
+      reply.body += size_line + std::string(piece, 'x') + "\r\n";
+      left -= piece;
+    }
+    reply.body += "0\r\n\r\n";
+    return reply;
+  };
+  const auto until_close = [](std::size_t bytes) {
+    ScriptedReply reply;
+    reply.head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    reply.body = std::string(bytes, 'x');
+    reply.close_after = true;
+    return reply;
+  };
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    bool read;
+  };
+  const Case cases[] = {
+      {"chunked, one byte over", chunked(2001), false},
+      {"chunked, far over", chunked(200000), false},
+      {"chunked, at the cap", chunked(2000), true},
+      {"until close, one byte over", until_close(2001), false},
+      {"until close, at the cap", until_close(2000), true},
+  };
+  HttpClientOptions options;
+  options.max_body_bytes = 2000;
+  HttpClient client = client_with(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackPeer peer;
+    peer.reply_always(c.reply);
+    HttpOutcome outcome = await(client.send({"GET", peer.base_url() + "/unannounced"}));
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome->status, 200);
+    EXPECT_EQ(outcome->body_read, c.read);
+    EXPECT_EQ(outcome->body.size(), c.read ? 2000u : 0u);
+  }
 }
 
 TEST(TransferLoop, ALargeReplyIsHandedOnBeforeAnyoneLooksAtIt) {
