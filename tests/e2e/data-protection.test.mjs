@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, 
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { clickAndWaitForText, clickElement, scrollSuiteTo, typeInto, waitForText } from "./support/elements.mjs";
+import { clickAndWaitForText, scrollSuiteTo, typeInto, waitForText } from "./support/elements.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { expectPagesShowHostileRepliesAsText, openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -54,7 +54,7 @@ describe("data protection pages in the window", () => {
     await sim.control.clearLog();
     // The button sits low on the page; the driver clicks only what it sees whole.
     await scrollSuiteTo(app.session, eraseButton);
-    await clickElement(app.session, eraseButton);
+    await app.session.click(eraseButton);
     assert.equal(
       await app.session.alertText(),
       "This will permanently overwrite and delete the selected targets on this Mac. Continue?",
@@ -198,11 +198,11 @@ describe("data protection pages in the window", () => {
     await openSuitePage(app.session, "security/safe-web", "Safe Web");
     await waitForText(app.session, statusLine, "Safe Web blocked 1 risky destination(s) recently.", 15000);
     await screenshot(app.session, "suite-safe-web.png");
-    await clickElement(app.session, `${host} [data-suite-action='goto'][data-page='safe-web-device']`);
-    await clickElement(app.session, `${host} [data-suite-action='device-tab'][data-tab='exclusions']`);
+    await app.session.click(`${host} [data-suite-action='goto'][data-page='safe-web-device']`);
+    await app.session.click(`${host} [data-suite-action='device-tab'][data-tab='exclusions']`);
     const remove = `${host} [data-suite-action='remove-safe-web-exclusion'][data-id='swr-102']`;
     await sim.control.clearLog();
-    await clickElement(app.session, remove, { timeout: 15000 });
+    await app.session.click(remove, { timeout: 15000 });
     await app.session.waitFor(() => document.querySelector("[data-id='swr-102']") === null, {
       timeout: 15000,
       message: "the destination left the list",
@@ -222,7 +222,7 @@ describe("data protection pages in the window", () => {
     await openSuitePage(app.session, "security/secure-calendar", "Secure Calendar");
     const tighten = `${host} [data-suite-action='secure-calendar-tighten']`;
     await sim.control.clearLog();
-    await clickElement(app.session, tighten, { timeout: 15000 });
+    await app.session.click(tighten, { timeout: 15000 });
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Warn at 40 and block at 70."),
       { timeout: 15000, message: "the tightened thresholds" },
@@ -241,7 +241,7 @@ describe("data protection pages in the window", () => {
       "outcomes",
       "submission_limits",
     ]);
-    await clickElement(app.session, `${host} [data-suite-action='secure-calendar-evaluate']`);
+    await app.session.click(`${host} [data-suite-action='secure-calendar-evaluate']`);
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Malicious · 100% risk"),
       { timeout: 15000, message: "the sample's verdict" },

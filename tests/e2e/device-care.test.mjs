@@ -6,7 +6,6 @@ import { before, describe, test } from "node:test";
 import {
   answerConfirm,
   clickAndWaitForText,
-  clickElement,
   recordShownTexts,
   scrollSuiteTo,
   sentBodies,
@@ -36,7 +35,7 @@ describe("device care in the window", () => {
     await screenshot(app.session, "suite-file-cleanup.png");
     await sim.control.clearLog();
     await recordShownTexts(app.session, cleanupLine);
-    await clickElement(app.session, "[data-suite-action='file-cleanup-run']");
+    await app.session.click("[data-suite-action='file-cleanup-run']");
     // From 1 MiB up the agent's policy wants the user's approval.
     assert.equal(await answerConfirm(app.session, true), "This cleanup can remove 1.5 MB. Continue?");
     await waitForShownText(app.session, "File Cleanup reclaimed 1.5 MB on this Mac.", 20000);
@@ -64,13 +63,13 @@ describe("device care in the window", () => {
     await screenshot(app.session, "suite-file-cleanup-done.png");
     await scrollSuiteTo(app.session, "#suite-page-host .suite-two-col:last-child");
     await screenshot(app.session, "suite-file-cleanup-app-caches.png");
-    await clickElement(app.session, "[data-suite-action='file-cleanup-tab'][data-tab='settings']");
+    await app.session.click("[data-suite-action='file-cleanup-tab'][data-tab='settings']");
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Live cleanup policy"),
       { message: "the Settings tab" },
     );
     await screenshot(app.session, "suite-file-cleanup-settings.png");
-    await clickElement(app.session, "[data-suite-action='file-cleanup-tab'][data-tab='files']");
+    await app.session.click("[data-suite-action='file-cleanup-tab'][data-tab='files']");
   });
 
   test("a Memory Cleaner execution is followed reply by reply until it ends", async () => {
@@ -78,7 +77,7 @@ describe("device care in the window", () => {
     await waitForText(app.session, memoryLine, "Latest reclaim saved 1.5 GB on this Mac.");
     await sim.control.clearLog();
     await recordShownTexts(app.session, memoryLine);
-    await clickElement(app.session, "[data-suite-action='memory-cleaner-run'][data-mode='execute']");
+    await app.session.click("[data-suite-action='memory-cleaner-run'][data-mode='execute']");
     await waitForShownText(app.session, "Memory Cleaner is executing 4 action(s) on this Mac.");
     await app.session.waitFor(
       () =>
@@ -109,13 +108,13 @@ describe("device care in the window", () => {
       "3 optimizer recommendation(s) are awaiting acknowledgement in the dashboard.",
     );
     await sim.control.clearLog();
-    await clickElement(app.session, "[data-suite-action='battery-run-live']");
+    await app.session.click("[data-suite-action='battery-run-live']");
     assert.equal(await answerConfirm(app.session, false), "Apply battery optimization actions on this Mac now?");
     await waitForText(app.session, batteryLine, "Battery Optimizer was cancelled before execution.");
     assert.deepEqual(await agentCalls("POST", `${base}/battery-performance-optimizer/jobs`), []);
 
     await recordShownTexts(app.session, batteryLine);
-    await clickElement(app.session, "[data-suite-action='battery-run-live']");
+    await app.session.click("[data-suite-action='battery-run-live']");
     await answerConfirm(app.session, true);
     await waitForShownText(app.session, "Applied 3 action(s), skipped 0, failed 0, with 14% projected savings.", 15000);
     assert.deepEqual(await sentBodies(sim, "POST", `${base}/battery-performance-optimizer/jobs`), [

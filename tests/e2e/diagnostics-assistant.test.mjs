@@ -4,7 +4,7 @@
 // approval.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
-import { clickElement, scrollSuiteTo, sentBodies, typeInto, waitForText } from "./support/elements.mjs";
+import { scrollSuiteTo, sentBodies, typeInto, waitForText } from "./support/elements.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -44,7 +44,7 @@ describe("diagnostics and the assistant lane in the window", () => {
   test("a run with the agent up gives a scored report, and its reference opens a support case", async () => {
     const { session } = app;
     await openSuitePage(session, "settings/diagnostics", "Diagnostics");
-    await clickElement(session, `${host} [data-suite-action='diagnostics-run']`);
+    await session.click(`${host} [data-suite-action='diagnostics-run']`);
     await session.waitFor(
       () =>
         /^Diagnostics \w+ at \d+\/100\. \d+ finding\(s\) recorded\.$/.test(
@@ -76,7 +76,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     await screenshot(session, "diagnostics-report.png");
 
     const reference = (await sim.control.state()).diagnostics.runs.at(-1).id;
-    await clickElement(session, `${host} [data-suite-action='diagnostics-send']`);
+    await session.click(`${host} [data-suite-action='diagnostics-send']`);
     await session.waitFor(
       () => /case WRD-\d{4}-0001 open/.test(document.getElementById("suite-page-host").textContent),
       { timeout: 15000, message: "the opened support case" },
@@ -95,7 +95,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     try {
       await openSuitePage(session, "settings/diagnostics", "Diagnostics");
       await watchPage(session);
-      await clickElement(session, `${host} [data-suite-action='diagnostics-run']`);
+      await session.click(`${host} [data-suite-action='diagnostics-run']`);
       await waitForPageText(session, "Backend diagnostics error: local-agent unavailable");
       await waitForText(session, `${host} [data-suite-action='diagnostics-run']`, "Run diagnostics", 20000);
       const [, summary] = await rowLines(session);
@@ -114,8 +114,8 @@ describe("diagnostics and the assistant lane in the window", () => {
   test("on the expert Home a first prompt starts a session; a decision is granted, a vanished one reported", async () => {
     const { session } = app;
     await openSuitePage(session, "settings", "Settings");
-    await clickElement(session, `${host} [data-suite-action='settings-tab'][data-tab='general']`);
-    await clickElement(session, `${host} [data-key='expert_mode']`);
+    await session.click(`${host} [data-suite-action='settings-tab'][data-tab='general']`);
+    await session.click(`${host} [data-key='expert_mode']`);
     // Without the agent's control room the lane shows the one it derives itself.
     const noRoom = await sim.control.scenario({
       server: "agent",
@@ -140,12 +140,12 @@ describe("diagnostics and the assistant lane in the window", () => {
     const prompt = "Explain the route drift notice";
     await typeInto(session, "#suite-assistant-prompt", prompt);
     // A refresh of the lane redraws the panel: the draft stays.
-    await clickElement(session, `${host} [data-suite-action='assistant-refresh']`);
+    await session.click(`${host} [data-suite-action='assistant-refresh']`);
     await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane", 15000);
     assert.equal(await session.execute(() => document.getElementById("suite-assistant-prompt").value), prompt);
 
     await watchPage(session);
-    await clickElement(session, send);
+    await session.click(send);
     await waitForPageText(session, "Assistant lane updated for this Mac.");
     await waitForText(session, send, "Send to current lane", 15000);
     assert.deepEqual(await sentBodies(sim, "POST", `${assistant}/sessions`), [
@@ -161,8 +161,7 @@ describe("diagnostics and the assistant lane in the window", () => {
 
     const [staged] = (await sim.control.state()).assistant.sessions[0].approvals;
     await watchPage(session);
-    await clickElement(
-      session,
+    await session.click(
       `${host} [data-suite-action='assistant-approval'][data-approval-id='${staged.id}'][data-decision='approved']`,
     );
     await waitForPageText(session, "Assistant approval granted. Execution receipts will continue to update.");
@@ -174,9 +173,9 @@ describe("diagnostics and the assistant lane in the window", () => {
     await screenshot(session, "assistant-approval-granted.png");
 
     // A second prompt stages another approval, which the agent then no longer has.
-    await clickElement(session, `${host} [data-suite-action='assistant-fill-brief']`);
+    await session.click(`${host} [data-suite-action='assistant-fill-brief']`);
     // The granted decision refreshes the lane, which holds the send button until it is done.
-    await clickElement(session, send, { timeout: 15000 });
+    await session.click(send, { timeout: 15000 });
     // The lane's sentence of the first send may still be on the page: wait for the new approval.
     const approvals = async () => (await sim.control.state()).assistant.sessions[0].approvals;
     await pollUntil(async () => (await approvals()).length === 2, {
@@ -210,7 +209,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     });
     try {
       await watchPage(session);
-      await clickElement(session, approve);
+      await session.click(approve);
       await waitForPageText(session, "The selected approval is no longer available.");
       await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane", 15000);
       await scrollSuiteTo(session, `${host} .suite-assistant-lane .suite-inline-head`);

@@ -6,7 +6,6 @@ import { before, describe, test } from "node:test";
 import {
   answerPrompt,
   clickAndWaitForText,
-  clickElement,
   recordShownTexts,
   scrollSuiteTo,
   sentBodies,
@@ -131,7 +130,7 @@ describe("Ransomware Protection and incident response in the window", () => {
     );
 
     await recordShownTexts(app.session, panelLine);
-    await clickElement(app.session, "[data-suite-action='incident-response-resolve'][data-decision='approve']");
+    await app.session.click("[data-suite-action='incident-response-resolve'][data-decision='approve']");
     assert.equal(
       await answerPrompt(app.session, "Sessions revoked after a call with the user"),
       "Add a note for Revoke Active Sessions.",

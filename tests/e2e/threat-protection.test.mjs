@@ -78,8 +78,11 @@ describe("threat protection pages in the window", () => {
       { timeout: 20000, message: "Quick Scan complete" },
     );
     await screenshot(session, "security-scans-complete.png");
-    await session.click(`${host} [data-suite-action='smart-scan-finish']`);
-    await session.waitFor(() => document.querySelector(".suite-scan-ring") === null, { message: "card closed" });
+    await session.clickUntil(
+      `${host} [data-suite-action='smart-scan-finish']`,
+      () => document.querySelector(".suite-scan-ring") === null,
+      { message: "card closed" },
+    );
     assert.match(
       await session.execute(() => document.getElementById("suite-page-host").textContent),
       /\u2022 1284 files/,

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { httpCall } from "../agent-sim/lib/http-call.mjs";
-import { clickAndWaitForText, clickElement, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
+import { clickAndWaitForText, scrollSuiteTo, sentBodies, waitForText } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { openSuitePage } from "./support/suite-pages.mjs";
@@ -68,7 +68,7 @@ describe("Wi-Fi Security and Vulnerability Management in the window", () => {
       statusLine,
       "Vulnerability backlog has 1 overdue finding(s) and 1 critical still open.",
     );
-    await clickElement(app.session, "[data-suite-action='vulnerability-select-finding'][data-id='vuln-ssh-weak-kex']");
+    await app.session.click("[data-suite-action='vulnerability-select-finding'][data-id='vuln-ssh-weak-kex']");
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Resolved -> Reopened"),
       {

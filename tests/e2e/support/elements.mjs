@@ -10,29 +10,6 @@ async function findElement(session, selector) {
 }
 
 /**
- * A real pointer click on the first element the selector matches. A page that re-renders between
- * finding the element and clicking it leaves a stale element, which was not clicked: find it again.
- * A click on a disabled button (one a refresh holds, say) is silently lost: wait until it is enabled.
- * When something covers the element, `whenIntercepted` may clear it before the next try.
- */
-export async function clickElement(session, selector, { whenIntercepted, timeout = 10000 } = {}) {
-  await pollUntil(
-    async () => {
-      try {
-        const element = await findElement(session, selector);
-        if (!(await session.command("GET", `/element/${element}/enabled`))) return false;
-        await session.command("POST", `/element/${element}/click`, {});
-      } catch (error) {
-        if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
-        throw error;
-      }
-      return true;
-    },
-    { timeout, interval: 100, message: `a click on ${selector}` },
-  );
-}
-
-/**
  * Replaces a field's text by typing it. A page that re-renders meanwhile replaces the element, so
  * the typing is repeated until the field holds the text.
  */
@@ -104,7 +81,7 @@ export async function waitForShownText(session, text, timeout = 10000) {
 /** Clicks `target` and waits until the element `selector` matches has shown `text`. */
 export async function clickAndWaitForText(session, target, selector, text, timeout = 10000) {
   await recordShownTexts(session, selector);
-  await clickElement(session, target);
+  await session.click(target);
   await waitForShownText(session, text, timeout);
 }
 

@@ -3,7 +3,6 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
-import { clickElement } from "./elements.mjs";
 import { hostileFindings, suiteStateKey } from "./hostile-suite-state.mjs";
 import { launchAgainst } from "./program.mjs";
 
@@ -24,7 +23,7 @@ export async function closeRouteOverlay(session) {
  * as a user would.
  */
 export function click(session, selector) {
-  return clickElement(session, selector, { whenIntercepted: () => closeRouteOverlay(session) });
+  return session.click(selector, { whenIntercepted: () => closeRouteOverlay(session) });
 }
 
 /** Waits until the suite is open on the page whose heading is `title`. */

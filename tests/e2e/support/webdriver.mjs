@@ -49,21 +49,47 @@ export class Session {
   }
 
   /**
-   * A real pointer click on the first element the selector matches. Pages that re-render while
-   * they work replace the element between finding and clicking it; then it is found again.
+   * A real pointer click on the first element the selector matches. A page that re-renders between
+   * finding the element and clicking it leaves a stale element, which was not clicked: find it
+   * again. A click on a disabled button (one a refresh holds, say) is silently lost: wait until it
+   * is enabled. When something covers the element, `whenIntercepted` may clear it before the next try.
    */
-  click(selector, { timeout = 5000 } = {}) {
+  click(selector, { timeout = 10000, whenIntercepted } = {}) {
     return pollUntil(
       async () => {
-        const found = await this.command("POST", "/element", { using: "css selector", value: selector });
-        await this.command("POST", `/element/${found[elementKey]}/click`, {});
+        try {
+          const found = await this.command("POST", "/element", { using: "css selector", value: selector });
+          const element = found[elementKey];
+          if (!(await this.command("GET", `/element/${element}/enabled`))) return false;
+          await this.command("POST", `/element/${element}/click`, {});
+        } catch (error) {
+          if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
+          throw error;
+        }
         return true;
       },
       { timeout, interval: 50, message: `a click on ${selector}` },
     );
   }
 
-  /** The text of the open alert, confirmation or prompt. */
+  /**
+   * Clicks a button whose click may be repeated until `condition` (run in the page) holds: a page
+   * that rebuilds its markup between the press and the release swallows the click.
+   */
+  clickUntil(selector, condition, { timeout = 15000, message = `${selector} clicked to effect` } = {}) {
+    return pollUntil(
+      async () => {
+        if (await this.execute(condition)) return true;
+        await this.click(selector, { timeout: 5000 });
+        return this.waitFor(condition, { timeout: 1500 }).then(
+          () => true,
+          () => false,
+        );
+      },
+      { timeout, interval: 0, message },
+    );
+  }
+
   /** The open dialog's text, waiting for it: a page may open it after its click handler awaited. */
   async alertText({ timeout = 10000 } = {}) {
     const open = await pollUntil(async () => ({ text: await this.command("GET", "/alert/text") }), {

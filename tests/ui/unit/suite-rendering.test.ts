@@ -5,7 +5,7 @@ import { removeSuiteListeners, startSuite, type StartedSuite } from "./suite-har
 afterEach(() => removeSuiteListeners());
 
 // A page of a later family with form fields, registered the way such a family does it.
-const formPage = (value = "") => `<section class="suite-page-block">
+const formPage = (value = "", stamp = 0) => `<section class="suite-page-block" data-stamp="${stamp}">
   <input id="probe-text" value="${value}">
   <textarea name="notes"></textarea>
   <select id="probe-choice"><option value="a">A</option><option value="b">B</option></select>
@@ -14,10 +14,10 @@ const formPage = (value = "") => `<section class="suite-page-block">
   <div style="height:4000px"></div>
 </section>`;
 
-async function withFormPage(): Promise<StartedSuite & { markup: { value: string } }> {
-  const markup = { value: "" };
+async function withFormPage(): Promise<StartedSuite & { markup: { value: string; stamp: number } }> {
+  const markup = { value: "", stamp: 0 };
   const suite = await startSuite({
-    before: ({ registerPages }) => registerPages({ "smart-firewall": () => formPage(markup.value) }),
+    before: ({ registerPages }) => registerPages({ "smart-firewall": () => formPage(markup.value, markup.stamp) }),
   });
   suite.controller.open("smart-firewall");
   return Object.assign(suite, { markup });
@@ -37,6 +37,8 @@ describe("a re-render keeps what the user is doing on the same page", () => {
     (suite.host.querySelector(".suite-side-scroll") as HTMLElement).scrollTop = 15;
 
     suite.controller.refresh();
+    // Something else on the page changed: its markup is rebuilt.
+    suite.markup.stamp = 1;
     suite.frame.renderSuite();
 
     const again = document.getElementById("probe-text") as HTMLInputElement;
@@ -52,6 +54,19 @@ describe("a re-render keeps what the user is doing on the same page", () => {
     expect((document.getElementById("probe-check") as HTMLInputElement).checked).toBe(true);
     expect(suite.host.scrollTop).toBe(320);
     expect((suite.host.querySelector(".suite-side-scroll") as HTMLElement).scrollTop).toBe(15);
+  });
+
+  test("unchanged markup keeps its elements; any change rebuilds them", async () => {
+    const suite = await withFormPage();
+    const text = document.getElementById("probe-text") as HTMLInputElement;
+    text.value = "typed";
+    suite.frame.renderSuite();
+    expect(document.getElementById("probe-text")).toBe(text);
+    expect(text.value).toBe("typed");
+    suite.markup.stamp = 2;
+    suite.frame.renderSuite();
+    expect(document.getElementById("probe-text")).not.toBe(text);
+    expect((document.getElementById("probe-text") as HTMLInputElement).value).toBe("typed");
   });
 
   test("a value the page itself writes wins over the old one", async () => {

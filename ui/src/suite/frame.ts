@@ -104,7 +104,7 @@ export function currentPageHtml(state: PageState, view: SuiteView): string {
   return renderer ? renderer(state, view) : unbuiltPageHtml(page);
 }
 
-let lastRender = { page: "", opening: -1 };
+let lastRender = { page: "", opening: -1, html: "" };
 
 /** Rebuilds the page host from the suite state and stores the stored subset. */
 export function renderSuite(): void {
@@ -112,16 +112,21 @@ export function renderSuite(): void {
   if (!elements) return;
   const page = suiteState.page;
   const samePage = suiteState.isOpen && lastRender.opening === suiteFrame.openings && lastRender.page === page;
-  const kept = samePage ? captureHostState(elements.host) : null;
-  elements.host.innerHTML =
+  const html =
     currentPageHtml(suiteState, currentSuiteView()) +
     (operations.privateBrowserModalHtml?.(suiteState) ?? "") +
     (operations.feedbackModalHtml?.(suiteState) ?? "");
+  // Unchanged markup keeps its elements: a rebuild would only cost layout and paint, and would
+  // swallow a click whose press and release it fell between.
+  if (!samePage || html !== lastRender.html || !elements.host.hasChildNodes()) {
+    const kept = samePage ? captureHostState(elements.host) : null;
+    elements.host.innerHTML = html;
+    if (kept) restoreHostState(elements.host, kept);
+    else elements.host.scrollTop = 0;
+  }
   renderBreadcrumbs();
   highlightNav();
-  if (kept) restoreHostState(elements.host, kept);
-  else elements.host.scrollTop = 0;
-  lastRender = { page, opening: suiteFrame.openings };
+  lastRender = { page, opening: suiteFrame.openings, html };
   persistSuiteState();
   notifyRendered(page);
 }
