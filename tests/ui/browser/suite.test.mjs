@@ -145,7 +145,8 @@ describe("suite pages in Chromium", () => {
       await page.selectOption("#suite-feedback-category", "performance");
       await page.fill("#suite-feedback-message", "The map froze after reconnecting");
       await page.$eval("#suite-feedback-message", (field) => field.setSelectionRange(4, 7));
-      // Any render of the same page, here the address naming it again.
+      // Any render of the same page, here the address naming it again; its markup is unchanged, so
+      // the field itself stays (a rebuilt one gets the same back: the interface's unit tests).
       const rendered = await page.evaluate(() => {
         const before = document.getElementById("suite-feedback-message");
         window.dispatchEvent(new HashChangeEvent("hashchange", { newURL: location.href, oldURL: location.href }));
@@ -159,7 +160,7 @@ describe("suite pages in Chromium", () => {
         };
       });
       assert.deepEqual(rendered, {
-        replaced: true,
+        replaced: false,
         value: "The map froze after reconnecting",
         focused: true,
         selection: [4, 7],
