@@ -143,6 +143,10 @@ describe("operations deck, sync and onboarding in the window", () => {
         message: "refresh reported",
       },
     );
+    // A timer-driven cycle may have begun since: read the deck once no cycle is running.
+    await app.session.waitFor(() => document.getElementById("ops-sync-state").textContent !== "syncing", {
+      message: "no sync cycle running",
+    });
     const deck = await app.session.execute(() =>
       Object.fromEntries(
         [
