@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
@@ -13,6 +14,9 @@ export default defineConfig({
     dir: path.join(here, "../tests/ui/unit"),
     include: ["**/*.test.ts"],
     environment: "jsdom",
+    // Every core: the default leaves one to the runner, which on two cores halves the speed while
+    // the runner itself mostly waits.
+    maxWorkers: availableParallelism(),
     // Generous bounds: a test fails on what it checks, never on a busy machine.
     testTimeout: 60_000,
     hookTimeout: 60_000,

@@ -12,6 +12,7 @@ import { screenshot } from "./support/screenshot.mjs";
 import { expectPagesShowHostileRepliesAsText, openSuitePage } from "./support/suite-pages.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
+import { limits } from "./support/poll.mjs";
 
 const host = "#suite-page-host";
 const statusLine = `${host} .suite-pill-row .suite-search-pill`;
@@ -45,7 +46,6 @@ describe("data protection pages in the window", () => {
     await app.session.waitFor(
       (wanted) => document.querySelector(wanted)?.disabled === false,
       {
-        timeout: 15000,
         message: "the eraser loaded",
       },
       eraseButton,
@@ -164,13 +164,8 @@ describe("data protection pages in the window", () => {
   test("a DLP incident is resolved from its row", async () => {
     await openSuitePage(app.session, "security/data-loss-prevention", "Data Loss Prevention");
     const resolve = `${host} [data-suite-action='dlp-incident-status'][data-id='dlp-inc-3001'][data-status='resolved']`;
-    await app.session.waitFor(
-      (wanted) => document.querySelector(wanted)?.disabled === false,
-      { timeout: 15000 },
-      resolve,
-    );
     await sim.control.clearLog();
-    await clickAndWaitForText(app.session, resolve, statusLine, "DLP incident moved to Resolved.", 15000);
+    await clickAndWaitForText(app.session, resolve, statusLine, "DLP incident moved to Resolved.");
     // Other pages' periodic refreshes may read a status of their own meanwhile.
     const sent = (await agentRequests(sim)).filter(
       (entry) => entry.method === "POST" && entry.path.startsWith("/v1/local-agent/data-protection/dlp/incidents/"),
@@ -196,15 +191,14 @@ describe("data protection pages in the window", () => {
 
   test("a trusted destination is removed on the device page by a bodiless POST that disables its rule", async () => {
     await openSuitePage(app.session, "security/safe-web", "Safe Web");
-    await waitForText(app.session, statusLine, "Safe Web blocked 1 risky destination(s) recently.", 15000);
+    await waitForText(app.session, statusLine, "Safe Web blocked 1 risky destination(s) recently.");
     await screenshot(app.session, "suite-safe-web.png");
     await app.session.click(`${host} [data-suite-action='goto'][data-page='safe-web-device']`);
     await app.session.click(`${host} [data-suite-action='device-tab'][data-tab='exclusions']`);
     const remove = `${host} [data-suite-action='remove-safe-web-exclusion'][data-id='swr-102']`;
     await sim.control.clearLog();
-    await app.session.click(remove, { timeout: 15000 });
+    await app.session.click(remove);
     await app.session.waitFor(() => document.querySelector("[data-id='swr-102']") === null, {
-      timeout: 15000,
       message: "the destination left the list",
     });
     const disable = (await agentRequests(sim)).filter((entry) => entry.path.endsWith("/disable"));
@@ -222,10 +216,10 @@ describe("data protection pages in the window", () => {
     await openSuitePage(app.session, "security/secure-calendar", "Secure Calendar");
     const tighten = `${host} [data-suite-action='secure-calendar-tighten']`;
     await sim.control.clearLog();
-    await app.session.click(tighten, { timeout: 15000 });
+    await app.session.click(tighten);
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Warn at 40 and block at 70."),
-      { timeout: 15000, message: "the tightened thresholds" },
+      { message: "the tightened thresholds" },
     );
     const sent = (await agentRequests(sim)).filter((entry) => entry.method === "PUT");
     assert.equal(sent.length, 1);
@@ -244,7 +238,7 @@ describe("data protection pages in the window", () => {
     await app.session.click(`${host} [data-suite-action='secure-calendar-evaluate']`);
     await app.session.waitFor(
       () => document.getElementById("suite-page-host").textContent.includes("Malicious · 100% risk"),
-      { timeout: 15000, message: "the sample's verdict" },
+      { message: "the sample's verdict" },
     );
     await screenshot(app.session, "suite-secure-calendar-evaluation.png");
     await scrollSuiteTo(app.session, `${host} .suite-page-head`);

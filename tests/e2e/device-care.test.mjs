@@ -3,8 +3,8 @@
 // live battery optimization behind its confirmation.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
+import { closeDialog } from "./support/dialogs.mjs";
 import {
-  answerConfirm,
   clickAndWaitForText,
   recordShownTexts,
   scrollSuiteTo,
@@ -37,8 +37,8 @@ describe("device care in the window", () => {
     await recordShownTexts(app.session, cleanupLine);
     await app.session.click("[data-suite-action='file-cleanup-run']");
     // From 1 MiB up the agent's policy wants the user's approval.
-    assert.equal(await answerConfirm(app.session, true), "This cleanup can remove 1.5 MB. Continue?");
-    await waitForShownText(app.session, "File Cleanup reclaimed 1.5 MB on this Mac.", 20000);
+    assert.equal(await closeDialog(app.session, true), "This cleanup can remove 1.5 MB. Continue?");
+    await waitForShownText(app.session, "File Cleanup reclaimed 1.5 MB on this Mac.");
 
     const [created] = await sentBodies(sim, "POST", `${base}/storage-cleanup/runs`);
     assert.equal(created.dry_run, false);
@@ -86,7 +86,7 @@ describe("device care in the window", () => {
       { message: "the run buttons locked while the job runs" },
     );
     await screenshot(app.session, "suite-memory-cleaner-running.png");
-    await waitForShownText(app.session, "Memory Cleaner reclaimed 1.06 GB on this Mac.", 15000);
+    await waitForShownText(app.session, "Memory Cleaner reclaimed 1.06 GB on this Mac.");
     const [started] = await sentBodies(sim, "POST", `${base}/memory-cleaner/jobs`);
     assert.deepEqual(started, { mode: "execute", target_reclaim_percent: 12 });
     const polls = await agentCalls("GET", `${base}/memory-cleaner/jobs/`);
@@ -109,14 +109,14 @@ describe("device care in the window", () => {
     );
     await sim.control.clearLog();
     await app.session.click("[data-suite-action='battery-run-live']");
-    assert.equal(await answerConfirm(app.session, false), "Apply battery optimization actions on this Mac now?");
+    assert.equal(await closeDialog(app.session, false), "Apply battery optimization actions on this Mac now?");
     await waitForText(app.session, batteryLine, "Battery Optimizer was cancelled before execution.");
     assert.deepEqual(await agentCalls("POST", `${base}/battery-performance-optimizer/jobs`), []);
 
     await recordShownTexts(app.session, batteryLine);
     await app.session.click("[data-suite-action='battery-run-live']");
-    await answerConfirm(app.session, true);
-    await waitForShownText(app.session, "Applied 3 action(s), skipped 0, failed 0, with 14% projected savings.", 15000);
+    await closeDialog(app.session, true);
+    await waitForShownText(app.session, "Applied 3 action(s), skipped 0, failed 0, with 14% projected savings.");
     assert.deepEqual(await sentBodies(sim, "POST", `${base}/battery-performance-optimizer/jobs`), [
       { dry_run: false, allow_process_suspension: true, report_results: true },
     ]);
@@ -142,7 +142,7 @@ describe("device care in the window", () => {
       "Inspecting launch agents and startup apps",
     );
     await screenshot(app.session, "suite-startup-analyzing.png");
-    await waitForText(app.session, "#suite-page-host .suite-table-row span", "Notion", 10000);
+    await waitForText(app.session, "#suite-page-host .suite-table-row span", "Notion");
     await screenshot(app.session, "suite-startup-manager.png");
   });
 

@@ -50,7 +50,7 @@ describe("diagnostics and the assistant lane in the window", () => {
         /^Diagnostics \w+ at \d+\/100\. \d+ finding\(s\) recorded\.$/.test(
           document.querySelectorAll("#suite-page-host .suite-row-text p")[1]?.textContent ?? "",
         ),
-      { timeout: 20000, message: "the backend report's summary" },
+      { message: "the backend report's summary" },
     );
     const [run] = await sentBodies(sim, "POST", `${diagnostics}/runs`);
     const stored = await session.execute(() =>
@@ -79,7 +79,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     await session.click(`${host} [data-suite-action='diagnostics-send']`);
     await session.waitFor(
       () => /case WRD-\d{4}-0001 open/.test(document.getElementById("suite-page-host").textContent),
-      { timeout: 15000, message: "the opened support case" },
+      { message: "the opened support case" },
     );
     const [opened] = await sentBodies(sim, "POST", `${diagnostics}/runs/${reference}/support-case`);
     assert.deepEqual(
@@ -97,7 +97,7 @@ describe("diagnostics and the assistant lane in the window", () => {
       await watchPage(session);
       await session.click(`${host} [data-suite-action='diagnostics-run']`);
       await waitForPageText(session, "Backend diagnostics error: local-agent unavailable");
-      await waitForText(session, `${host} [data-suite-action='diagnostics-run']`, "Run diagnostics", 20000);
+      await waitForText(session, `${host} [data-suite-action='diagnostics-run']`, "Run diagnostics");
       const [, summary] = await rowLines(session);
       assert.match(summary, / Backend diagnostics submission failed, but local runtime checks were captured\.$/);
       const titles = await rowTitles(session);
@@ -125,7 +125,7 @@ describe("diagnostics and the assistant lane in the window", () => {
     });
     await openSuitePage(session, "home", "Protection Center");
     const send = `${host} [data-suite-action='assistant-send']`;
-    await waitForText(session, send, "Start protection lane", 15000);
+    await waitForText(session, send, "Start protection lane");
     await waitForText(session, `${host} .mesh-command h4`, "This Mac is covered, but the mesh is under pressure");
     assert.deepEqual(
       await session.execute(() =>
@@ -141,20 +141,20 @@ describe("diagnostics and the assistant lane in the window", () => {
     await typeInto(session, "#suite-assistant-prompt", prompt);
     // A refresh of the lane redraws the panel: the draft stays.
     await session.click(`${host} [data-suite-action='assistant-refresh']`);
-    await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane", 15000);
+    await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane");
     assert.equal(await session.execute(() => document.getElementById("suite-assistant-prompt").value), prompt);
 
     await watchPage(session);
     await session.click(send);
     await waitForPageText(session, "Assistant lane updated for this Mac.");
-    await waitForText(session, send, "Send to current lane", 15000);
+    await waitForText(session, send, "Send to current lane");
     assert.deepEqual(await sentBodies(sim, "POST", `${assistant}/sessions`), [
       { title: "Desktop protection lane", surface: "desktop_suite", opening_message: prompt },
     ]);
     assert.equal(await session.execute(() => document.getElementById("suite-assistant-prompt").value), "");
     await session.waitFor(
       () => document.querySelectorAll("#suite-page-host [data-suite-action='assistant-approval']").length === 2,
-      { timeout: 15000, message: "the staged approval's buttons" },
+      { message: "the staged approval's buttons" },
     );
     await scrollSuiteTo(session, `${host} .suite-assistant-lane .suite-two-col`);
     await screenshot(session, "assistant-lane-session.png");
@@ -175,11 +175,10 @@ describe("diagnostics and the assistant lane in the window", () => {
     // A second prompt stages another approval, which the agent then no longer has.
     await session.click(`${host} [data-suite-action='assistant-fill-brief']`);
     // The granted decision refreshes the lane, which holds the send button until it is done.
-    await session.click(send, { timeout: 15000 });
+    await session.click(send);
     // The lane's sentence of the first send may still be on the page: wait for the new approval.
     const approvals = async () => (await sim.control.state()).assistant.sessions[0].approvals;
     await pollUntil(async () => (await approvals()).length === 2, {
-      timeout: 15000,
       interval: 200,
       message: "the second staged approval",
     });
@@ -188,7 +187,6 @@ describe("diagnostics and the assistant lane in the window", () => {
     await session.waitFor(
       (wanted) => document.querySelector(wanted)?.disabled === false,
       {
-        timeout: 15000,
         message: "the second approval's button",
       },
       approve,
@@ -211,7 +209,7 @@ describe("diagnostics and the assistant lane in the window", () => {
       await watchPage(session);
       await session.click(approve);
       await waitForPageText(session, "The selected approval is no longer available.");
-      await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane", 15000);
+      await waitForText(session, `${host} [data-suite-action='assistant-refresh']`, "Refresh lane");
       await scrollSuiteTo(session, `${host} .suite-assistant-lane .suite-inline-head`);
       await screenshot(session, "assistant-approval-gone.png");
     } finally {

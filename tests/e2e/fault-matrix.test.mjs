@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { isDeepStrictEqual } from "node:util";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { launch, repoRoot, waitForBoot } from "./support/program.mjs";
+import { limits } from "./support/poll.mjs";
 
 const areas = ["core", "care", "identity", "protection"];
 // Commands of those areas that never ask the agent.
@@ -273,7 +274,7 @@ describe("the fault matrix, through the window", () => {
           }
           settled.push(
             ...(await app.session.waitFor(() => window.__faultCalls, {
-              timeout: 30000,
+              timeout: limits.long,
               message: `${fault.name} settled`,
             })),
           );

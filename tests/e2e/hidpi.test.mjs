@@ -6,13 +6,13 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { pollUntil } from "./support/poll.mjs";
+import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { screenshot, screenshotDir } from "./support/screenshot.mjs";
 import { trayIconOffered, TrayMenu } from "./support/tray.mjs";
 import { programWindow, xdotool } from "./support/x11.mjs";
 
-const limit = { timeout: 90000 };
+const limit = { timeout: limits.test };
 const stateFile = (home) => path.join(home, "Library/Application Support/com.warderlyn.desktop/window-state.json");
 
 function pngSize(file) {
@@ -58,7 +58,7 @@ describe("at scale 2", () => {
         const text = readFileSync(stateFile(home), "utf8");
         return text.includes('"width":900.0') && text;
       },
-      { timeout: 15000, message: "the resize saved" },
+      { message: "the resize saved" },
     );
     assert.equal(saved, '{"width":900.0,"height":520.0,"maximized":false}');
   });

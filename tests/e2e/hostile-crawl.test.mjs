@@ -114,7 +114,7 @@ describe("hostile crawl of every page", () => {
     const stored = await app.session.execute((key) => JSON.parse(window.localStorage.getItem(key)), suiteStateKey);
     await restartWithSuiteState(app, sim, { ...hostileValue(stored), ...hostileSuiteState() }, { env: browser.env });
     // A page with many actions takes longer to crawl than the driver's default script limit.
-    await app.session.command("POST", "/timeouts", { script: 120000 });
+    await app.session.command("POST", "/timeouts", { script: limits.test });
     await app.session.execute(watchPage);
   });
   after(async () => {
@@ -155,7 +155,7 @@ describe("hostile crawl of every page", () => {
           !document.getElementById("suite-stage").hidden &&
           window.location.hash === wanted &&
           document.getElementById("suite-page-host").childElementCount > 0,
-        { timeout: 15000, message: `page ${key}` },
+        { message: `page ${key}` },
         hash,
       );
       const clicked = await app.session.execute(

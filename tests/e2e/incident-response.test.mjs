@@ -3,8 +3,8 @@
 // approvers, and a playbook runs until a person approves its checkpoint.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
+import { answerPrompt } from "./support/dialogs.mjs";
 import {
-  answerPrompt,
   clickAndWaitForText,
   recordShownTexts,
   scrollSuiteTo,
@@ -50,7 +50,7 @@ describe("Ransomware Protection and incident response in the window", () => {
     );
     // The status refresh redraws the open page every few seconds, loading the incidents again.
     const loads = await incidentLoads();
-    await pollUntil(async () => (await incidentLoads()) > loads, { timeout: 20000, message: "a background refresh" });
+    await pollUntil(async () => (await incidentLoads()) > loads, { message: "a background refresh" });
     await app.session.waitFor(() => !document.querySelector("[data-suite-action='ransomware-contain']").disabled, {
       message: "the refresh finished",
     });

@@ -2,7 +2,6 @@
 // image downloaded over HTTPS from loopback, installed into the home's Applications folder and
 // started, the installed program's process seen, and the installation taken away again.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
 import { tmpdir } from "node:os";
@@ -10,10 +9,10 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { diskImageOf, httpsFileServer, makeBundle, toolCalls, zipOf } from "./support/installer-payloads.mjs";
 import { installedProcesses } from "./support/installer-window.mjs";
-import { pollUntil, sleep } from "./support/poll.mjs";
+import { pollUntil } from "./support/poll.mjs";
 import { launch, waitForBoot } from "./support/program.mjs";
 import { screenshotDir } from "./support/screenshot.mjs";
-import { assertCentred, xdotool } from "./support/x11.mjs";
+import { assertCentred, captureDrawnWindow, xdotool } from "./support/x11.mjs";
 
 const invoke = (command, args) => window.__WARDERLYN__.invoke(command, args);
 
@@ -61,7 +60,6 @@ describe("installer commands in the real window", () => {
     assert.match(readFileSync(path.join(target, "Contents", "Info.plist"), "utf8"), /<string>1\.0\.0<\/string>/);
 
     const [pid] = await pollUntil(() => installedProcesses(target).length > 0 && installedProcesses(target), {
-      timeout: 20000,
       message: "the installed program's process",
     });
     assert.ok(pid > 0);
@@ -76,19 +74,11 @@ describe("installer commands in the real window", () => {
           return null;
         }
       },
-      { timeout: 20000, message: "the installed program's window" },
+      { message: "the installed program's window" },
     );
     assert.ok(window);
-    // For the picture only: let the page inside it draw.
-    await sleep(3000);
     mkdirSync(screenshotDir, { recursive: true });
-    execFileSync("import", [
-      "-display",
-      process.env.DISPLAY,
-      "-window",
-      "root",
-      path.join(screenshotDir, "installer-installed-program.png"),
-    ]);
+    await captureDrawnWindow(window, path.join(screenshotDir, "installer-installed-program.png"));
   });
 
   test("an update from a disk image replaces the bundle and uninstalling ends the running copy", async () => {
@@ -100,18 +90,17 @@ describe("installer commands in the real window", () => {
     assert.match(readFileSync(path.join(target, "Contents", "Info.plist"), "utf8"), /<string>2\.0\.0<\/string>/);
     // The copy quit the running program before replacing its bundle.
     await pollUntil(() => running.every((pid) => !installedProcesses(target).includes(pid)), {
-      timeout: 20000,
       message: "the old program's end",
     });
     const mounts = JSON.parse(readFileSync(path.join(app.home, "Library", "Stand-ins", "mounts.json"), "utf8"));
     assert.deepEqual(mounts, []);
 
     await app.session.execute(invoke, "installer_launch_target_app", { checkForUpdates: true });
-    await pollUntil(() => installedProcesses(target).length > 0, { timeout: 20000, message: "the updated program" });
+    await pollUntil(() => installedProcesses(target).length > 0, { message: "the updated program" });
     const removed = await app.session.execute(invoke, "installer_uninstall_app");
     assert.equal(removed.removed, true);
     assert.equal(existsSync(target), false);
-    await pollUntil(() => installedProcesses(target).length === 0, { timeout: 20000, message: "the program's end" });
+    await pollUntil(() => installedProcesses(target).length === 0, { message: "the program's end" });
   });
 
   test("a redirect to plain HTTP is not followed", async () => {

@@ -7,8 +7,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { httpsFileServer, makeBundle, zipOf } from "./support/installer-payloads.mjs";
-import { cardShown, click, waitForSection } from "./support/installer-window.mjs";
-import { pollUntil, sleep } from "./support/poll.mjs";
+import { cardShown, waitForSection } from "./support/installer-window.mjs";
+import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, waitForBoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 
@@ -18,7 +18,7 @@ function waitForCard(session, title, message = title) {
       const card = await cardShown(session);
       return card.shown && card.title === title && !card.primary.disabled && card;
     },
-    { timeout: 30000, interval: 100, message: `the card ${message}` },
+    { timeout: limits.long, interval: 100, message: `the card ${message}` },
   );
 }
 
@@ -51,12 +51,13 @@ describe("no payload source", () => {
     assert.deepEqual([card.primary.label, card.secondary.hidden, card.steps], ["Retry Detection", true, null]);
     await screenshot(app.session, "installer-no-source.png");
 
-    // Well past the automatic start of the other detection screens, nothing has started.
-    await sleep(1200);
+    // Nothing has started once the page's own clock is past the moment at which the other
+    // detection screens start by themselves (260 ms after they are drawn): its timers run in order.
+    await app.session.execute(() => new Promise((resolve) => setTimeout(resolve, 600)));
     assert.deepEqual(await cardShown(app.session), card);
 
     makeBundle(later, { version: "1.4.0" });
-    await click(app.session, "#installer-app-primary-btn");
+    await app.session.click("#installer-app-primary-btn");
     const wizard = await waitForSection(app.session, "Preparation");
     assert.equal(wizard.tag, "Step 1 of 6");
     const staged = await app.session.execute(() => window.__WARDERLYN__.invoke("installer_query_native_setup_status"));
@@ -99,7 +100,7 @@ describe("a failed prepare", () => {
 
     const downloads = server.requests.length;
     server.serve("payload.zip", zipOf(makeBundle(path.join(work, "Warderlyn.app")), path.join(work, "payload.zip")));
-    await click(app.session, "#installer-app-primary-btn");
+    await app.session.click("#installer-app-primary-btn");
     await waitForSection(app.session, "Preparation");
     assert.equal(server.requests.length, downloads + 1);
     const staged = await app.session.execute(() => window.__WARDERLYN__.invoke("installer_query_native_setup_status"));

@@ -11,7 +11,6 @@ import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { makeBundle } from "./support/installer-payloads.mjs";
 import {
   approveExtensions,
-  click,
   extensionIds,
   installedProcesses,
   installerRunning,
@@ -19,7 +18,7 @@ import {
   waitForSection,
   wizardShown,
 } from "./support/installer-window.mjs";
-import { pollUntil } from "./support/poll.mjs";
+import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 
@@ -45,7 +44,7 @@ async function startInstaller(sim, home, payload) {
   return app;
 }
 
-const next = (session) => click(session, "#installer-next-btn");
+const next = (session) => session.click("#installer-next-btn");
 
 /** Presses a task's button by its text, in the section shown. */
 async function pressTask(session, taskTitle, label) {
@@ -53,7 +52,7 @@ async function pressTask(session, taskTitle, label) {
   assert.ok(index >= 0, `task ${taskTitle}`);
   const selector = `#installer-checklist .installer-task:nth-child(${index + 1}) .installer-task-controls > *`;
   const controls = (await wizardShown(session)).tasks[index].controls;
-  await click(session, `${selector}:nth-child(${controls.indexOf(label) + 1})`);
+  await session.click(`${selector}:nth-child(${controls.indexOf(label) + 1})`);
 }
 
 /** Marks the two approvals an installed app never reports, then walks on to Finish. */
@@ -134,7 +133,7 @@ describe("installing a local payload through the setup wizard", () => {
       },
     );
     for (const id of ["threat_rampart", "performance_optimizer"]) {
-      await click(app.session, `[data-installer-module-id="${id}"]`);
+      await app.session.click(`[data-installer-module-id="${id}"]`);
     }
     await waitForSection(app.session, "Identity", (shown) =>
       shown.modules.every(
@@ -160,7 +159,6 @@ describe("installing a local payload through the setup wizard", () => {
     assert.deepEqual(back.tasks[0].controls, ["Review Access", "Mark Complete"]);
     assert.equal(bundleVersion(target), "1.2.0");
     const started = await pollUntil(() => installedProcesses(target).length > 0 && installedProcesses(target), {
-      timeout: 20000,
       message: "the installed program's process",
     });
     assert.equal(started.length, 1);
@@ -171,7 +169,7 @@ describe("installing a local payload through the setup wizard", () => {
     const finish = await completeApprovalsAndWalkToFinish(app.session);
     assert.equal(finish.summary[0], "Ready to open Warderlyn");
     await next(app.session);
-    await pollUntil(() => !installerRunning(home), { timeout: 60000, message: "the installer's end" });
+    await pollUntil(() => !installerRunning(home), { timeout: limits.long, message: "the installer's end" });
     // As on macOS, opening the running app again only brings it forward.
     assert.equal(launches(home).length, 1);
     assert.equal(installedProcesses(target).length, 1);
@@ -179,7 +177,7 @@ describe("installing a local payload through the setup wizard", () => {
 
   test("the installed program starts with the modules chosen in the wizard", async () => {
     for (const pid of installedProcesses(target)) process.kill(pid, "SIGKILL");
-    await pollUntil(() => installedProcesses(target).length === 0, { timeout: 10000, message: "the program's end" });
+    await pollUntil(() => installedProcesses(target).length === 0, { message: "the program's end" });
     installed = await launch(path.join(target, "Contents", "MacOS", "warderlyn"), {
       home,
       env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
@@ -245,7 +243,7 @@ describe("updating an installed 1.0.0 to 2.0.0", () => {
       (shown) => shown.error === "Complete all tasks in this step or use Skip Step.",
     );
     await screenshot(app.session, "installer-wizard-security-blocked.png");
-    await click(app.session, "#installer-skip-btn");
+    await app.session.click("#installer-skip-btn");
     const finish = await completeApprovalsAndWalkToFinish(app.session);
     assert.deepEqual(finish.summary.slice(0, 1), ["Ready to install Warderlyn"]);
     assert.equal(
@@ -263,7 +261,7 @@ describe("updating an installed 1.0.0 to 2.0.0", () => {
       launches(home).map((launch) => launch.arguments),
       [["--check-updates"]],
     );
-    await pollUntil(() => installedProcesses(target).length === 1, { timeout: 20000, message: "the updated program" });
+    await pollUntil(() => installedProcesses(target).length === 1, { message: "the updated program" });
   });
 
   test("once the tunnel is approved the task clears and Finish opens the app and quits", async () => {
@@ -288,7 +286,7 @@ describe("updating an installed 1.0.0 to 2.0.0", () => {
     const finish = await waitForSection(app.session, "Finish");
     assert.equal(finish.summary[0], "Ready to open Warderlyn");
     await next(app.session);
-    await pollUntil(() => !installerRunning(home), { timeout: 60000, message: "the installer's end" });
+    await pollUntil(() => !installerRunning(home), { timeout: limits.long, message: "the installer's end" });
     assert.equal(bundleVersion(target), "2.0.0");
     assert.equal(launches(home).length, 1);
   });

@@ -7,8 +7,9 @@ import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { freePort, launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { programWindow, xdotool } from "./support/x11.mjs";
+import { limits } from "./support/poll.mjs";
 
-const limit = { timeout: 90000 };
+const limit = { timeout: limits.test };
 
 const regionNames = [
   "Argentina",
@@ -75,12 +76,12 @@ describe("map stage against the simulated agent", () => {
     xdotool("windowsize", window, String(width), String(height));
     await app.session.waitFor(
       (size) => innerWidth === size[0] && innerHeight === size[1],
-      { timeout: 10000, message: `inner size ${width} x ${height}` },
+      { message: `inner size ${width} x ${height}` },
       [width, height],
     );
   }
 
-  const waitForRoute = (label, timeout = 15000) =>
+  const waitForRoute = (label, timeout = limits.step) =>
     app.session.waitFor(
       (wanted) => document.getElementById("top-status-label").textContent === wanted,
       {
@@ -120,7 +121,7 @@ describe("map stage against the simulated agent", () => {
         const top = ((viewport.height - height) / 2 + 0.716 * height) / viewport.height;
         return Math.abs(parseFloat(pin.style.top) - top * 100) < 0.05 && parseFloat(pin.style.top);
       },
-      { timeout: 15000, message: "pins placed on the loaded outlines" },
+      { message: "pins placed on the loaded outlines" },
     );
     assert.ok(placed > 0);
     // Outlines and mesh are on the canvas: a good share of its pixels are lit.
@@ -132,7 +133,7 @@ describe("map stage against the simulated agent", () => {
         for (let i = 3; i < data.length; i += 4) if (data[i] > 0) count += 1;
         return count > 20000 && count;
       },
-      { timeout: 15000, message: "the mesh drawn" },
+      { message: "the mesh drawn" },
     );
     assert.ok(lit > 20000);
     await app.session.execute(wakeHud);
@@ -160,7 +161,7 @@ describe("map stage against the simulated agent", () => {
             item.querySelector(".ledger-detail")?.textContent,
           ])
           .find(([title]) => title === "Auto reroute"),
-      { timeout: 30000, interval: 200, message: "an automatic reroute" },
+      { timeout: limits.long, interval: 200, message: "an automatic reroute" },
     );
     assert.deepEqual(rerouted, [
       "Auto reroute",

@@ -3,8 +3,9 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { secureDnsOutage } from "../agent-sim/data/scenarios.mjs";
+import { closeDialog } from "./support/dialogs.mjs";
 import { typeInto as type } from "./support/elements.mjs";
-import { pollUntil } from "./support/poll.mjs";
+import { limits, pollUntil } from "./support/poll.mjs";
 import { launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
@@ -42,9 +43,8 @@ describe("operations deck, sync and onboarding in the window", () => {
   });
   before(() => signIn(app.session, user));
 
-  test("onboarding: the modal opens after sign-in, typed text survives 10 s of syncs, Apply completes it", async () => {
+  test("onboarding: the modal opens after sign-in, typed text survives two syncs, Apply completes it", async () => {
     await app.session.waitFor(() => !document.getElementById("desktop-onboarding-modal").hidden, {
-      timeout: 15000,
       message: "onboarding modal shown",
     });
     await app.session.waitFor(() => document.fonts.status === "loaded", { message: "fonts" });
@@ -53,13 +53,13 @@ describe("operations deck, sync and onboarding in the window", () => {
     await type(app.session, "#desktop-onboarding-role-title", "Incident commander");
     await type(app.session, "#desktop-onboarding-notes", "Quiet alerts during drills");
     await click(app.session, "#desktop-onboarding-goals label:first-child span");
-    const typedAt = Date.now();
     const cyclesBefore = await finishedCycles(app.session);
-    // Ten seconds hold at least one 5-second status refresh with its sync; wait for two.
-    await pollUntil(
-      async () => Date.now() - typedAt >= 10000 && (await finishedCycles(app.session)) >= cyclesBefore + 2,
-      { timeout: 40000, interval: 250, message: "ten seconds and two sync cycles" },
-    );
+    // Each sync cycle reloads what the modal shows.
+    await pollUntil(async () => (await finishedCycles(app.session)) >= cyclesBefore + 2, {
+      timeout: limits.long,
+      interval: 250,
+      message: "two sync cycles",
+    });
     const form = await app.session.execute(() => ({
       shown: !document.getElementById("desktop-onboarding-modal").hidden,
       title: document.getElementById("desktop-onboarding-role-title").value,
@@ -107,7 +107,6 @@ describe("operations deck, sync and onboarding in the window", () => {
     // The next cycles find it applied: the modal stays closed.
     const cycles = await finishedCycles(app.session);
     await pollUntil(async () => (await finishedCycles(app.session)) > cycles, {
-      timeout: 20000,
       message: "a sync after applying",
     });
     assert.deepEqual(
@@ -134,7 +133,7 @@ describe("operations deck, sync and onboarding in the window", () => {
           .map((entry) => entry.path);
         return paths.some((_, i) => syncPaths.every((path, k) => paths[i + k] === path)) && paths;
       },
-      { timeout: 20000, message: "the five reads of one cycle in order" },
+      { message: "the five reads of one cycle in order" },
     );
     assert.ok(window.length >= 5);
     await app.session.waitFor(
@@ -182,12 +181,11 @@ describe("operations deck, sync and onboarding in the window", () => {
           };
           return shown.state === "degraded" && shown.failure > failures && shown;
         },
-        { timeout: 20000, message: "a degraded cycle" },
+        { message: "a degraded cycle" },
         before.failure,
       );
       const counted = await app.session.execute(deckCounters);
       await pollUntil(async () => (await app.session.execute(deckCounters)).failure >= degraded.failure + 1, {
-        timeout: 20000,
         message: "another degraded cycle",
       });
       const after = await app.session.execute(deckCounters);
@@ -202,7 +200,6 @@ describe("operations deck, sync and onboarding in the window", () => {
       await sim.control.removeScenario(outage.id);
     }
     await app.session.waitFor(() => document.getElementById("ops-sync-state").textContent === "healthy", {
-      timeout: 20000,
       message: "healthy again",
     });
     assert.equal((await app.session.execute(deckCounters)).dns, "Enabled • Enforce • 118 rules • DNSSEC");
@@ -242,7 +239,7 @@ describe("operations deck, sync and onboarding in the window", () => {
             }
           );
         },
-        { timeout: 20000, message: "the account summary's figures" },
+        { message: "the account summary's figures" },
       );
       assert.deepEqual(shown, {
         email: user,
@@ -272,12 +269,19 @@ describe("operations deck, sync and onboarding in the window", () => {
         "Seat usage 1 protected Mac",
         "Upgrade path Review Plus",
       ]);
-      const deck = await app.session.execute(() =>
+      // The deck takes the summary from its own sync cycle, which may come after the page's load.
+      const deck = () =>
         ["ops-account-tier", "ops-account-credits", "ops-account-entitlements", "ops-account-provider"].map(
           (id) => document.getElementById(id).textContent,
-        ),
+        );
+      await app.session.waitFor(
+        (wanted) => JSON.stringify(deck()) === wanted,
+        {
+          message: "the deck's account figures",
+          seen: deck,
+        },
+        JSON.stringify(["Pro", "$12.34", "2", "iCloud"]),
       );
-      assert.deepEqual(deck, ["Pro", "$12.34", "2", "iCloud"]);
     } finally {
       await sim.control.removeScenario(account.id);
     }
@@ -296,10 +300,15 @@ describe("operations deck, sync and onboarding in the window", () => {
     });
     assert.deepEqual(titles, ["Privacy Monitor", "Remote Tune-up", "Home Title Watch"]);
     await click(app.session, "#suite-page-host [data-item='privacy-monitor']");
-    const inbox = await app.session.execute(
-      () => JSON.parse(window.localStorage.getItem("warderlyn.desktop.suite.v3")).inbox[0].title,
+    await app.session.waitFor(
+      () =>
+        JSON.parse(window.localStorage.getItem("warderlyn.desktop.suite.v3")).inbox[0]?.title ===
+        "Privacy Monitor enabled",
+      {
+        message: "the store's item in the stored inbox",
+        seen: () => JSON.parse(window.localStorage.getItem("warderlyn.desktop.suite.v3")).inbox[0] ?? null,
+      },
     );
-    assert.equal(inbox, "Privacy Monitor enabled");
   });
 
   test("export copies the JSON summary; sign-out asks first and signs out only on yes", async () => {
@@ -318,8 +327,7 @@ describe("operations deck, sync and onboarding in the window", () => {
 
     const question = "Sign out now? This will clear local session state and return to the welcome screen.";
     await click(app.session, "#ops-action-signout-btn");
-    assert.equal(await pollUntil(() => app.session.command("GET", "/alert/text")), question);
-    await app.session.command("POST", "/alert/dismiss", {});
+    assert.equal(await closeDialog(app.session, false), question);
     await app.session.waitFor(
       () => document.getElementById("ops-action-output").textContent === "Sign out cancelled.",
       { message: "sign-out cancelled" },
@@ -327,8 +335,7 @@ describe("operations deck, sync and onboarding in the window", () => {
     assert.equal((await sim.control.state()).core.session?.email, user);
 
     await click(app.session, "#ops-action-signout-btn");
-    await pollUntil(() => app.session.command("GET", "/alert/text"));
-    await app.session.command("POST", "/alert/accept", {});
+    assert.equal(await closeDialog(app.session, true), question);
     await app.session.waitFor(() => !document.getElementById("auth-gate").hidden, { message: "signed out" });
     assert.equal((await sim.control.state()).core.session, null);
   });

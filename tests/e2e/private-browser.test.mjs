@@ -34,7 +34,7 @@ function press(session, action) {
       button.click();
       return true;
     },
-    { timeout: 15000, message: `${action} pressed` },
+    { message: `${action} pressed` },
     `${modal} [data-suite-action='${action}']`,
   );
 }
@@ -48,7 +48,7 @@ function waitForFacts(session, wanted) {
           (node) => node.textContent,
         ),
       ) === expected,
-    { timeout: 15000, message: `the modal reading ${wanted.join(", ")}` },
+    { message: `the modal reading ${wanted.join(", ")}` },
     modal,
     JSON.stringify(wanted),
   );
@@ -72,7 +72,7 @@ function waitForPrivateBrowserCard(session, wanted) {
       const shown = [card?.querySelector("p")?.textContent, card?.querySelector(".suite-muted-row")?.textContent];
       return JSON.stringify(shown) === expected;
     },
-    { timeout: 15000, message: `the Private Browser card reading ${wanted.join(", ")}` },
+    { message: `the Private Browser card reading ${wanted.join(", ")}` },
     JSON.stringify(wanted),
   );
 }

@@ -196,7 +196,7 @@ describe("scam and messaging protection in the window", () => {
           const reasons = [...(card?.querySelectorAll(".suite-list-row") ?? [])][1];
           return reasons?.textContent.includes("window.__warderlynHostile") === true;
         },
-        { timeout: 15000, message: "the hostile review's reasons on the page" },
+        { message: "the hostile review's reasons on the page" },
       );
       assert.equal((await sentBodies(sim, "POST", `${agentBase}/scam-protection/evaluate`)).length, 1);
       assert.deepEqual(await app.session.execute(hostileFindings), { bad: [], marked: true });

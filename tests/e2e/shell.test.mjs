@@ -7,34 +7,34 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { isDeepStrictEqual } from "node:util";
 import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
-import { pollUntil } from "./support/poll.mjs";
+import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, programPids, programs, waitForBoot } from "./support/program.mjs";
 import { TrayMenu } from "./support/tray.mjs";
 import { assertCentred, isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
 
 // A test that stalls fails instead of holding up the whole run.
-const limit = { timeout: 90000 };
+const limit = { timeout: limits.test };
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
 const stateFile = (home) => path.join(home, "Library/Application Support/com.warderlyn.desktop/window-state.json");
 const iconFile = (home) => path.join(home, "Library/Caches/com.warderlyn.desktop/iconTemplate.png");
 const readText = (file) => (existsSync(file) ? readFileSync(file, "utf8") : null);
 
-async function eventually(read, expected, message, timeout = 10000) {
-  await pollUntil(() => isDeepStrictEqual(read(), expected), { timeout }).catch(() => {});
+async function eventually(read, expected, message, timeout = limits.step) {
+  await pollUntil(() => isDeepStrictEqual(read(), expected), { timeout, message }).catch(() => {});
   assert.deepEqual(read(), expected, message);
 }
 
 function waitForSize(session, size) {
   return session.waitFor(
     (wanted) => window.innerWidth === wanted[0] && window.innerHeight === wanted[1],
-    { timeout: 10000, message: `inner size ${size.join(" x ")}` },
+    { message: `inner size ${size.join(" x ")}` },
     size,
   );
 }
 
 function waitForMaximized(session) {
-  return session.waitFor(() => window.innerWidth > 1600, { timeout: 10000, message: "maximized" });
+  return session.waitFor(() => window.innerWidth > 1600, { message: "maximized" });
 }
 
 // The page asks for the close, as the window's close button would; the program then ends.
@@ -186,7 +186,7 @@ describe("files at start", () => {
             await TrayMenu.find({ home });
             await app.session.execute(() => window.__WARDERLYN__.closeWindow()).catch(() => {});
             // The close tries to save the size; nothing may wait for a reader of a FIFO.
-            await pollUntil(() => programPids(home).length === 0, { timeout: 10000, message: "the program ended" });
+            await pollUntil(() => programPids(home).length === 0, { message: "the program ended" });
           } finally {
             await app.stop();
           }
@@ -258,7 +258,7 @@ describe("menu-bar menu", () => {
     for (const [label] of clicks) menu.click(label);
     const received = await app.session.waitFor(
       (count) => window.__trayActions.length >= count && window.__trayActions,
-      { timeout: 10000, message: "every payload" },
+      { message: "every payload" },
       clicks.length,
     );
     assert.deepEqual(

@@ -103,7 +103,6 @@ describe("browser hand-off", () => {
     await sim.control.clearLog();
     await app.session.execute(() => document.getElementById("auth-welcome-google-btn").click());
     await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
-      timeout: 15000,
       message: "hand-off completed",
     });
 

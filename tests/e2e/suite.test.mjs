@@ -203,7 +203,7 @@ describe("Protection Center with a hostile agent", () => {
     await restartWithSuiteState(app, sim, hostileSuiteState());
     await app.session.waitFor(
       (markup) => document.getElementById("platform-services").textContent.includes(markup),
-      { timeout: 15000, message: "hostile replies shown whole, as text" },
+      { message: "hostile replies shown whole, as text" },
       HOSTILE_MARKUP,
     );
     for (const [address, title, , showsData] of generalPages) {
@@ -242,7 +242,7 @@ describe("Protection Center with a hostile agent", () => {
               });
               return (findings.marked || shown) && findings;
             },
-            { timeout: 15000, message: `${title} shows the hostile texts as text` },
+            { message: `${title} shows the hostile texts as text` },
           )
         : await app.session.execute(hostileFindings);
       assert.deepEqual(found.bad, [], title);

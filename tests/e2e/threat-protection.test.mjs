@@ -8,6 +8,7 @@ import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
+import { limits } from "./support/poll.mjs";
 
 const host = "#suite-page-host";
 
@@ -19,14 +20,14 @@ function openPage(session, path, title) {
         (wanted) =>
           !document.getElementById("suite-stage").hidden &&
           document.querySelector("#suite-page-host h2")?.textContent === wanted,
-        { timeout: 10000, message: `page ${title}` },
+        { message: `page ${title}` },
         title,
       ),
     );
 }
 
 /** Waits until the page shows the text (its refreshes and actions end on their own time). */
-function waitForText(session, text, message = text, timeout = 15000) {
+function waitForText(session, text, message = text, timeout = limits.step) {
   return session.waitFor(
     (wanted) => document.getElementById("suite-page-host").textContent.includes(wanted),
     { timeout, message },
@@ -40,7 +41,7 @@ function waitForEnabled(session, selector) {
       const element = document.querySelector(wanted);
       return element !== null && !element.disabled;
     },
-    { timeout: 15000, message: `${selector} enabled` },
+    { message: `${selector} enabled` },
     selector,
   );
 }
@@ -75,7 +76,7 @@ describe("threat protection pages in the window", () => {
     await screenshot(session, "security-scans-running.png");
     await session.waitFor(
       () => document.querySelector(".suite-scan-core strong")?.textContent === "Quick Scan complete",
-      { timeout: 20000, message: "Quick Scan complete" },
+      { message: "Quick Scan complete" },
     );
     await screenshot(session, "security-scans-complete.png");
     await session.clickUntil(
@@ -113,7 +114,6 @@ describe("threat protection pages in the window", () => {
     await session.click(restore);
     await session.answerAlert(true);
     await session.waitFor(() => document.querySelectorAll("[data-suite-action='quarantine-restore']").length === 1, {
-      timeout: 15000,
       message: "one item left",
     });
     const restores = (await sim.control.log()).filter((entry) => entry.path.endsWith("/restore"));
@@ -152,7 +152,7 @@ describe("threat protection pages in the window", () => {
     // The periodic refresh writes the agent's own line over this one soon after.
     await recordShownTexts(session, `${host} .suite-pill-row + .suite-muted + .suite-muted`);
     await session.click(`${host} [data-suite-action='anti-malware-evaluate']`);
-    await waitForShownText(session, "Anti-malware evaluation created.", 15000);
+    await waitForShownText(session, "Anti-malware evaluation created.");
     await waitForText(session, "Malicious \u2022 Trojan \u2022 ");
     await screenshot(session, "security-antivirus.png");
   });
@@ -223,12 +223,11 @@ describe("threat protection pages in the window", () => {
           () =>
             document.querySelector("#suite-page-host .suite-cta")?.textContent === "Check now" &&
             document.querySelector("#suite-page-host h3")?.textContent.includes("Threat intelligence feed "),
-          { timeout: 15000, message: "hostile LiveUpdate summary" },
+          { message: "hostile LiveUpdate summary" },
         );
       }
       // Every refresh of the page has ended once no button is busy any more.
       await session.waitFor(() => document.querySelectorAll("#suite-page-host button[disabled]").length === 0, {
-        timeout: 15000,
         message: `${title} settled`,
       });
       const found = await session.execute(hostileFindings);

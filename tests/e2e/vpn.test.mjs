@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
+import { recordShownTexts } from "./support/elements.mjs";
 import { freePort, launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { TrayMenu } from "./support/tray.mjs";
@@ -126,10 +127,18 @@ describe("VPN deck against the simulated agent", () => {
     assert.equal((await sim.control.state()).core.route.connected, false);
   });
 
-  test("the agent stopped for 15 s gives one offline and one restored event", async () => {
+  test("the agent stopped through three status refreshes gives one offline and one restored event", async () => {
     await sim.stop();
     sim = null;
-    await new Promise((resolve) => setTimeout(resolve, 15000));
+    await app.session.waitFor(() => document.getElementById("status-error").textContent !== "None reported", {
+      message: "the first failed refresh shown",
+    });
+    // Each refresh starts as the deck's countdown comes back to 5: two more fail after the first.
+    await recordShownTexts(app.session, "#deck-window");
+    await app.session.waitFor(() => window.__shownTexts.filter((text) => text === "Sync in 5s").length >= 2, {
+      message: "two more refreshes while the agent is away",
+      seen: () => window.__shownTexts,
+    });
     const during = await app.session.execute(() => ({
       notice: document.getElementById("notice").textContent,
       lastIssue: document.getElementById("status-error").textContent,
@@ -142,7 +151,6 @@ describe("VPN deck against the simulated agent", () => {
     });
     sim = await spawnSimulator(ports);
     await app.session.waitFor(() => document.getElementById("status-error").textContent === "None reported", {
-      timeout: 15000,
       message: "bridge restored",
     });
     const titles = await app.session.execute(ledgerTitles);

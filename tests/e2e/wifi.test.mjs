@@ -108,7 +108,7 @@ describe("Wi-Fi Security and Vulnerability Management in the window", () => {
           (wanted) =>
             document.querySelector(wanted) !== null &&
             document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
-          { timeout: 15000, message: `${title} loaded from the hostile agent` },
+          { message: `${title} loaded from the hostile agent` },
           loaded,
         );
         const found = await app.session.execute(hostileFindings);

@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
+import { limits } from "./support/poll.mjs";
 import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { skeletonIds } from "./support/skeleton-ids.mjs";
 
@@ -49,7 +50,7 @@ for (const build of builds) {
       xdotool("windowsize", topLevelWindow(build.title), "100", "100");
       const size = await app.session.waitFor(
         (full) => (window.innerWidth < full[0] ? [window.innerWidth, window.innerHeight] : null),
-        { timeout: 5000, message: "window shrunk" },
+        { message: "window shrunk" },
         build.size,
       );
       assert.deepEqual(size, build.minimum);
@@ -81,7 +82,7 @@ describe("page and bridge", () => {
   });
 
   test("the policy admits the inline pre-boot script by its hash and refuses others", async () => {
-    const result = await app.session.execute(async () => {
+    const result = await app.session.execute(async (limit) => {
       const violations = [];
       document.addEventListener("securitypolicyviolation", (event) => violations.push(event.violatedDirective));
       const response = await fetch("/index.html");
@@ -93,6 +94,11 @@ describe("page and bridge", () => {
         const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
         hashes.push(btoa(String.fromCharCode(...new Uint8Array(digest))));
       }
+      const refused = new Promise((resolve) =>
+        document.addEventListener("securitypolicyviolation", (event) => {
+          if (event.violatedDirective.startsWith("script-src")) resolve();
+        }),
+      );
       const script = document.createElement("script");
       script.textContent = "window.__unhashedRan = true;";
       document.head.append(script);
@@ -103,9 +109,10 @@ describe("page and bridge", () => {
       } catch {
         fetched = "refused";
       }
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      // The report of the refused script comes as an event of its own.
+      await Promise.race([refused, new Promise((resolve) => setTimeout(resolve, limit))]);
       return { policy, hashes, unhashedRan: window.__unhashedRan === true, fetched, violations };
-    });
+    }, limits.step);
     assert.equal(result.hashes.length, 1, "the page has exactly one inline script");
     assert.ok(result.policy.includes(`'sha256-${result.hashes[0]}'`), result.policy);
     assert.match(
@@ -166,6 +173,8 @@ describe("page and bridge", () => {
     await app.session.execute(() => {
       window.location.href = "http://127.0.0.1:9/elsewhere";
     });
+    // Nothing may happen: the page stays. Half a second is many times what a refusal or a
+    // navigation takes.
     await new Promise((resolve) => setTimeout(resolve, 500));
     const location = await app.session.execute(() => window.location.href);
     assert.match(location, /^warderlyn:\/\/localhost\//);

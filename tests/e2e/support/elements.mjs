@@ -1,6 +1,6 @@
-// Acting on suite pages the way a user does (real pointer clicks, typed keys, answers to the page's
-// prompts, all through the driver) and reading what reached the simulated agent.
-import { pollUntil } from "./poll.mjs";
+// Acting on suite pages the way a user does (typed keys through the driver), waiting for what
+// they show, and reading what reached the simulated agent.
+import { limits, pollUntil } from "./poll.mjs";
 
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -22,31 +22,12 @@ export async function typeInto(session, selector, text) {
       await session.command("POST", `/element/${element}/value`, { text: text.replaceAll("\n", "\uE007") });
       return session.execute((wanted, typed) => document.querySelector(wanted)?.value === typed, selector, text);
     },
-    { timeout: 10000, interval: 200, message: `typing into ${selector}` },
+    {
+      interval: 200,
+      message: `${selector} holding the typed ${JSON.stringify(text)}`,
+      seen: () => session.shown((wanted) => document.querySelector(wanted)?.value ?? "no such field", selector),
+    },
   );
-}
-
-/** Waits for the page's prompt, answers it with `text` and returns the prompt's message. */
-export async function answerPrompt(session, text) {
-  const message = await pollUntil(() => session.command("GET", "/alert/text"), {
-    timeout: 10000,
-    interval: 100,
-    message: "a prompt",
-  });
-  await session.command("POST", "/alert/text", { text });
-  await session.command("POST", "/alert/accept", {});
-  return message;
-}
-
-/** Waits for the page's confirmation dialog, accepts or declines it and returns its message. */
-export async function answerConfirm(session, accept) {
-  const message = await pollUntil(() => session.command("GET", "/alert/text"), {
-    timeout: 10000,
-    interval: 100,
-    message: "a confirmation",
-  });
-  await session.command("POST", accept ? "/alert/accept" : "/alert/dismiss", {});
-  return message;
 }
 
 /**
@@ -69,27 +50,34 @@ export function recordShownTexts(session, selector) {
 }
 
 /** Waits until the recorded element has shown `text`. */
-export async function waitForShownText(session, text, timeout = 10000) {
-  try {
-    await session.waitFor((expected) => window.__shownTexts.includes(expected), { timeout }, text);
-  } catch (error) {
-    const shown = await session.execute(() => window.__shownTexts).catch(() => null);
-    throw new Error(`"${text}" was not shown; shown: ${JSON.stringify(shown)} (${error.message})`);
-  }
+export function waitForShownText(session, text, timeout = limits.step) {
+  return session.waitFor(
+    (expected) => window.__shownTexts.includes(expected),
+    {
+      timeout,
+      message: `"${text}" shown`,
+      seen: () => window.__shownTexts,
+    },
+    text,
+  );
 }
 
 /** Clicks `target` and waits until the element `selector` matches has shown `text`. */
-export async function clickAndWaitForText(session, target, selector, text, timeout = 10000) {
+export async function clickAndWaitForText(session, target, selector, text, timeout = limits.step) {
   await recordShownTexts(session, selector);
   await session.click(target);
   await waitForShownText(session, text, timeout);
 }
 
 /** Waits until the text of the first element the selector matches is `text`. */
-export function waitForText(session, selector, text, timeout = 10000) {
+export function waitForText(session, selector, text, timeout = limits.step) {
   return session.waitFor(
     (wanted, expected) => document.querySelector(wanted)?.textContent === expected,
-    { timeout, message: `${selector} reading "${text}"` },
+    {
+      timeout,
+      message: `${selector} reading "${text}"`,
+      seen: (wanted) => document.querySelector(wanted)?.textContent ?? `no ${wanted}`,
+    },
     selector,
     text,
   );

@@ -1,16 +1,8 @@
-// The installer window as a user sees it: what its card and its setup wizard show, real pointer
-// clicks, the stand-ins' approvals, and the processes of the installer and the installed program.
+// The installer window as a user sees it: what its card and its setup wizard show, the stand-ins'
+// approvals, and the processes of the installer and the installed program.
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { pollUntil } from "./poll.mjs";
-
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-/** A real pointer click through the driver, on the first element the selector matches. */
-export async function click(session, selector) {
-  const found = await session.command("POST", "/element", { using: "css selector", value: selector });
-  await session.command("POST", `/element/${found[elementKey]}/click`, {});
-}
+import { limits, pollUntil } from "./poll.mjs";
 
 /** What the installer card shows. */
 export function cardShown(session) {
@@ -63,13 +55,18 @@ export function wizardShown(session) {
 }
 
 /** Waits until the wizard shows the section titled `title` and `ready(shown)` holds. */
-export function waitForSection(session, title, ready = () => true, timeout = 30000) {
+export function waitForSection(session, title, ready = () => true, timeout = limits.long) {
   return pollUntil(
     async () => {
       const shown = await wizardShown(session);
       return shown.shown && shown.title === title && ready(shown) && shown;
     },
-    { timeout, interval: 150, message: `the wizard's ${title} section` },
+    {
+      timeout,
+      interval: 150,
+      message: `the wizard's ${title} section, ready`,
+      seen: async () => JSON.stringify(await wizardShown(session)),
+    },
   );
 }
 

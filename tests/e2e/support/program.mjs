@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { pollUntil } from "./poll.mjs";
+import { limits, pollUntil, scaled } from "./poll.mjs";
 import { Session } from "./webdriver.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -66,7 +66,7 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     // The driver answers only once it listens, and starts the program only when asked.
     session = await pollUntil(
       () => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary: programs[program] ?? program, args } }),
-      { timeout: 20000, interval: 150, message: `a session of ${program}` },
+      { timeout: limits.long, interval: 150, message: `a session of ${program}` },
     );
   } catch (error) {
     driver.kill();
@@ -79,9 +79,10 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     // grace period is killed, found by its home because the driver does not always end its own
     // children, so no test leaves a busy program polling its agent.
     const ended = () => programPids(home).length === 0;
-    await pollUntil(ended, { timeout: 3000, interval: 50 }).catch(() => {});
+    const gone = { interval: 50, message: `the end of the programs with HOME ${home}` };
+    await pollUntil(ended, { ...gone, timeout: scaled(3000) }).catch(() => {});
     for (const pid of programPids(home)) attempt(() => process.kill(pid, "SIGKILL"));
-    await pollUntil(ended, { timeout: 3000, interval: 50 }).catch(() => {});
+    await pollUntil(ended, { ...gone, timeout: limits.step });
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once("exit", resolve)));
     if (ownHome && !keepHome) rmSync(home, { recursive: true, force: true });
@@ -124,7 +125,7 @@ export async function launchAgainst(sim, { home, env = {} } = {}) {
 }
 
 /** Waits until the page's start-up script has finished. */
-export function waitForBoot(session, timeout = 45000) {
+export function waitForBoot(session, timeout = limits.long) {
   return session.waitFor(() => document.documentElement.dataset.booted === "true", {
     timeout,
     message: "page boot",

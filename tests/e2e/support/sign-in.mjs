@@ -1,4 +1,5 @@
 // Signing in through the page's gate the way a user does, typed into the real form.
+import { limits } from "./poll.mjs";
 
 /** Fills the e-mail form (opening it from the welcome stage if need be) and submits it. */
 export function submitSignIn(session, email, password) {
@@ -17,5 +18,8 @@ export function submitSignIn(session, email, password) {
 /** Submits the form and waits for the gate to open (the simulated agent takes any password but one). */
 export async function signIn(session, email, password = "correct horse") {
   await submitSignIn(session, email, password);
-  await session.waitFor(() => document.getElementById("auth-gate").hidden, { timeout: 30000, message: "gate passed" });
+  await session.waitFor(() => document.getElementById("auth-gate").hidden, {
+    timeout: limits.long,
+    message: "gate passed",
+  });
 }

@@ -32,7 +32,7 @@ export function waitForPage(session, title, message = title) {
     (wanted) =>
       !document.getElementById("suite-stage").hidden &&
       document.querySelector("#suite-page-host h2")?.textContent === wanted,
-    { timeout: 10000, message: `page ${message}` },
+    { message: `page ${message}` },
     title,
   );
 }
@@ -70,6 +70,12 @@ function seenOnPage(kind, wanted) {
   return true;
 }
 
+// Runs in the page: the status lines the page host has shown since the last match, for a wait
+// that failed.
+function shownOnPage() {
+  return { statusLines: [...new Set((window.__warderlynShown ?? []).map((seen) => seen.line))] };
+}
+
 /** Starts recording what the page host shows, before an action whose result a wait looks for. */
 export function watchPage(session) {
   return session.execute(seenOnPage, "start");
@@ -77,12 +83,12 @@ export function watchPage(session) {
 
 /** Waits until the open page's status line (its search pill) has begun with `start`. */
 export function waitForStatusLine(session, start) {
-  return session.waitFor(seenOnPage, { timeout: 10000, message: `status line "${start}"` }, "line", start);
+  return session.waitFor(seenOnPage, { message: `status line "${start}"`, seen: shownOnPage }, "line", start);
 }
 
 /** Waits until the page host has shown `text`. */
 export function waitForPageText(session, text) {
-  return session.waitFor(seenOnPage, { timeout: 10000, message: `"${text}" on the page` }, "text", text);
+  return session.waitFor(seenOnPage, { message: `"${text}" on the page`, seen: shownOnPage }, "text", text);
 }
 
 /**
@@ -117,7 +123,7 @@ export async function expectPagesShowHostileRepliesAsText(session, control, page
       await openSuitePage(session, address, title);
       await session.waitFor(
         () => document.getElementById("suite-page-host").textContent.includes("window.__warderlynHostile"),
-        { timeout: 15000, message: `${title} loaded from the hostile agent` },
+        { message: `${title} loaded from the hostile agent` },
       );
       assert.deepEqual(await session.execute(hostileFindings), { bad: [], marked: true }, title);
     }
@@ -161,7 +167,6 @@ export async function restartWithSuiteState(app, sim, state, { env = {} } = {}) 
   Object.assign(app, next, { ownHome, stop });
   if (signedIn) {
     await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
-      timeout: 15000,
       message: "the gate opened again from the kept session",
     });
   }

@@ -3,12 +3,16 @@
 // click them without any tray host running.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { pollUntil } from "./poll.mjs";
+import { limits, pollUntil } from "./poll.mjs";
 
 const busDaemon = ["--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus"];
 
 function gdbus(...args) {
-  return execFileSync("gdbus", args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 15000 }).trim();
+  return execFileSync("gdbus", args, {
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "pipe"],
+    timeout: limits.step,
+  }).trim();
 }
 
 function attempt(fn) {
@@ -69,7 +73,7 @@ export class TrayMenu {
    * Waits for the menu of the program identified by `pid` or by its HOME folder, whichever is
    * given (programs started by the driver are found by their home).
    */
-  static async find({ pid, home, identifier = "com.warderlyn.desktop", timeout = 15000 }) {
+  static async find({ pid, home, identifier = "com.warderlyn.desktop", timeout = limits.step }) {
     const path = `/org/ayatana/NotificationItem/${identifier.replace(/[^A-Za-z0-9]/g, "_")}/Menu`;
     return pollUntil(
       () => {

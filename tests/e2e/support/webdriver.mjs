@@ -1,5 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver: just the calls our end-to-end tests use.
-import { pollUntil } from "./poll.mjs";
+import { limits, pollUntil, scaled } from "./poll.mjs";
 
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -18,8 +18,14 @@ export class Session {
   }
 
   static async create(baseUrl, capabilities) {
-    const reply = await request(baseUrl, "POST", "/session", { capabilities: { alwaysMatch: capabilities } });
-    return new Session(baseUrl, reply.value.sessionId);
+    // An open dialog is left for the test to answer: by default the driver would dismiss it
+    // before the next script, which a click's check (below) runs at once.
+    const reply = await request(baseUrl, "POST", "/session", {
+      capabilities: { alwaysMatch: { unhandledPromptBehavior: "ignore", ...capabilities } },
+    });
+    const session = new Session(baseUrl, reply.value.sessionId);
+    await session.command("POST", "/timeouts", { script: limits.long });
+    return session;
   }
 
   command(method, path, body) {
@@ -44,58 +50,95 @@ export class Session {
     });
   }
 
-  waitFor(script, { timeout = 10000, interval = 100, message } = {}, ...args) {
-    return pollUntil(() => this.execute(script, ...args), { timeout, interval, message });
+  /**
+   * Runs `script` in the page until it returns a truthy value, which is handed back. A wait that
+   * fails says what the page showed at the end (`seen`, run in the page with the same arguments,
+   * or else what a user would see of it).
+   */
+  waitFor(script, { timeout = limits.step, interval = 100, message, seen = pageSnapshot } = {}, ...args) {
+    return pollUntil(() => this.execute(script, ...args), {
+      timeout,
+      interval,
+      message: message ?? `the page's ${String(script).slice(0, 120)}`,
+      seen: () => this.shown(seen, ...args),
+    });
+  }
+
+  /** What the page shows, read by `script` in it; an open dialog is named instead. */
+  async shown(script = pageSnapshot, ...args) {
+    const dialog = await this.command("GET", "/alert/text").then(
+      (text) => `an open dialog: ${JSON.stringify(text)}`,
+      () => null,
+    );
+    return dialog ?? JSON.stringify(await this.execute(script, ...args));
   }
 
   /**
-   * A real pointer click on the first element the selector matches. A page that re-renders between
-   * finding the element and clicking it leaves a stale element, which was not clicked: find it
-   * again. A click on a disabled button (one a refresh holds, say) is silently lost: wait until it
-   * is enabled. When something covers the element, `whenIntercepted` may clear it before the next try.
+   * A real pointer click on the first element the selector matches, done the way a user's click
+   * succeeds: on an element that is there and enabled (a click on a disabled button, one a
+   * refresh holds, is lost), and again until the click event has reached it. A page that
+   * re-renders between the press and the release sends the click to another element, and one
+   * that re-renders before the press leaves a stale element: neither was clicked, so both are
+   * tried again. A click whose handler opens a dialog, or closes the window, has reached its
+   * element. When something covers the element, `whenIntercepted` may clear it before the next try.
    */
-  click(selector, { timeout = 10000, whenIntercepted } = {}) {
+  click(selector, { timeout = limits.step, whenIntercepted } = {}) {
     return pollUntil(
       async () => {
+        const found = await this.command("POST", "/element", { using: "css selector", value: selector });
+        const element = found[elementKey];
+        if (!(await this.command("GET", `/element/${element}/enabled`))) return false;
+        await this.execute(watchClicks, { [elementKey]: element });
         try {
-          const found = await this.command("POST", "/element", { using: "css selector", value: selector });
-          const element = found[elementKey];
-          if (!(await this.command("GET", `/element/${element}/enabled`))) return false;
           await this.command("POST", `/element/${element}/click`, {});
         } catch (error) {
           if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
           throw error;
         }
-        return true;
+        return this.clickReached();
       },
-      { timeout, interval: 50, message: `a click on ${selector}` },
+      { timeout, interval: 50, message: `a click on ${selector}`, seen: () => this.shown() },
     );
   }
 
+  // Whether the last watched click reached its element. A failed read is read again rather than
+  // taken as "no", which would click a second time.
+  async clickReached() {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return await this.execute(() => window.__e2eClick?.reached === true);
+      } catch (error) {
+        if (/unexpected alert open|no such window|no such frame/.test(error.message)) return true;
+        if (attempt === 3) throw error;
+      }
+    }
+  }
+
   /**
-   * Clicks a button whose click may be repeated until `condition` (run in the page) holds: a page
-   * that rebuilds its markup between the press and the release swallows the click.
+   * Clicks a button whose click may be repeated until `condition` (run in the page) holds, for an
+   * action whose effect is the only sign that it was taken.
    */
-  clickUntil(selector, condition, { timeout = 15000, message = `${selector} clicked to effect` } = {}) {
+  clickUntil(selector, condition, { timeout = limits.step, message = `${selector} clicked to effect` } = {}) {
     return pollUntil(
       async () => {
         if (await this.execute(condition)) return true;
-        await this.click(selector, { timeout: 5000 });
-        return this.waitFor(condition, { timeout: 1500 }).then(
+        await this.click(selector);
+        return this.waitFor(condition, { timeout: scaled(1500), message }).then(
           () => true,
           () => false,
         );
       },
-      { timeout, interval: 0, message },
+      { timeout, interval: 0, message, seen: () => this.shown() },
     );
   }
 
   /** The open dialog's text, waiting for it: a page may open it after its click handler awaited. */
-  async alertText({ timeout = 10000 } = {}) {
+  async alertText({ timeout = limits.step } = {}) {
     const open = await pollUntil(async () => ({ text: await this.command("GET", "/alert/text") }), {
       timeout,
       interval: 50,
       message: "an open dialog",
+      seen: () => this.shown(),
     });
     return open.text;
   }
@@ -142,4 +185,36 @@ async function request(baseUrl, method, path, body) {
   const parsed = text ? JSON.parse(text) : {};
   if (!response.ok) throw new WebDriverError(method, path, response.status, parsed);
   return parsed;
+}
+
+// Runs in the page before a click: notes whether the click event reaches `element` (or a child).
+function watchClicks(element) {
+  const click = (window.__e2eClick = { reached: false });
+  window.__e2eClickListener && window.removeEventListener("click", window.__e2eClickListener, true);
+  window.__e2eClickListener = (event) => {
+    if (element.isConnected && element.contains(event.target)) click.reached = true;
+  };
+  window.addEventListener("click", window.__e2eClickListener, true);
+}
+
+// Runs in the page: what a user sees of it, for a wait that failed.
+export function pageSnapshot() {
+  const text = (element) => element?.textContent.replace(/\s+/g, " ").trim().slice(0, 200) || null;
+  const shown = (element) => Boolean(element) && element.getClientRects().length > 0 && !element.closest("[hidden]");
+  const byId = (id) => document.getElementById(id);
+  const suiteOpen = shown(byId("suite-stage"));
+  const state = {
+    address: window.location.hash || window.location.pathname,
+    booted: document.documentElement.dataset.booted ?? null,
+    gate: shown(byId("auth-gate")) ? (text(byId("auth-gate").querySelector("h1, h2")) ?? "shown") : null,
+    suitePage: suiteOpen ? text(document.querySelector("#suite-page-host h2")) : null,
+    statusLine: suiteOpen ? text(document.querySelector("#suite-page-host .suite-search-pill")) : null,
+    route: text(byId("top-status-label")),
+    notice: shown(byId("notice")) ? text(byId("notice")) : null,
+    installer: shown(byId("installer-app-title")) ? text(byId("installer-app-title")) : null,
+    dialogs: [...document.querySelectorAll('[role="dialog"], [aria-modal="true"], .modal-overlay')]
+      .filter(shown)
+      .map((element) => element.id || element.className),
+  };
+  return Object.fromEntries(Object.entries(state).filter(([, value]) => value !== null && value.length !== 0));
 }

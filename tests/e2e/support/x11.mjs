@@ -1,17 +1,17 @@
 // The program's top-level window as the window manager (openbox) sees it, driven with xdotool.
 import { execFileSync } from "node:child_process";
-import { pollUntil } from "./poll.mjs";
+import { limits, pollUntil, scaled } from "./poll.mjs";
 import { programPids } from "./program.mjs";
 
 export function xdotool(...args) {
-  return execFileSync("xdotool", args, { encoding: "utf8", timeout: 10000 }).trim();
+  return execFileSync("xdotool", args, { encoding: "utf8", timeout: limits.step }).trim();
 }
 
 /**
  * The visible top-level window of the program running with `home`: a program from an earlier
  * test may still be closing its own window on the same display.
  */
-export function programWindow(home, timeout = 10000) {
+export function programWindow(home, timeout = limits.step) {
   return pollUntil(
     () => {
       const [pid] = programPids(home);
@@ -41,7 +41,7 @@ export async function assertCentred(window, size, what) {
     const geometry = xdotool("getwindowgeometry", window);
     return geometry.includes(`Geometry: ${size[0]}x${size[1]}`) && offCentre(window).every((off) => off <= 40);
   };
-  await pollUntil(near, { timeout: 10000 }).catch(() => {});
+  await pollUntil(near, { message: `${what} in the middle of the screen` }).catch(() => {});
   const [x, y] = offCentre(window);
   if (!near()) throw new Error(`${what} lies ${x}, ${y} pixels off the screen's middle`);
 }
@@ -60,11 +60,27 @@ export async function setMaximized(window, maximized) {
     xdotool("windowactivate", "--sync", window);
     xdotool("key", "--clearmodifiers", "alt+space");
     xdotool("sleep", String(0.3 * attempt), "key", maximized ? "x" : "e");
-    const done = await pollUntil(() => isMaximized(window) === maximized, { timeout: 3000, interval: 100 }).then(
+    const done = await pollUntil(() => isMaximized(window) === maximized, {
+      timeout: scaled(3000),
+      interval: 100,
+      message: maximized ? "maximized" : "restored",
+    }).then(
       () => true,
       () => false,
     );
     if (done || attempt === 4) return;
     xdotool("key", "Escape");
   }
+}
+
+/**
+ * Waits until `window` shows a drawn page (a window the web view has not painted yet holds a few
+ * colours, a drawn page thousands), then saves a picture of the whole screen as `file`. For a
+ * program the driver does not control, whose page cannot be asked.
+ */
+export async function captureDrawnWindow(window, file) {
+  const colours = () =>
+    Number(execFileSync("/usr/bin/convert", [`x:${window}`, "-format", "%k", "info:"], { encoding: "utf8" }));
+  await pollUntil(() => colours() > 1000, { message: `window ${window} drawn`, seen: colours });
+  execFileSync("import", ["-display", process.env.DISPLAY, "-window", "root", file]);
 }

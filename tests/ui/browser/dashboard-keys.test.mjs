@@ -2,7 +2,7 @@
 // actions (typing, activating buttons) are in play, over a stand-in native bridge.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { openPage, signedInStorage, useServedBrowser } from "./support.mjs";
+import { openPage, signedInStorage, useServedBrowser, waitInPage } from "./support.mjs";
 
 // Runs in the page before its scripts: a bridge whose agent holds a route, and whose connect
 // waits until the test lets it finish.
@@ -84,14 +84,18 @@ describe("route keys in the browser", () => {
       const { page } = view;
       await page.evaluate(() => document.activeElement?.blur());
       await page.keyboard.press("Space");
-      await page.waitForFunction(() => window.__finishConnect);
+      await waitInPage(page, () => window.__finishConnect, { message: "the connect held open" });
       assert.equal(await page.textContent("#top-status-label"), "ROUTING");
       await page.keyboard.press("Space");
       assert.deepEqual(await routeCalls(page), ["agent_connect"]);
       await page.evaluate(() => window.__finishConnect());
-      await page.waitForFunction(() => document.getElementById("top-status-label").textContent === "ONLINE");
+      await waitInPage(page, () => document.getElementById("top-status-label").textContent === "ONLINE", {
+        message: "the route online",
+      });
       await page.keyboard.press("Space");
-      await page.waitForFunction(() => document.getElementById("top-status-label").textContent === "OFFLINE");
+      await waitInPage(page, () => document.getElementById("top-status-label").textContent === "OFFLINE", {
+        message: "the route offline",
+      });
       assert.deepEqual(await routeCalls(page), ["agent_connect", "agent_disconnect"]);
       assert.equal(await page.evaluate(() => window.scrollY), 0, "Space did not scroll the page");
       assert.deepEqual(view.errors, []);

@@ -13,6 +13,7 @@ import {
   serve,
   signedInStorage,
   useServedBrowser,
+  waitInPage,
 } from "./support.mjs";
 
 // Runs in the page before its scripts: a native bridge whose commands answer from `replies`
@@ -57,16 +58,20 @@ describe("desktop page in browser mode", () => {
       const missing = await view.page.evaluate((ids) => ids.filter((id) => !document.getElementById(id)), skeletonIds);
       assert.deepEqual(missing, []);
       assert.equal(await view.page.locator(".app-shell").count(), 1);
-      await view.page.waitForFunction(() => document.getElementById("gateway-status").textContent === "Healthy");
+      await waitInPage(view.page, () => document.getElementById("gateway-status").textContent === "Healthy", {
+        message: "the gateway healthy",
+      });
       assert.equal(await text(view.page, "agent-endpoint"), "http://127.0.0.1:4004");
       assert.equal(await text(view.page, "gateway-endpoint"), "http://127.0.0.1:4000");
       assert.equal(await view.page.getAttribute("#gateway-status", "title"), "Browser sample fixture • 24ms");
-      await view.page.waitForFunction(() => document.querySelectorAll("#platform-services li").length === 3);
+      await waitInPage(view.page, () => document.querySelectorAll("#platform-services li").length === 3, {
+        message: "three platform services",
+      });
       assert.equal(await view.page.locator("#platform-services li").first().textContent(), "Rampart Api: Ready • 28ms");
       assert.equal(await view.page.locator("#autostart").isChecked(), false);
       // Nothing stored: the silent session check at start finds the sample account, so the gate
       // opens; the map is the right view.
-      await view.page.waitForFunction(() => document.getElementById("auth-gate").hidden);
+      await waitInPage(view.page, () => document.getElementById("auth-gate").hidden, { message: "the gate passed" });
       assert.equal(await view.page.locator("#ops-stage").isHidden(), true);
       assert.deepEqual(view.errors, []);
     } finally {
@@ -136,7 +141,7 @@ describe("desktop page in browser mode", () => {
     try {
       assert.equal(await text(view.page, "agent-endpoint"), "http://127.0.0.1:4004");
       assert.equal(await text(view.page, "gateway-endpoint"), "http://127.0.0.1:4000");
-      await view.page.waitForFunction(() => window.__bridgeListeners["tray-action"]);
+      await waitInPage(view.page, () => window.__bridgeListeners["tray-action"], { message: "the menu's listener" });
       await view.page.evaluate(() => window.__bridgeListeners["tray-action"]("about"));
       assert.equal(await text(view.page, "notice"), "Warderlyn Desktop v0.1.0 is active.");
       assert.deepEqual(view.errors, []);
@@ -151,7 +156,9 @@ describe("desktop page in browser mode", () => {
       const { page } = view;
       assert.equal(await text(page, "agent-endpoint"), "http://127.0.0.1:5511");
       assert.equal(await text(page, "gateway-endpoint"), "http://127.0.0.1:5522");
-      await page.waitForFunction(() => document.querySelector("#platform-services li.offline"));
+      await waitInPage(page, () => document.querySelector("#platform-services li.offline") !== null, {
+        message: "a service shown offline",
+      });
       assert.equal(await text(page, "platform-status-summary"), "Unavailable");
       assert.equal(await text(page, "platform-services"), "Platform snapshot unavailable");
       assert.equal(await text(page, "gateway-status"), "Offline");
@@ -178,7 +185,9 @@ describe("desktop page in browser mode", () => {
       assert.equal(await text(page, "notice"), "Warderlyn Desktop v9.8.7 is active.");
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-docs"));
       // The suite module loads on first use, so the notice follows a moment later.
-      await page.waitForFunction(() => document.getElementById("notice").textContent === "Help Center opened.");
+      await waitInPage(page, () => document.getElementById("notice").textContent === "Help Center opened.", {
+        message: "the Help Center notice",
+      });
       assert.equal(await page.getAttribute("#notice", "data-tone"), "info");
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-account"));
       assert.equal(await page.locator("#ops-stage").isVisible(), true);
@@ -193,7 +202,9 @@ describe("desktop page in browser mode", () => {
         box.checked = false;
         box.dispatchEvent(new Event("change"));
       });
-      await page.waitForFunction(() => document.getElementById("notice").textContent.startsWith("Autostart"));
+      await waitInPage(page, () => document.getElementById("notice").textContent.startsWith("Autostart"), {
+        message: "the autostart notice",
+      });
       assert.equal(await text(page, "notice"), "Autostart update failed. Check OS permissions.");
       assert.equal(await page.locator("#autostart").isChecked(), false);
       const look = await page.evaluate(() => getComputedStyle(document.getElementById("notice")).backgroundColor);
@@ -254,7 +265,7 @@ describe("desktop page in browser mode", () => {
       ["under the sign-in gate", () => (document.getElementById("auth-gate").hidden = false), []],
     ];
     try {
-      await view.page.waitForFunction(() => document.getElementById("auth-gate").hidden);
+      await waitInPage(view.page, () => document.getElementById("auth-gate").hidden, { message: "the gate passed" });
       for (const [label, change, expected] of steps) {
         await view.page.evaluate(change);
         assert.deepEqual(await running(), expected, label);

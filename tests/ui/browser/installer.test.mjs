@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { screenshotDir, useServedBrowser } from "./support.mjs";
+import { screenshotDir, useServedBrowser, waitInPage } from "./support.mjs";
 
 // Runs in the page before its scripts: commands named in `replies` answer at once, every other
 // one waits until the test calls window.__release(command, value).
@@ -64,7 +64,7 @@ describe("installer card in browser mode", () => {
     // page's own timers wait for the test once the card is up, so the automatic start cannot
     // replace a screen before it is drawn.
     const shot = async (name) => {
-      await page.waitForFunction(() => document.getAnimations().length === 0, null, { polling: 50 });
+      await waitInPage(page, () => document.getAnimations().length === 0, { message: "the transitions ended" });
       await page.screenshot({ path: path.join(screenshotDir, name) });
     };
     mkdirSync(screenshotDir, { recursive: true });
@@ -112,7 +112,9 @@ describe("installer card in browser mode", () => {
       await shot("installer-setup-ready.png");
 
       await page.clock.runFor(420);
-      await page.waitForFunction(() => window.__calls.some((call) => call.cmd === "installer_enter_setup_window"));
+      await waitInPage(page, () => window.__calls.some((call) => call.cmd === "installer_enter_setup_window"), {
+        message: "the setup window asked for",
+      });
       assert.deepEqual(errors, []);
     } finally {
       await page.close();

@@ -7,7 +7,14 @@ import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, HOSTILE_MARKUP } from "../../agent-sim/lib/hostile.mjs";
 import { hostileFindings, hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
-import { openPage, putOffOnboarding, screenshotDir, signedInStorage, useServedBrowser } from "./support.mjs";
+import {
+  openPage,
+  putOffOnboarding,
+  screenshotDir,
+  signedInStorage,
+  useServedBrowser,
+  waitInPage,
+} from "./support.mjs";
 
 // What the native side would send for each core command: the simulator's reply to its route.
 const agentRoutes = {
@@ -93,16 +100,17 @@ describe("suite pages in Chromium", () => {
     try {
       // The replies really were hostile: the platform list shows the whole markup a careless
       // page would have run, as text.
-      await view.page.waitForFunction(
+      await waitInPage(
+        view.page,
         (markup) => document.getElementById("platform-services").textContent.includes(markup),
-        HOSTILE_MARKUP,
-        { timeout: 10000 },
+        { arg: HOSTILE_MARKUP, message: "the hostile platform list" },
       );
       for (const [index, [hash, showsData]] of generalPages.entries()) {
         await view.page.evaluate((address) => (window.location.hash = `#/suite/${address}`), hash);
-        await view.page.waitForFunction(
+        await waitInPage(
+          view.page,
           (address) => !document.getElementById("suite-stage").hidden && location.hash.endsWith(address),
-          hash,
+          { arg: hash, message: `page ${hash}` },
         );
         if (index === 0) {
           // Both rail tabs and both Home forms, and the feedback modal on top of a page.
@@ -114,6 +122,7 @@ describe("suite pages in Chromium", () => {
         assert.deepEqual(found.bad, [], hash);
         if (showsData) assert.equal(found.marked, true, `${hash} shows the hostile texts as text`);
       }
+      // Nothing injected may run: long enough for a marked image's failed load to report.
       await view.page.waitForTimeout(300);
       assert.equal(await view.page.evaluate(() => window.__warderlynHostile ?? null), null);
       assert.deepEqual(dialogs, []);

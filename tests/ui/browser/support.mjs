@@ -9,6 +9,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
+import { limits } from "../../e2e/support/poll.mjs";
+import { pageSnapshot } from "../../e2e/support/webdriver.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const uiDir = path.join(repoRoot, "ui");
@@ -81,6 +83,9 @@ export async function launchBrowser() {
       "--disable-sync",
     ],
   });
+  // Every wait of the browser's client (clicks, locators, waits for functions) is bounded by the
+  // same limit as the end-to-end waits.
+  context.setDefaultTimeout(limits.step);
   return {
     context,
     close: async () => {
@@ -133,8 +138,29 @@ export async function openPage(
   if (watch) await page.addInitScript(watch);
   if (bridge) await page.addInitScript(bridge, bridgeArg);
   await page.goto(url);
-  await page.waitForFunction(() => document.documentElement.dataset.booted === "true", null, { timeout: 15000 });
+  await waitInPage(page, () => document.documentElement.dataset.booted === "true", {
+    message: "page boot",
+    timeout: limits.long,
+  });
   return { page, errors, close: () => page.close() };
+}
+
+/**
+ * Waits until `predicate` (run in the page with `arg`) returns a truthy value.
+ * A wait that fails says what it waited for and what the page showed at the end.
+ */
+export async function waitInPage(page, predicate, { arg, message, timeout = limits.step, polling = 50 } = {}) {
+  try {
+    await page.waitForFunction(predicate, arg, { timeout, polling });
+  } catch (error) {
+    const shown = await page.evaluate(pageSnapshot).catch((failure) => failure.message);
+    throw new Error(
+      `${message ?? String(predicate)} not met within ${timeout} ms (last seen: ${JSON.stringify(shown)})`,
+      {
+        cause: error,
+      },
+    );
+  }
 }
 
 export const signedInStorage = {
@@ -151,12 +177,8 @@ export const signedInStorage = {
  * modal off with "Later", as a user who wants the page behind it would.
  */
 export async function putOffOnboarding(page) {
-  await page.waitForFunction(
-    () => document.getElementById("expertise-state").textContent.includes("onboarding"),
-    null,
-    {
-      timeout: 15000,
-    },
-  );
+  await waitInPage(page, () => document.getElementById("expertise-state").textContent.includes("onboarding"), {
+    message: "the first expertise load",
+  });
   if (await page.locator("#desktop-onboarding-modal").isVisible()) await page.click("#desktop-onboarding-close-btn");
 }
