@@ -22,21 +22,11 @@ const browserPath = "/v1/local-agent/privacy-browser/secure-browser";
 const modal = "#suite-page-host .suite-private-browser-modal";
 
 /**
- * Presses a modal button once it can be pressed. Every agent status poll reloads the private
- * browser, and its buttons are disabled while a load runs, so the check and the click happen in
- * one turn of the page: a click can never land on a button that a load has just disabled.
+ * Presses a modal button once it can be pressed: every agent status poll reloads the private
+ * browser, and its buttons are disabled while a load runs.
  */
 function press(session, action) {
-  return session.waitFor(
-    (selector) => {
-      const button = document.querySelector(selector);
-      if (!button || button.disabled) return false;
-      button.click();
-      return true;
-    },
-    { message: `${action} pressed` },
-    `${modal} [data-suite-action='${action}']`,
-  );
+  return session.click(`${modal} [data-suite-action='${action}']`);
 }
 
 /** Waits until the modal's facts (install state, session, family, blocked events, privacy actions) are `wanted`. */

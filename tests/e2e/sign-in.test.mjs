@@ -101,7 +101,7 @@ describe("browser hand-off", () => {
     assert.equal((await app.session.execute(gateState)).shown, true);
     await sim.control.handoff({ polls: 3 });
     await sim.control.clearLog();
-    await app.session.execute(() => document.getElementById("auth-welcome-google-btn").click());
+    await app.session.click("#auth-welcome-google-btn");
     await app.session.waitFor(() => document.getElementById("auth-gate").hidden, {
       message: "hand-off completed",
     });

@@ -97,7 +97,7 @@ describe("VPN deck against the simulated agent", () => {
 
   test("disconnect stops the route", async () => {
     await sim.control.clearLog();
-    await app.session.execute(() => document.getElementById("disconnect-btn").click());
+    await app.session.click("#disconnect-btn");
     await waitForRoute(app.session, "OFFLINE", "route offline");
     assert.deepEqual(
       (await routeRequests()).map((entry) => entry.path),

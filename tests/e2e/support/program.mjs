@@ -41,7 +41,10 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
   const ownHome = !home;
   home ??= makeHome();
   const port = await freePort();
-  const childEnv = { ...process.env, HOME: home, WARDERLYN_AUTOMATION: "1" };
+  // Skia paints on the processor: without a GPU its GL path runs on Mesa's software rasterizer,
+  // whose painting threads crash the web process now and then on a loaded machine (a segfault in
+  // swrast_dri.so under SkiaGPUWorker), which ends the driver's session.
+  const childEnv = { ...process.env, HOME: home, WARDERLYN_AUTOMATION: "1", WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" };
   delete childEnv.LOCAL_AGENT_URL;
   delete childEnv.GATEWAY_URL;
   // The per-user folders follow the test's home unless a test names its own, so no run writes

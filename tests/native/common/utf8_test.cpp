@@ -15,7 +15,7 @@ struct Utf8Case {
 
 const std::string kFFFD(kReplacementCharacter);
 
-class Utf8Table : public testing::TestWithParam<Utf8Case> {};
+class Utf8Table : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Table, ReplacesEachMaximalIllFormedPrefixOnce) {
   const Utf8Case& c = GetParam();
@@ -26,7 +26,7 @@ TEST_P(Utf8Table, ReplacesEachMaximalIllFormedPrefixOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, Utf8Table,
-    testing::Values(
+    ::testing::Values(
         Utf8Case{"ascii_and_c0", std::string("a\0\x1f\x7f", 4), std::string("a\0\x1f\x7f", 4)},
         Utf8Case{"c1_lead_bytes", "\xC0\xAF\xC1\xBF", kFFFD + kFFFD + kFFFD + kFFFD},
         Utf8Case{"lone_continuation", "a\x80z", "a" + kFFFD + "z"},
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"cut_off_three_byte", "\xE2\x82", kFFFD},
         Utf8Case{"cut_off_four_byte_then_ascii", "\xF0\x9F\x98z", kFFFD + "z"},
         Utf8Case{"cut_off_by_a_new_lead", "\xE2\x82\xE2\x82\xAC", kFFFD + "\xE2\x82\xAC"}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace warderlyn
