@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { freePort, launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
-import { programWindow, xdotool } from "./support/x11.mjs";
+import { programWindow, waitForInnerSize, xdotool } from "./support/x11.mjs";
 import { limits } from "./support/poll.mjs";
 
 const limit = { timeout: limits.test };
@@ -74,11 +74,7 @@ describe("map stage against the simulated agent", () => {
 
   async function resize(width, height) {
     xdotool("windowsize", window, String(width), String(height));
-    await app.session.waitFor(
-      (size) => innerWidth === size[0] && innerHeight === size[1],
-      { message: `inner size ${width} x ${height}` },
-      [width, height],
-    );
+    await waitForInnerSize(app.session, [width, height]);
   }
 
   const waitForRoute = (label, timeout = limits.step) =>

@@ -10,7 +10,7 @@ import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
 import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, programPids, programs, waitForBoot } from "./support/program.mjs";
 import { TrayMenu } from "./support/tray.mjs";
-import { assertCentred, isMaximized, programWindow, setMaximized, xdotool } from "./support/x11.mjs";
+import { assertCentred, isMaximized, programWindow, setMaximized, waitForInnerSize, xdotool } from "./support/x11.mjs";
 
 // A test that stalls fails instead of holding up the whole run.
 const limit = { timeout: limits.test };
@@ -23,14 +23,6 @@ const readText = (file) => (existsSync(file) ? readFileSync(file, "utf8") : null
 async function eventually(read, expected, message, timeout = limits.step) {
   await pollUntil(() => isDeepStrictEqual(read(), expected), { timeout, message }).catch(() => {});
   assert.deepEqual(read(), expected, message);
-}
-
-function waitForSize(session, size) {
-  return session.waitFor(
-    (wanted) => window.innerWidth === wanted[0] && window.innerHeight === wanted[1],
-    { message: `inner size ${size.join(" x ")}` },
-    size,
-  );
 }
 
 function waitForMaximized(session) {
@@ -68,7 +60,7 @@ describe("window state", () => {
         const window = await programWindow(home);
         assert.equal(readText(stateFile(home)), null, "opening the window is no resize");
         xdotool("windowsize", window, "900", "700");
-        await waitForSize(first.session, [900, 700]);
+        await waitForInnerSize(first.session, [900, 700]);
       } finally {
         await closeByRequest(first);
       }
@@ -95,7 +87,7 @@ describe("window state", () => {
         await waitForBoot(first.session);
         const window = await programWindow(home);
         xdotool("windowsize", window, "1000", "700");
-        await waitForSize(first.session, [1000, 700]);
+        await waitForInnerSize(first.session, [1000, 700]);
         await setMaximized(window, true);
         await waitForMaximized(first.session);
         await eventually(() => readText(stateFile(home)), maximizedState, "maximizing keeps the normal size");
@@ -111,7 +103,7 @@ describe("window state", () => {
         const reopened = await programWindow(home);
         assert.ok(isMaximized(reopened), "the window manager reports it maximized");
         await setMaximized(reopened, false);
-        await waitForSize(second.session, [1000, 700]);
+        await waitForInnerSize(second.session, [1000, 700]);
       } finally {
         await second.stop();
       }
@@ -270,11 +262,11 @@ describe("menu-bar menu", () => {
   test("the toggle switches between the compact and the full view, centred on the screen", limit, async () => {
     const window = await programWindow(app.home);
     menu.click("Mini View");
-    await waitForSize(app.session, [460, 560]);
+    await waitForInnerSize(app.session, [460, 560]);
     await assertCentred(window, [460, 560], "the compact view");
     assert.ok(menu.items().some((item) => item.label === "Open Full View"));
     menu.click("Open Full View");
-    await waitForSize(app.session, [1280, 840]);
+    await waitForInnerSize(app.session, [1280, 840]);
     await assertCentred(window, [1280, 840], "the full view");
     assert.ok(menu.items().some((item) => item.label === "Mini View"));
     assert.equal(await app.session.execute(() => window.__trayActions.length), 12, "the toggle emits nothing");

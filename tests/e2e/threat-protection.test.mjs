@@ -7,24 +7,11 @@ import { recordShownTexts, waitForShownText } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
+import { openSuitePage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 import { limits } from "./support/poll.mjs";
 
 const host = "#suite-page-host";
-
-function openPage(session, path, title) {
-  return session
-    .execute((hash) => (window.location.hash = `#/suite/${hash}`), path)
-    .then(() =>
-      session.waitFor(
-        (wanted) =>
-          !document.getElementById("suite-stage").hidden &&
-          document.querySelector("#suite-page-host h2")?.textContent === wanted,
-        { message: `page ${title}` },
-        title,
-      ),
-    );
-}
 
 /** Waits until the page shows the text (its refreshes and actions end on their own time). */
 function waitForText(session, text, message = text, timeout = limits.step) {
@@ -32,17 +19,6 @@ function waitForText(session, text, message = text, timeout = limits.step) {
     (wanted) => document.getElementById("suite-page-host").textContent.includes(wanted),
     { timeout, message },
     text,
-  );
-}
-
-function waitForEnabled(session, selector) {
-  return session.waitFor(
-    (wanted) => {
-      const element = document.querySelector(wanted);
-      return element !== null && !element.disabled;
-    },
-    { message: `${selector} enabled` },
-    selector,
   );
 }
 
@@ -64,8 +40,7 @@ describe("threat protection pages in the window", () => {
   test("a quick scan runs from Start to its completion and is recorded in History", async () => {
     const { session } = app;
     await sim.control.jobDefault(4);
-    await openPage(session, "security/scans", "Scans");
-    await waitForEnabled(session, `${host} [data-preset='quick']`);
+    await openSuitePage(session, "security/scans", "Scans");
     await session.click(`${host} [data-suite-action='start-scan'][data-preset='quick']`);
     await session.waitFor(
       () => /^Scanning\.\.\. \d+%$/.test(document.querySelector(".suite-scan-core strong")?.textContent),
@@ -89,12 +64,12 @@ describe("threat protection pages in the window", () => {
       /\u2022 1284 files/,
     );
 
-    await openPage(session, "security/history", "Security History");
+    await openSuitePage(session, "security/history", "Security History");
     assert.deepEqual((await historyRows(session))[0], [
       "Quick Scan completed",
       "1284 files scanned with 0 detections and 0 quarantined item(s).",
     ]);
-    await openPage(session, "security", "Security");
+    await openSuitePage(session, "security", "Security");
     // Opening the hub refreshes the antivirus state, which words the label from the job itself.
     await waitForText(session, "Last scan: Quick Scan \u2022 ");
     await waitForText(session, "\u2022 1284 files");
@@ -104,8 +79,12 @@ describe("threat protection pages in the window", () => {
 
   test("a quarantined item is restored only once the confirmation is accepted", async () => {
     const { session } = app;
-    await openPage(session, "security/quarantine", "Quarantine");
-    await waitForEnabled(session, `${host} [data-suite-action='quarantine-restore']`);
+    await openSuitePage(session, "security/quarantine", "Quarantine");
+    await session.waitFor(
+      (wanted) => document.querySelector(wanted) !== null,
+      { message: "the quarantined items" },
+      `${host} [data-suite-action='quarantine-restore']`,
+    );
     await screenshot(session, "quarantine.png");
     const restore = `${host} [data-suite-action='quarantine-restore'][data-id='q-1001']`;
     await session.click(restore);
@@ -121,7 +100,7 @@ describe("threat protection pages in the window", () => {
       restores.map((entry) => [entry.method, entry.path, entry.body.utf8]),
       [["POST", "/v1/local-agent/quarantine/q-1001/restore", "{}"]],
     );
-    await openPage(session, "security/history", "Security History");
+    await openSuitePage(session, "security/history", "Security History");
     assert.deepEqual((await historyRows(session))[0], [
       "Quarantine item restored",
       "invoice_review.scr was restored after desktop review.",
@@ -130,9 +109,8 @@ describe("threat protection pages in the window", () => {
 
   test("an exclusion is added through its prompt, and an evaluation returns a verdict", async () => {
     const { session } = app;
-    await openPage(session, "security/antivirus", "Antivirus & Anti-malware");
+    await openSuitePage(session, "security/antivirus", "Antivirus & Anti-malware");
     await session.click(`${host} [data-suite-action='antivirus-tab'][data-tab='exclusions']`);
-    await waitForEnabled(session, `${host} [data-suite-action='antivirus-add-exclusion']`);
     await session.click(`${host} [data-suite-action='antivirus-add-exclusion']`);
     assert.equal(
       await session.alertText(),
@@ -148,7 +126,6 @@ describe("threat protection pages in the window", () => {
     await screenshot(session, "security-antivirus-exclusions.png");
 
     await session.click(`${host} [data-suite-action='antivirus-tab'][data-tab='realtime']`);
-    await waitForEnabled(session, `${host} [data-suite-action='anti-malware-evaluate']`);
     // The periodic refresh writes the agent's own line over this one soon after.
     await recordShownTexts(session, `${host} .suite-pill-row + .suite-muted + .suite-muted`);
     await session.click(`${host} [data-suite-action='anti-malware-evaluate']`);
@@ -159,7 +136,7 @@ describe("threat protection pages in the window", () => {
 
   test("LiveUpdate reports a healthy sync, then the agent's cool-down", async () => {
     const { session } = app;
-    await openPage(session, "security/liveupdate", "LiveUpdate");
+    await openSuitePage(session, "security/liveupdate", "LiveUpdate");
     await session.click(`${host} [data-suite-action='liveupdate-run']`);
     await waitForText(session, "Threat intelligence sync completed from rampart with 1436 active indicators.");
     const healthy = await session.execute(() => document.querySelector("#suite-page-host h3").textContent);
@@ -167,7 +144,6 @@ describe("threat protection pages in the window", () => {
     assert.match(healthy, /Threat intelligence feed healthy: Last sync ingested 1436 indicators\.$/);
     await screenshot(session, "liveupdate-healthy.png");
 
-    await waitForEnabled(session, `${host} [data-suite-action='liveupdate-run']`);
     await session.click(`${host} [data-suite-action='liveupdate-run']`);
     await waitForText(session, "Threat intelligence feed sync is cooling down; existing feed state was reviewed.");
     await screenshot(session, "liveupdate-rate-limited.png");
@@ -176,7 +152,7 @@ describe("threat protection pages in the window", () => {
       syncs.map((entry) => entry.body.utf8),
       ['{"force":false}', '{"force":false}'],
     );
-    await openPage(session, "security/history", "Security History");
+    await openSuitePage(session, "security/history", "Security History");
     const rows = await historyRows(session);
     assert.deepEqual(
       rows.slice(0, 2).map(([title]) => title),
@@ -187,12 +163,11 @@ describe("threat protection pages in the window", () => {
 
   test("feedback on an ML verdict is sent from the expert Home", async () => {
     const { session } = app;
-    await openPage(session, "settings", "Settings");
+    await openSuitePage(session, "settings", "Settings");
     await session.click(`${host} [data-suite-action='settings-tab'][data-tab='general']`);
     await session.click(`${host} [data-key='expert_mode']`);
-    await openPage(session, "home", "Protection Center");
+    await openSuitePage(session, "home", "Protection Center");
     const review = `${host} [data-suite-action='ml-feedback'][data-action-type='request_review'][data-feedback-token='fbk-2001-7d3a']`;
-    await waitForEnabled(session, review);
     await session.click(review);
     await waitForText(session, "Request review recorded and queued for analyst review.");
     await screenshot(session, "home-ml-inbox.png");
@@ -215,7 +190,7 @@ describe("threat protection pages in the window", () => {
       ["home", "Protection Center"],
     ];
     for (const [path, title] of pages) {
-      await openPage(session, path, title);
+      await openSuitePage(session, path, title);
       if (path === "security/liveupdate") {
         // Synced or cooling down, the summary ends with the feed's health.
         await session.click(`${host} [data-suite-action='liveupdate-run']`);

@@ -1,18 +1,14 @@
 // The real programs under Xvfb: window sizes, the page's security policy, the invoke bridge.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { limits } from "./support/poll.mjs";
 import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { skeletonIds } from "./support/skeleton-ids.mjs";
+import { xdotool } from "./support/x11.mjs";
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
-
-function xdotool(...args) {
-  return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-}
 
 function topLevelWindow(title) {
   return xdotool("search", "--onlyvisible", "--name", `^${title}$`).split("\n")[0];

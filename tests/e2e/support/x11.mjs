@@ -46,6 +46,15 @@ export async function assertCentred(window, size, what) {
   if (!near()) throw new Error(`${what} lies ${x}, ${y} pixels off the screen's middle`);
 }
 
+/** Waits until the page's window has the inner size `size` ([width, height], logical pixels). */
+export function waitForInnerSize(session, size) {
+  return session.waitFor(
+    (wanted) => window.innerWidth === wanted[0] && window.innerHeight === wanted[1],
+    { message: `inner size ${size.join(" x ")}`, seen: () => [window.innerWidth, window.innerHeight] },
+    size,
+  );
+}
+
 export function isMaximized(window) {
   const state = execFileSync("xprop", ["-id", window, "_NET_WM_STATE"], { encoding: "utf8" });
   return state.includes("_NET_WM_STATE_MAXIMIZED_VERT") && state.includes("_NET_WM_STATE_MAXIMIZED_HORZ");
