@@ -16,10 +16,15 @@ targets=()
 for source in tests/native/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 
 if [ "$phase" != run ]; then
+  # -O1 with line tables only, as the sanitizers' own guides advise: reports keep their file and
+  # line, and the two builds take far less time than with full debug information at -O2.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DWARDERLYN_TESTS=OFF -DWARDERLYN_FUZZ=ON -DWARDERLYN_SANITIZE=address,undefined >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}" >/dev/null
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DWARDERLYN_SANITIZE=thread >/dev/null
   cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null
 fi

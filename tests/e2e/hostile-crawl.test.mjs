@@ -10,6 +10,7 @@ import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { hostileValue } from "../agent-sim/lib/hostile.mjs";
 import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
 import { hostileFindings, hostileSuiteState, suiteStateKey } from "./support/hostile-suite-state.mjs";
+import { limits } from "./support/poll.mjs";
 import { launchAgainst, programPids, repoRoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
