@@ -49,8 +49,7 @@ if compgen -G "tests/ui/browser/*.test.mjs" >/dev/null; then
 fi
 
 section "end to end (real programs under Xvfb)"
-WARDERLYN_XVFB=1 WARDERLYN_BUILD_DIR="$root/build" \
-  scripts/with-display.sh node --test --test-concurrency=1 tests/e2e/
+WARDERLYN_BUILD_DIR="$root/build" node tests/e2e/run-in-lanes.mjs
 
 if [ -n "$sanitizer_build" ]; then
   section "sanitizer builds"

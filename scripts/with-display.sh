@@ -28,7 +28,11 @@ export DISPLAY=":$(tr -d '\n' <"$tmp/display")"
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-sleep 0.3
+# Ready once it has named itself on the root window, as a window manager does.
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
 
 set +e
 dbus-run-session -- "$@"

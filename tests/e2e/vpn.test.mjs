@@ -6,6 +6,7 @@ import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { recordShownTexts } from "./support/elements.mjs";
 import { freePort, launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
+import { click } from "./support/suite-pages.mjs";
 import { TrayMenu } from "./support/tray.mjs";
 
 // Page-side readings, run through WebDriver.
@@ -97,7 +98,8 @@ describe("VPN deck against the simulated agent", () => {
 
   test("disconnect stops the route", async () => {
     await sim.control.clearLog();
-    await app.session.click("#disconnect-btn");
+    // The connect's outcome is still on the route overlay, over the deck: it is closed first.
+    await click(app.session, "#disconnect-btn");
     await waitForRoute(app.session, "OFFLINE", "route offline");
     assert.deepEqual(
       (await routeRequests()).map((entry) => entry.path),

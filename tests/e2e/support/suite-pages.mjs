@@ -14,7 +14,7 @@ export async function closeRouteOverlay(session) {
   await session.waitFor(() => document.getElementById("modal-overlay").dataset.kind === "connected", {
     message: "the route overlay of the Home's connect",
   });
-  await session.execute(() => document.getElementById("modal-action").click());
+  await session.click("#modal-action");
 }
 
 /**

@@ -212,9 +212,11 @@ export function pageSnapshot() {
     route: text(byId("top-status-label")),
     notice: shown(byId("notice")) ? text(byId("notice")) : null,
     installer: shown(byId("installer-app-title")) ? text(byId("installer-app-title")) : null,
-    dialogs: [...document.querySelectorAll('[role="dialog"], [aria-modal="true"], .modal-overlay')]
+    overlays: [
+      ...document.querySelectorAll('[role="dialog"], [aria-modal="true"], .overlay, .suite-modal-screen, #auth-gate'),
+    ]
       .filter(shown)
-      .map((element) => element.id || element.className),
+      .map((element) => `${element.id || element.className}: ${text(element.querySelector("h1, h2, h3")) ?? ""}`),
   };
   return Object.fromEntries(Object.entries(state).filter(([, value]) => value !== null && value.length !== 0));
 }
