@@ -270,17 +270,12 @@ describe("operations deck, sync and onboarding in the window", () => {
         "Upgrade path Review Plus",
       ]);
       // The deck takes the summary from its own sync cycle, which may come after the page's load.
-      const deck = () =>
-        ["ops-account-tier", "ops-account-credits", "ops-account-entitlements", "ops-account-provider"].map(
-          (id) => document.getElementById(id).textContent,
-        );
+      const figures = (ids) => ids.map((id) => document.getElementById(id).textContent);
       await app.session.waitFor(
-        (wanted) => JSON.stringify(deck()) === wanted,
-        {
-          message: "the deck's account figures",
-          seen: deck,
-        },
-        JSON.stringify(["Pro", "$12.34", "2", "iCloud"]),
+        (ids, wanted) => ids.map((id) => document.getElementById(id).textContent).join(" | ") === wanted,
+        { message: "the deck's account figures", seen: figures },
+        ["ops-account-tier", "ops-account-credits", "ops-account-entitlements", "ops-account-provider"],
+        ["Pro", "$12.34", "2", "iCloud"].join(" | "),
       );
     } finally {
       await sim.control.removeScenario(account.id);
