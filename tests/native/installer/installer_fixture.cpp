@@ -78,10 +78,12 @@ std::string InstallerTest::make_bundle(const std::string& relative, BundleOption
   }
   plist += "</dict>\n</plist>\n";
   tree.file(relative + "/Contents/Info.plist", plist);
-  // The bundle's name decides where the marker of its start goes.
+  // The bundle's name decides where the marker of its start goes. It is written beside and then
+  // renamed, so a test waiting for it never reads it half written.
   tree.file(relative + "/Contents/MacOS/warderlyn",
-            "#!/bin/sh\nprintf '%s\\n' \"$*\" > \"$WARDERLYN_TOOLS_STATE_DIR/started-$(basename "
-            "\"$(dirname \"$(dirname \"$(dirname \"$(dirname \"$0\")\")\")\")\")\"\n");
+            "#!/bin/sh\nmarker=\"$WARDERLYN_TOOLS_STATE_DIR/started-$(basename "
+            "\"$(dirname \"$(dirname \"$(dirname \"$(dirname \"$0\")\")\")\")\")\"\n"
+            "printf '%s\\n' \"$*\" > \"$marker.$$\" && mv \"$marker.$$\" \"$marker\"\n");
   chmod((bundle + "/Contents/MacOS/warderlyn").c_str(), 0755);
   if (options.components) {
     for (const char* component : {"Contents/Library/LoginItems/WarderlynLoginHelper.app",
