@@ -30,21 +30,36 @@ if [ "$phase" != run ]; then
 fi
 [ "$phase" = build ] && exit 0
 
-printf '\n==== fuzzing %s targets (ASan + UBSan) ====\n' "${#targets[@]}"
-for target in "${targets[@]}"; do
-  seconds=$fuzz_seconds
-  options=()
+printf '\n==== fuzzing %s targets (ASan + UBSan), %s at a time ====\n' "${#targets[@]}" "$jobs"
+# One target per core: each runs for its own time, so side by side they take the time of the longest.
+fuzz() {
+  local target=$1 seconds=$fuzz_seconds options=()
   [ "$target" = invoke_message_fuzz ] && seconds=$((fuzz_seconds * 3))
   [ -f "tests/native/fuzz/$target.dict" ] && options+=("-dict=$root/tests/native/fuzz/$target.dict")
   # Archives carry disk images, whose smallest form is tens of kilobytes.
   [ "$target" = archive_extract_fuzz ] && options+=(-max_len=80000)
   mkdir -p "build-fuzz/corpus/$target"
-  printf '%s (%ss): ' "$target" "$seconds"
-  (cd build-fuzz && "./$target" -max_total_time="$seconds" "${options[@]}" \
-    "corpus/$target" "$root/tests/native/fuzz/corpus/$target" >"$target.log" 2>&1) \
-    || { echo failed; tail -n 40 "build-fuzz/$target.log"; exit 1; }
-  grep -E '^Done' "build-fuzz/$target.log" || tail -n 1 "build-fuzz/$target.log"
+  if (cd build-fuzz && "./$target" -max_total_time="$seconds" "${options[@]}" \
+    "corpus/$target" "$root/tests/native/fuzz/corpus/$target" >"$target.log" 2>&1); then
+    printf '%s (%ss): %s\n' "$target" "$seconds" "$(grep -E '^Done' "build-fuzz/$target.log" || tail -n 1 "build-fuzz/$target.log")"
+  else
+    printf '%s (%ss): failed\n' "$target" "$seconds"
+    tail -n 40 "build-fuzz/$target.log"
+    return 1
+  fi
+}
+# The longest first, so it does not end up alone at the end.
+ordered=(invoke_message_fuzz)
+for target in "${targets[@]}"; do [ "$target" = invoke_message_fuzz ] || ordered+=("$target"); done
+pids=()
+failed=0
+for target in "${ordered[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz "$target" &
+  pids+=($!)
 done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || exit 1
 
 printf '\n==== concurrency tests under ThreadSanitizer ====\n'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/native/tsan_suppressions.txt" \

@@ -26,15 +26,23 @@ done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$tmp/display")"
 
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 wm_pid=$!
 # Ready once it has named itself on the root window, as a window manager does.
-for _ in $(seq 200); do
+for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  kill -0 "$wm_pid" 2>/dev/null || break
   sleep 0.05
 done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  cat "$tmp/openbox.log" >&2
+  echo "the window manager did not start on $DISPLAY" >&2
+  exit 1
+fi
 
 set +e
 dbus-run-session -- "$@"
 status=$?
+# Tests that resize or maximize need it all along: say so if it went away.
+kill -0 "$wm_pid" 2>/dev/null || { cat "$tmp/openbox.log" >&2; echo "the window manager ended during the run" >&2; }
 exit $status

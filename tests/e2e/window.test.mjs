@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import { limits } from "./support/poll.mjs";
 import { artifactsDir, launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { skeletonIds } from "./support/skeleton-ids.mjs";
-import { xdotool } from "./support/x11.mjs";
+import { waitForInnerSize, xdotool } from "./support/x11.mjs";
 
 const innerSize = () => [window.innerWidth, window.innerHeight];
 
@@ -44,12 +44,7 @@ for (const build of builds) {
 
     test("refuses to shrink below its minimum size", async () => {
       xdotool("windowsize", topLevelWindow(build.title), "100", "100");
-      const size = await app.session.waitFor(
-        (full) => (window.innerWidth < full[0] ? [window.innerWidth, window.innerHeight] : null),
-        { message: "window shrunk" },
-        build.size,
-      );
-      assert.deepEqual(size, build.minimum);
+      await waitForInnerSize(app.session, build.minimum);
     });
   });
 }
