@@ -85,13 +85,30 @@ describe("a failed prepare", () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  test("shows the error over the step that failed, and Retry Install prepares again", async () => {
+  test("shows the error over the step that failed, in the error tone, and Retry Install prepares again", async () => {
     const card = await waitForCard(app.session, "Could not complete installation", "error screen");
     assert.equal(card.kicker, "Installer Error");
     assert.equal(card.body, `failed to download installer payload from ${server.url("payload.zip")}`);
     assert.equal(card.meta, "You can retry now or open the desktop app if it is already installed.");
-    assert.deepEqual(card.steps, ["done:Download installer files", "active:Stage setup payload", "pending:Open setup"]);
-    assert.equal(card.progress, "56%");
+    // The download is what failed: it is not shown as done, and the card is in the error tone.
+    assert.deepEqual(card.steps, [
+      "failed:Download installer files",
+      "pending:Stage setup payload",
+      "pending:Open setup",
+    ]);
+    assert.equal(card.progress, "12%");
+    const tones = await app.session.execute(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      return {
+        kicker: style("#installer-app-kicker").borderTopColor,
+        step: style("#installer-app-steps li.failed").borderTopColor,
+        bar: style("#installer-app-progress-fill").backgroundImage,
+      };
+    });
+    assert.deepEqual(
+      [tones.kicker, tones.step, /rgb\(255, 122, 122\)/.test(tones.bar)],
+      ["rgba(255, 122, 122, 0.36)", "rgb(255, 122, 122)", true],
+    );
     assert.deepEqual(
       [card.primary.label, card.secondary.label, card.secondary.hidden],
       ["Retry Install", "Open Warderlyn", false],

@@ -428,3 +428,61 @@ describe("quick actions", () => {
     expect([$("ops-stage").hidden, page.stored().rightView]).toEqual([true, "mesh"]);
   });
 });
+
+describe("while the agent cannot be read", () => {
+  const failing = new Error("local-agent unavailable");
+
+  test("the plan stays the last one the agent reported in this session, in the deck and the suite", async () => {
+    const page = await loadOpsDeck({ agent_clear_session: { status: "cleared" } });
+    const shown = () => {
+      const profile = page.account.suiteAccountProfile();
+      const readFailed = (page.hooks.suiteApiMembers.getAccountReadFailed as () => boolean)();
+      return [text("ops-account-tier"), `${profile.planName} • ${profile.planStatus}`, readFailed];
+    };
+    await page.sync.runBackendSync();
+    expect(shown()).toEqual(["Deluxe", "Warderlyn Deluxe • Active", false]);
+    page.bridge.replies.agent_account_summary = failing;
+    await page.sync.runBackendSync();
+    expect(shown()).toEqual(["Deluxe", "Warderlyn Deluxe • Active", true]);
+    expect(page.state.frameState.accountSummarySnapshot).toBeNull();
+    // Signing out ends the session whose plan it was.
+    await page.gate.signOut();
+    await page.sync.runBackendSync();
+    expect(shown()).toEqual(["Free", "Warderlyn Free • Locked", true]);
+  });
+
+  test.each([
+    ["Refresh Sync", "ops-refresh-btn", "Ops deck refreshed. Sync state: healthy."],
+    [
+      "Run Route Probe",
+      "ops-action-probe-btn",
+      "Probe complete. Gateway healthy; platform ok; account connection healthy.",
+    ],
+  ])("the line %s wrote gives way to the failure of a later cycle", async (_button, id, healthy) => {
+    const page = await loadOpsDeck({}, { wire: true });
+    $(id).click();
+    await settle();
+    expect(text("ops-action-output")).toBe(healthy);
+    page.bridge.replies.agent_metrics_summary = failing;
+    await page.sync.runBackendSync();
+    expect([text("ops-sync-state"), text("ops-action-output")]).toEqual([
+      "degraded",
+      "Sync state: degraded. Some agent data could not be read.",
+    ]);
+  });
+
+  test("a full sync that could not read everything does not say it completed", async () => {
+    await loadOpsDeck({ agent_secure_dns_summary: failing }, { wire: true });
+    $("ops-sync-btn").click();
+    await settle();
+    expect(text("ops-action-output")).toBe("Sync state: degraded. Some agent data could not be read.");
+  });
+
+  test("a line that reports no sync stays", async () => {
+    const page = await loadOpsDeck({}, { wire: true });
+    $("ops-action-reset-layout-btn").click();
+    page.bridge.replies.agent_metrics_summary = failing;
+    await page.sync.runBackendSync();
+    expect(text("ops-action-output")).toBe("HUD card positions and map viewport reset to baseline.");
+  });
+});

@@ -9,7 +9,7 @@ import type {
 } from "../../../ui/src/contracts/suite/incident-response";
 import { incidentResponsePanelHtml } from "../../../ui/src/suite/incident-response/response-panel";
 import { ransomwarePageHtml } from "../../../ui/src/suite/incident-response/ransomware-page";
-import { pageState, renderPage, texts } from "./support/suite-page";
+import { pageState, pageView, renderPage, texts } from "./support/suite-page";
 import { hostile, injectedNodes, removeSuiteListeners, startSuite } from "./suite-harness";
 
 afterEach(() => {
@@ -512,6 +512,7 @@ describe("markup", () => {
             events: [{ event_type: "action_failed", created_at: "", action_run_id: "exec-1-ar-1" }],
           },
         }),
+        pageView(),
       ),
     );
     expect(texts(host, ".suite-pill")).toEqual(["1 manual checkpoint(s)", "0 open incident(s)", "Simulation selected"]);

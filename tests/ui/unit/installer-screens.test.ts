@@ -27,6 +27,7 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 const never = () => new Promise(() => {});
+const errorTone = () => document.querySelector(".installer-app-card")!.classList.contains("installer-app-card--error");
 
 async function boot(replies: Record<string, unknown> = {}) {
   const installer = await loadInstaller(replies);
@@ -153,6 +154,7 @@ describe("detection", () => {
       primary: "Retry Install",
       secondary: "Open Warderlyn",
     });
+    expect([errorTone(), steps()]).toEqual([true, null]);
     clickButton("#installer-app-primary-btn");
     await pass(220);
     expect(installer.calls("installer_prepare_payload").map((call) => call.args)).toEqual([
@@ -244,15 +246,44 @@ describe("preparing", () => {
     expect(installer.state.installerSession.stagedUpdatePending).toBe(pending);
   });
 
+  // Before the command answers nothing it does is confirmed: an installed app's detection is, the
+  // download, validation or staging it does itself is not.
   test.each([
-    ["install", "disk full", "disk full", "Retry Install"],
-    ["install", "", "Setup preparation failed.", "Retry Install"],
-    ["update", "", "Update preparation failed.", "Retry Update"],
+    [
+      "install",
+      "a local payload",
+      detection,
+      "disk full",
+      "disk full",
+      "Retry Install",
+      ["failed:Validate installer payload", "pending:Stage setup payload", "pending:Open setup"],
+      "12%",
+    ],
+    [
+      "install",
+      "a remote payload",
+      { ...detection, bundled_app_available: false, remote_payload_configured: true },
+      "",
+      "Setup preparation failed.",
+      "Retry Install",
+      ["failed:Download installer files", "pending:Stage setup payload", "pending:Open setup"],
+      "12%",
+    ],
+    [
+      "update",
+      "an installed app",
+      { ...detection, installed: true },
+      "",
+      "Update preparation failed.",
+      "Retry Update",
+      ["done:Detect existing app", "failed:Stage update payload", "pending:Open setup"],
+      "56%",
+    ],
   ] as const)(
-    "a failed %s prepare (%j) keeps step 1 marked and retries in its mode",
-    async (mode, error, body, retry) => {
+    "a failed %s prepare of %s marks the step it stopped at failed, in the error tone, and retries in its mode",
+    async (mode, _source, detected, error, body, retry, failedSteps, percent) => {
       const installer = await boot({
-        installer_detect_status: mode === "update" ? { ...detection, installed: true } : detection,
+        installer_detect_status: detected,
         installer_prepare_payload: new Error(error),
       });
       await pass(260 + 220);
@@ -265,13 +296,21 @@ describe("preparing", () => {
         primary: retry,
         secondary: "Open Warderlyn",
       });
-      expect([steps()?.[1]?.startsWith("active:"), progress(), buttonsDisabled()]).toEqual([
+      expect([steps(), progress(), errorTone(), buttonsDisabled()]).toEqual([
+        failedSteps,
+        percent,
         true,
-        "56%",
         [false, false],
       ]);
+      // The retry's working screen is no error screen.
+      installer.bridge.replies.installer_prepare_payload = never;
       clickButton("#installer-app-primary-btn");
       await pass(220);
+      expect([card().kicker, errorTone(), steps()?.some((step) => step.startsWith("failed"))]).toEqual([
+        mode === "update" ? "Prepare Warderlyn Update" : "Prepare Warderlyn",
+        false,
+        false,
+      ]);
       expect(installer.calls("installer_detect_status")).toHaveLength(1);
       expect(installer.calls("installer_prepare_payload").map((call) => call.args)).toEqual([
         { request: { mode } },

@@ -18,7 +18,14 @@ describe("basic Home connects the VPN for the user, within limits", () => {
   async function basicHome(options: StartOptions & { gateShown?: boolean; connected?: { value: boolean } } = {}) {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const connected = options.connected ?? { value: false };
-    const suite = await startSuite({ ...options, api: { getVpnConnected: () => connected.value, ...options.api } });
+    const suite = await startSuite({
+      // Home's modules load nothing here; a failed load would make Home confirm nothing.
+      before: ({ refreshes }) => {
+        for (const name of Object.keys(refreshes) as (keyof typeof refreshes)[]) refreshes[name] = async () => {};
+      },
+      ...options,
+      api: { getVpnConnected: () => connected.value, ...options.api },
+    });
     document.getElementById("auth-gate")!.hidden = !options.gateShown;
     let clicks = 0;
     document.getElementById("connect-btn")!.addEventListener("click", () => (clicks += 1));

@@ -50,6 +50,21 @@ export function accountPlanTier(summary: Summary): string | null {
   return null;
 }
 
+/**
+ * The summary the plan is read from: the latest one, or while a read fails the last one the agent
+ * gave in this session, so a failure never turns the plan into another.
+ */
+export function planSummary(): Summary {
+  return frameState.accountSummarySnapshot ?? frameState.sessionAccountSummary;
+}
+
+/** Takes in the outcome of a read of the account summary (null: it failed). */
+export function adoptAccountRead(summary: Record<string, unknown> | null): void {
+  frameState.accountSummarySnapshot = summary;
+  frameState.accountReadFailed = summary === null;
+  if (summary !== null) frameState.sessionAccountSummary = summary;
+}
+
 const adoptableTiers = ["free", "pro", "enterprise"] as const;
 
 /** Takes a known tier into the preferences (not saved); answers whether it changed. */
@@ -69,12 +84,13 @@ function displayName(email: string): string {
 
 export function suiteAccountProfile(): AccountProfile {
   const summary = frameState.accountSummarySnapshot;
+  const plan = planSummary();
   const email = accountEmail();
-  const tier = normalizePlanTier(accountPlanTier(summary) ?? desktopPreferences.planTier);
+  const tier = normalizePlanTier(accountPlanTier(plan) ?? desktopPreferences.planTier);
   const planName =
-    trimmedText(member(member(summary, "plan"), "name")) ||
+    trimmedText(member(member(plan, "plan"), "name")) ||
     (tier === "free" ? "Warderlyn Free" : `Warderlyn ${titleCase(tier)}`);
-  const status = trimmedText(member(member(summary, "subscription"), "status"));
+  const status = trimmedText(member(member(plan, "subscription"), "status"));
   const passed = desktopPreferences.authGatePassed;
   const credits = Number(member(summary, "credit_balance_cents") ?? 0);
   const syncProvider = member(summary, "sync_provider");

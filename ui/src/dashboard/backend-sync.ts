@@ -6,8 +6,9 @@ import { invokeCommand } from "../frame/command-client";
 import { hooks, provide } from "../frame/hooks";
 import { isAuthGateOpen, savePreferences } from "../frame/preferences";
 import { frameState } from "../frame/state";
-import { adoptAccountPlanTier } from "./account";
-import { opsState, type MetricsSummary, type SecureDnsSummary } from "./ops-state";
+import { setOpsActionOutput } from "../frame/views";
+import { adoptAccountPlanTier, adoptAccountRead } from "./account";
+import { degradedSyncLine, opsState, type MetricsSummary, type SecureDnsSummary } from "./ops-state";
 
 async function read<T>(command: string): Promise<T | null> {
   try {
@@ -24,7 +25,7 @@ async function syncMetrics(): Promise<boolean> {
 
 async function syncAccount(): Promise<boolean> {
   const summary = await read<Record<string, unknown>>("agent_account_summary");
-  frameState.accountSummarySnapshot = summary;
+  adoptAccountRead(summary);
   if (summary === null) {
     if (!isAuthGateOpen()) hooks.setStoredSessionAvailable?.(false);
     return false;
@@ -55,6 +56,8 @@ export async function runBackendSync(): Promise<void> {
   } else {
     opsState.backendSyncState = "degraded";
     opsState.syncFailureCount += 1;
+    // A line that reported an earlier sync must not stand beside this one's failure.
+    if (frameState.opsActionOutputReportsSync) setOpsActionOutput(degradedSyncLine);
   }
   hooks.renderOpsDeck?.();
 }

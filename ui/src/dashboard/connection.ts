@@ -144,6 +144,7 @@ export async function refreshAgentStatus(): Promise<void> {
   try {
     const status = await invokeCommand<RouteStatus>("agent_status");
     routeState.agentStatusSnapshot = status;
+    routeState.statusRefreshFailed = false;
     if (!deckState.bridgeOnline) {
       hooks.logRouteEvent?.("Desktop bridge restored", "Local protection services are responding again.", "success");
     }
@@ -169,6 +170,7 @@ export async function refreshAgentStatus(): Promise<void> {
     );
   } catch {
     routeState.agentStatusSnapshot = null;
+    routeState.statusRefreshFailed = true;
     if (deckState.bridgeOnline)
       hooks.logRouteEvent?.("Desktop bridge offline", "Local protection services are not responding.", "warn");
     deckState.bridgeOnline = false;

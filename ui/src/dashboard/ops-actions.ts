@@ -9,21 +9,27 @@ import { refreshGatewayHealth, refreshPlatformStatus } from "../frame/refreshes"
 import { frameState, isConnected, routeState } from "../frame/state";
 import { formatDateTime } from "../frame/text";
 import { setOpsActionOutput as line, setRightView } from "../frame/views";
-import { diagnosticsExport, opsState } from "./ops-state";
+import { degradedSyncLine, diagnosticsExport, opsState } from "./ops-state";
 
 export const signOutQuestion = "Sign out now? This will clear local session state and return to the welcome screen.";
 
 async function syncAndReport(): Promise<void> {
   await hooks.runBackendSync?.();
   showToast("Ops deck refreshed.");
-  line(`Ops deck refreshed. Sync state: ${opsState.backendSyncState}.`);
+  line(`Ops deck refreshed. Sync state: ${opsState.backendSyncState}.`, true);
 }
 
 async function fullSync(): Promise<void> {
   await hooks.refreshAgentStatus?.();
   await hooks.runBackendSync?.();
   showToast("Full account refresh completed.");
-  line("Full sync completed across agent status, gateway health, platform, and account data.");
+  // Completed is not said of a cycle that could not read everything.
+  line(
+    opsState.backendSyncState === "degraded"
+      ? degradedSyncLine
+      : "Full sync completed across agent status, gateway health, platform, and account data.",
+    true,
+  );
 }
 
 async function validateSession(): Promise<void> {
@@ -49,7 +55,10 @@ async function routeProbe(): Promise<void> {
   await hooks.runBackendSync?.();
   const gateway = frameState.gatewayHealthSnapshot?.online ? "healthy" : "degraded";
   const platform = frameState.platformStatusSnapshot?.status || "unknown";
-  line(`Probe complete. Gateway ${gateway}; platform ${platform}; account connection ${opsState.backendSyncState}.`);
+  line(
+    `Probe complete. Gateway ${gateway}; platform ${platform}; account connection ${opsState.backendSyncState}.`,
+    true,
+  );
   showToast("Route probe completed.");
 }
 

@@ -9,7 +9,7 @@ import { fillPlatformServiceList } from "../frame/refreshes";
 import { routeModeLabel } from "../frame/regions";
 import { frameState, isConnected } from "../frame/state";
 import { formatDateTime, member, titleCase } from "../frame/text";
-import { accountPlanTier } from "./account";
+import { accountPlanTier, planSummary } from "./account";
 import { opsState } from "./ops-state";
 
 const none = "--";
@@ -97,7 +97,7 @@ export function renderOpsDeck(): void {
   setText("ops-auth-last", lastAuthText());
 
   const summary = frameState.accountSummarySnapshot;
-  setText("ops-account-tier", titleCase(accountPlanTier(summary) || prefs.planTier || "free"));
+  setText("ops-account-tier", titleCase(accountPlanTier(planSummary()) || prefs.planTier || "free"));
   setText("ops-account-credits", creditsText(summary));
   setText("ops-account-entitlements", String(entitlementCount(summary)));
   // The account summary carries no breach or dark-web figures.

@@ -27,6 +27,9 @@ export interface SecureDnsSummary {
 
 export type BackendSyncState = "idle" | "syncing" | "healthy" | "degraded";
 
+/** The action line once a sync cycle ended degraded, in place of one that reported an earlier outcome. */
+export const degradedSyncLine = "Sync state: degraded. Some agent data could not be read.";
+
 export const opsState = {
   metricsSnapshot: null as MetricsSummary | null,
   secureDnsSnapshot: null as SecureDnsSummary | null,

@@ -25,6 +25,7 @@ import {
 import {
   accountEmail,
   adoptAccountPlanTier,
+  adoptAccountRead,
   gateState,
   handoffPollMs,
   handoffTimeoutMs,
@@ -122,7 +123,7 @@ export function unlockAuthGate(method: AuthMethod, hint: string): void {
 
 /** The account summary answered: the page takes it in and brings the dashboard up to date. */
 async function adoptSession(summary: AccountSummary): Promise<void> {
-  frameState.accountSummarySnapshot = summary;
+  adoptAccountRead(summary);
   adoptAccountPlanTier(summary);
   prefs.useSession = true;
   await hooks.refreshAgentStatus?.();
@@ -305,6 +306,8 @@ export async function signOut(): Promise<void> {
       clearError = error;
     }
   }
+  // The plan the agent reported belonged to the session that ended.
+  frameState.sessionAccountSummary = null;
   lockAuthGate("Session locked. Choose an auth method to continue.", true);
   if (clearFailed) setOpsActionOutput("Session clear failed on this Mac. The gate was locked again locally.");
   await hooks.refreshAgentStatus?.();
@@ -323,6 +326,7 @@ provide({ lockAuthGate, openAuthGate, setStoredSessionAvailable, signOut, valida
 
 provideSuiteApi({
   getAccountProfile: () => suiteAccountProfile(),
+  getAccountReadFailed: () => frameState.accountReadFailed,
   onSignOut: async () => {
     await signOut();
   },

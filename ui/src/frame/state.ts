@@ -78,15 +78,22 @@ export const frameState = {
   widgetMode: false,
   hudPinned: false,
   accountSummarySnapshot: null as Record<string, unknown> | null,
+  /** The last account summary the agent gave in this session; kept while a later read fails. */
+  sessionAccountSummary: null as Record<string, unknown> | null,
+  /** The latest read of the account summary failed. */
+  accountReadFailed: false,
   gatewayHealthSnapshot: null as GatewayHealth | null,
   platformStatusSnapshot: null as PlatformStatus | null,
   opsActionOutput: "No control action executed yet.",
+  opsActionOutputReportsSync: false,
   authStage: "welcome" as AuthStage,
 };
 
 /** Route state: read by every dashboard feature, written only by the route deck. */
 export const routeState = {
   agentStatusSnapshot: null as RouteStatus | null,
+  /** The latest status refresh failed. */
+  statusRefreshFailed: false,
   routingInProgress: false,
   /** Connects sent and disconnects asked for since the page loaded, whatever asked (button, key, menu). */
   connectRequests: 0,

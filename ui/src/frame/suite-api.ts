@@ -39,6 +39,7 @@ function frameMembers(): FrameSuiteMembers & Pick<AssistantSuiteMembers, "onSend
   return {
     getAppVersion: () => frameState.currentAppVersion || "unknown",
     getVpnConnected: () => isConnected(),
+    getAgentStatusFailed: () => routeState.statusRefreshFailed,
     getRouteRequests: () => ({ connects: routeState.connectRequests, disconnects: routeState.disconnectRequests }),
     getSelectedRegion: () => routeState.selectedRegion.name,
     submitFeedback: async ({ category, message, page }: FeedbackSubmission) => {

@@ -50,8 +50,10 @@ export function setAuthStage(stage: AuthStage): void {
   requireElement("auth-welcome-logo-global").hidden = stage !== "welcome";
 }
 
-export function setOpsActionOutput(text: string): void {
+/** `reportsSync`: the line reports the back-end sync's outcome, so a later degraded cycle replaces it. */
+export function setOpsActionOutput(text: string, reportsSync = false): void {
   frameState.opsActionOutput = text;
+  frameState.opsActionOutputReportsSync = reportsSync;
   requireElement("ops-action-output").textContent = text;
 }
 

@@ -30,6 +30,7 @@ const card = {
   secondary: null as InstallerAction | null,
 };
 
+const cardElement = () => document.querySelector<HTMLElement>(".installer-app-card");
 const primaryButton = () => requireElement<HTMLButtonElement>("installer-app-primary-btn");
 const secondaryButton = () => requireElement<HTMLButtonElement>("installer-app-secondary-btn");
 
@@ -48,8 +49,12 @@ export function enterInstallerBodyMode(): void {
   requireElement("installer-app-shell").hidden = false;
 }
 
+/** A new kicker begins a new screen, so the error tone of the last one goes with it. */
 export function setCardText(text: CardText): void {
-  if (text.kicker !== undefined) requireElement("installer-app-kicker").textContent = text.kicker;
+  if (text.kicker !== undefined) {
+    requireElement("installer-app-kicker").textContent = text.kicker;
+    cardElement()?.classList.remove("installer-app-card--error");
+  }
   if (text.title !== undefined) requireElement("installer-app-title").textContent = text.title;
   if (text.body !== undefined) requireElement("installer-app-body").textContent = text.body;
   if (text.meta !== undefined) requireElement("installer-app-meta").textContent = text.meta;
@@ -110,7 +115,10 @@ export function wireInstallerActions(): void {
   secondaryButton().addEventListener("click", () => void card.secondary?.());
 }
 
-/** The error screen; the step list and progress stay as they were, so the failed step stays marked. */
+/**
+ * The error screen, in the error tone. The step list and progress stay where the operation stopped,
+ * and the step it was on is marked failed.
+ */
 export function showErrorCard(
   title: string,
   body: string,
@@ -121,5 +129,8 @@ export function showErrorCard(
   // The card may have been handed over to the setup wizard; an error must still be seen.
   requireElement("installer-app-shell").hidden = false;
   setCardText({ kicker: "Installer Error", title, body, meta });
+  cardElement()?.classList.add("installer-app-card--error");
+  const stopped = requireElement("installer-app-steps").querySelector("li.active");
+  if (stopped) stopped.className = "failed";
   setInstallerActions(primary, secondary);
 }

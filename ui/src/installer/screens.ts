@@ -26,7 +26,7 @@ import {
 import { quitInstaller } from "./quit";
 import { enterSetupWizard } from "./setup-status";
 import { resetNativeSetup, installerSession } from "./state";
-import { flowPercents, flowStepLabels, type StepFlow } from "./step-lists";
+import { firstCommandStep, flowPercents, flowStepLabels, type StepFlow } from "./step-lists";
 
 const screens = {
   detection: null as InstallerDetectResponse | null,
@@ -171,7 +171,12 @@ async function runFlow<T>(
     );
     await delay(220);
     showInstallerSteps(labels, 1, flowPercents[1]);
-    const reply = await command();
+    const reply = await command().catch((error: unknown) => {
+      // Nothing the command answers for is done: the list goes back to the first such step.
+      const stopped = firstCommandStep(mode);
+      showInstallerSteps(labels, stopped, flowPercents[stopped]);
+      throw error;
+    });
     showInstallerSteps(labels, 2, flowPercents[2]);
     done(reply);
   } catch (error) {

@@ -28,6 +28,15 @@ const flowLabels: Record<StepFlow, Record<InstallerMode, { remote: string[]; loc
 
 export const flowPercents = [12, 56, 100] as const;
 
+/**
+ * The first step a flow's native command answers for. An installed app's first step is the detection,
+ * which has already answered; otherwise the command does the first step itself, so until it replies
+ * that step is not done.
+ */
+export function firstCommandStep(mode: InstallerMode): 0 | 1 {
+  return mode === "update" ? 1 : 0;
+}
+
 export const uninstallLabels: readonly string[] = ["Detect install", "Remove app bundle", "Finish"];
 export const uninstallPercents = [18, 60, 100] as const;
 

@@ -91,6 +91,8 @@ function unbuiltPageHtml(page: string): string {
 export function currentSuiteView(): SuiteView {
   return {
     connected: suiteApi.getVpnConnected?.() === true,
+    agentStatusFailed: suiteApi.getAgentStatusFailed?.() === true,
+    accountReadFailed: suiteApi.getAccountReadFailed?.() === true,
     region: suiteApi.getSelectedRegion?.() ?? "",
     appVersion: versionOrUnknown(suiteApi.getAppVersion?.()),
     account: currentAccountProfile(),

@@ -35,6 +35,15 @@ export interface ChangeOutcome {
   tone?: ActivityTone;
 }
 
+/**
+ * Records how a module's latest load ended. While it has failed, what the page shows from the
+ * module's keys is older data and is shown as not current.
+ */
+export function noteLoadOutcome(busyKey: KeyOf<boolean>, loaded: boolean): void {
+  const others = suiteState.failedLoads.filter((key) => key !== busyKey);
+  suiteState.failedLoads = loaded ? others : [...others, busyKey];
+}
+
 function setBusy(module: ProtectionModule<unknown>, busy: boolean): void {
   suiteState[module.busyKey] = busy;
   renderSuite();
@@ -62,6 +71,7 @@ export async function refreshModule<Loaded>(
     )
       suiteState[module.messageKey] = module.unavailable;
   }
+  noteLoadOutcome(module.busyKey, loaded);
   setBusy(module, false);
   return loaded;
 }
@@ -76,6 +86,8 @@ export async function changeModule<Loaded>(
   let changed = false;
   try {
     module.apply(await operation(), outcome.message);
+    // The agent answered with the module's whole state, which is current again.
+    noteLoadOutcome(module.busyKey, true);
     logActivity(outcome.title, outcome.detail, outcome.tone ?? "success", module.page);
     changed = true;
   } catch {

@@ -1,5 +1,35 @@
 // Markup pieces the protection pages are built from; every text given is escaped here.
+import type { PageState, SuiteView } from "../contracts/suite";
 import { escapeHtml } from "./helpers";
+import type { KeyOf } from "./module-update";
+
+/**
+ * Whether what a page shows from these modules (known by their busy flags) is older data: the
+ * latest load of one of them failed, or the agent's status could not be read.
+ */
+export function isNotCurrent(state: PageState, view: SuiteView, ...modules: KeyOf<boolean>[]): boolean {
+  return view.agentStatusFailed || modules.some((module) => state.failedLoads.includes(module));
+}
+
+/**
+ * The class of the part of a page drawn from older data (empty while it is current): inside it no
+ * pill, row or badge keeps the tone of a good state.
+ */
+export function notCurrentClass(notCurrent: boolean): string {
+  return notCurrent ? " suite-not-current" : "";
+}
+
+/** The pill that says so: first in the part's pill row, or beside what it marks. */
+export function notCurrentPill(notCurrent: boolean): string {
+  return notCurrent
+    ? `<span class="suite-pill pending" title="The latest update could not be loaded.">Not current</span>`
+    : "";
+}
+
+/** That pill in a row of its own, under the head of a page that has no pill row. */
+export function notCurrentRow(notCurrent: boolean): string {
+  return notCurrent ? `<div class="suite-pill-row">${notCurrentPill(true)}</div>` : "";
+}
 
 export function emptyCard(illustration: string, title: string, text: string): string {
   return `<article class="suite-empty-card compact">
@@ -31,14 +61,24 @@ export function postureCard(title: string, text: string, row: string): string {
   </article>`;
 }
 
-/** A module card: its icon, title and sentence, its buttons (markup) and the row under them (markup). */
-export function featureCard(icon: string, title: string, text: string, buttons: string, row: string): string {
-  return `<article class="suite-card">
+/**
+ * A module card: its icon, title and sentence, its buttons (markup) and the row under them (markup),
+ * shown as not current when it is drawn from older data.
+ */
+export function featureCard(
+  icon: string,
+  title: string,
+  text: string,
+  buttons: string,
+  row: string,
+  notCurrent = false,
+): string {
+  return `<article class="suite-card${notCurrentClass(notCurrent)}">
     <div class="suite-feature-icon">${escapeHtml(icon)}</div>
     <h3>${escapeHtml(title)}</h3>
     <p>${escapeHtml(text)}</p>
     <div class="suite-inline-actions">${buttons}</div>
-    ${row}
+    ${notCurrentPill(notCurrent)}${row}
   </article>`;
 }
 

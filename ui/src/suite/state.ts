@@ -223,6 +223,8 @@ export function initialSuiteState(api: SuiteStateSource = {}) {
     // Frame, Settings (not stored)
     isOpen: false,
     feedbackModalOpen: false,
+    /** The modules, known by their busy flags, whose latest load failed. */
+    failedLoads: [] as string[],
 
     // Scans, antivirus, quarantine
     scansTab: "preset" as Choice<"scansTab">,

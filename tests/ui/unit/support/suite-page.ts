@@ -17,6 +17,8 @@ export function expertState(overrides: Partial<SuiteState> = {}): SuiteState {
 export function pageView(overrides: Partial<SuiteView> = {}): SuiteView {
   return {
     connected: false,
+    agentStatusFailed: false,
+    accountReadFailed: false,
     region: "Netherlands",
     appVersion: "unknown",
     account: { ...defaultAccountProfile },

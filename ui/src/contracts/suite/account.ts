@@ -14,6 +14,8 @@ export interface AccountProfile {
 
 export interface AccountSuiteMembers {
   getAccountProfile(): AccountProfile;
+  /** Whether the latest read of the account failed, so the profile holds what the agent said before. */
+  getAccountReadFailed(): boolean;
   /** Waits for the sign-out, however the session clear went. */
   onSignOut(): Promise<void>;
 }

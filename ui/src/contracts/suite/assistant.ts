@@ -1,5 +1,5 @@
 // Device diagnostics with the support case, and the assistant lane.
-import type { PageState } from "./pages";
+import type { PageState, SuiteView } from "./pages";
 import type { Json, RefreshOperation } from "./shared";
 
 export interface AssistantSession {
@@ -218,7 +218,7 @@ export interface AssistantSuiteMembers {
 
 export interface AssistantOperations {
   /** The assistant lane panel of the expert Home. */
-  assistantLanePanelHtml(state: PageState): string;
+  assistantLanePanelHtml(state: PageState, view: SuiteView): string;
   /** The pending approvals of the loaded session detail. */
   pendingAssistantApprovals(state: PageState): unknown[];
   /** The diagnostics run; never rejects. */

@@ -23,6 +23,8 @@ export interface FrameSuiteMembers {
   onOpenStateChange(open: boolean): void;
   /** Whether the last agent status says connected. */
   getVpnConnected(): boolean;
+  /** Whether the latest agent status refresh failed. */
+  getAgentStatusFailed(): boolean;
   /** How many connects and disconnects the route was asked for so far, by any control. */
   getRouteRequests(): RouteRequests;
   /** The selected region's name. */

@@ -1,5 +1,5 @@
 // Ransomware protection and incident response.
-import type { PageState } from "./pages";
+import type { PageState, SuiteView } from "./pages";
 import type { Json, RefreshOperation } from "./shared";
 
 /** A ransomware incident with exactly the members the pages read; texts default to "". */
@@ -128,7 +128,7 @@ export interface IncidentResponseSuiteMembers {
 
 export interface IncidentResponseOperations {
   /** The incident response panel of the Security hub. */
-  incidentResponsePanelHtml(state: PageState): string;
+  incidentResponsePanelHtml(state: PageState, view: SuiteView): string;
 }
 
 export interface IncidentResponseRefreshes {

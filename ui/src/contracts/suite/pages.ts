@@ -56,6 +56,10 @@ export type SuitePage =
 export interface SuiteView {
   /** The VPN route is up. */
   connected: boolean;
+  /** The latest agent status refresh failed: nothing read from the agent before it is current. */
+  agentStatusFailed: boolean;
+  /** The latest read of the account failed: the account is what the agent said before. */
+  accountReadFailed: boolean;
   /** The selected region's name. */
   region: string;
   /** The running release, "unknown" when the main page knows none. */

@@ -4,6 +4,7 @@ import type { PageState, SuiteView } from "../../contracts/suite";
 import type { AccountProfile } from "../../contracts/suite/account";
 import { demoDeviceNames } from "../constants";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml } from "../helpers";
+import { notCurrentClass, notCurrentPill } from "../page-parts";
 
 export function planLabel(profile: AccountProfile): string {
   return `${profile.planName} • ${profile.planStatus}`;
@@ -34,7 +35,13 @@ function listCardHtml(rows: [string, { text: string } | { html: string }][]): st
 
 const refreshButton = () => actionButtonHtml("refresh-account", "Refresh", "suite-mini-btn");
 
-export function accountPageHtml(_state: PageState, { account }: SuiteView): string {
+export function accountPageHtml(
+  _state: PageState,
+  { account, accountReadFailed, agentStatusFailed }: SuiteView,
+): string {
+  // The account shown is the last one the agent gave in this session.
+  const notCurrent = accountReadFailed || agentStatusFailed;
+  const badge = `<span class="suite-badge subscribed">${escapeHtml(account.planStatus)}</span>`;
   const rows: [string, string][] = [
     ["Subscription", gotoButtonHtml("account-subscription", "Open")],
     ["Profile settings", gotoButtonHtml("account-settings", "Open")],
@@ -46,8 +53,8 @@ export function accountPageHtml(_state: PageState, { account }: SuiteView): stri
   const table = rows
     .map(([label, control]) => `<div class="suite-table-row"><strong>${escapeHtml(label)}</strong>${control}</div>`)
     .join("");
-  return `<section class="suite-page-block">
-    ${pageHead(account.name, account.email, `<span class="suite-badge subscribed">${escapeHtml(account.planStatus)}</span>`)}
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
+    ${pageHead(account.name, account.email, notCurrent ? `<div class="suite-inline-actions">${notCurrentPill(true)}${badge}</div>` : badge)}
     <article class="suite-card account-hero">
       <h3>${escapeHtml(account.planName)}</h3>
       <p>${escapeHtml(planLabel(account))}</p>

@@ -7,9 +7,9 @@ import type {
   ControlRoom,
   ControlRoomTone,
 } from "../../contracts/suite/assistant";
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
-import { listRow, textAreaField } from "../page-parts";
+import { isNotCurrent, listRow, notCurrentClass, notCurrentRow, textAreaField } from "../page-parts";
 import { personaLabel } from "./control-room";
 import {
   assistantPromptId,
@@ -97,7 +97,8 @@ const column = (title: string, count: number, rows: string, empty: string) => `<
 const fact = (label: string, value: string) =>
   `<div class="suite-list-row compact"><span>${escapeHtml(label)}</span><strong>${escapeHtml(value)}</strong></div>`;
 
-export function assistantLanePanelHtml(state: PageState): string {
+export function assistantLanePanelHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "assistantLoading");
   const loading = state.assistantLoading;
   const sending = state.assistantSending;
   const session = currentAssistantSession(state);
@@ -127,7 +128,8 @@ export function assistantLanePanelHtml(state: PageState): string {
     session?.summary ??
     state.assistantMessage;
 
-  return `<article class="suite-card suite-card-list suite-assistant-lane">
+  return `<article class="suite-card suite-card-list suite-assistant-lane${notCurrentClass(notCurrent)}">
+    ${notCurrentRow(notCurrent)}
     ${controlRoomHtml(shownControlRoom(state))}
     <div class="suite-inline-head">
       <div><h3>Warderlyn Assistant Lane</h3><p class="suite-muted">${escapeHtml(state.assistantMessage)}</p></div>

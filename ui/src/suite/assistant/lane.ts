@@ -13,6 +13,7 @@ import type { PageState } from "../../contracts/suite";
 import { fieldValue, setFieldValue } from "../form-values";
 import { logActivity, renderSuite, suiteMember } from "../frame";
 import { isPlaceholderMessage, unavailableMessage } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState } from "../state";
 import { localControlRoom } from "./control-room";
 
@@ -83,6 +84,7 @@ export async function refreshAssistantLane(sentence?: string): Promise<boolean> 
     if (isPlaceholderMessage(suiteState.assistantMessage))
       suiteState.assistantMessage = unavailableMessage("Warderlyn Assistant");
   }
+  noteLoadOutcome("assistantLoading", loaded);
   suiteState.assistantLoading = false;
   renderSuite();
   return loaded;

@@ -12,6 +12,7 @@ import {
   shortDateLabel,
   unavailableMessage,
 } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState, type ActivityTone, type BackupFolder } from "../state";
 
 const page = "cloud-backup";
@@ -69,11 +70,13 @@ export async function refreshCloudBackup(message?: string): Promise<void> {
   renderSuite();
   try {
     applyCloudBackupState(await suiteMember("loadCloudBackupState")(), message);
+    noteLoadOutcome("cloudBackupLoading", true);
   } catch {
     // The last state stays; only a line that says nothing real yet gives way.
     if (isPlaceholderMessage(suiteState.cloudBackupMessage)) {
       suiteState.cloudBackupMessage = unavailableMessage("Cloud Backup");
     }
+    noteLoadOutcome("cloudBackupLoading", false);
   } finally {
     suiteState.cloudBackupLoading = false;
     renderSuite();

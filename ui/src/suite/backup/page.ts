@@ -1,6 +1,6 @@
 // The Cloud Backup page: policy, retention, stored data, the service's support and limits, the
 // latest recovery point, the snapshots and the recent jobs.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
 import { actionButtonHtml, dateLabel, emptyCardHtml, escapeHtml, formatByteSize } from "../helpers";
@@ -12,6 +12,7 @@ import {
   runningCloudBackupJobCount,
   textOf,
 } from "./backup";
+import { isNotCurrent, notCurrentClass, notCurrentPill } from "../page-parts";
 
 /** A machine value as words: underscores become blanks and every word starts upper-case. */
 function wordsLabel(value: unknown, fallback: string): string {
@@ -144,7 +145,8 @@ function serviceCardHtml(state: PageState, busy: boolean): string {
   </article>`;
 }
 
-export function cloudBackupPageHtml(state: PageState): string {
+export function cloudBackupPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "cloudBackupLoading");
   const busy = state.cloudBackupLoading;
   const available = availableCloudBackupSnapshots(state);
   const running = runningCloudBackupJobCount(state);
@@ -155,7 +157,7 @@ export function cloudBackupPageHtml(state: PageState): string {
   };
   const pill = (on: boolean, label: string) =>
     `<span class="suite-pill ${on ? "on" : "off"}">${escapeHtml(label)}</span>`;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     <div class="suite-page-head inline">
       <div>
         <h2>Cloud Backup</h2>
@@ -167,6 +169,7 @@ export function cloudBackupPageHtml(state: PageState): string {
       </div>
     </div>
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(available.length > 0, `${available.length} snapshot(s)`)}
       ${pill(running > 0, `${running} running job(s)`)}
       <span class="suite-search-pill">${escapeHtml(busy ? "Syncing Cloud Backup state..." : state.cloudBackupMessage)}</span>

@@ -1,5 +1,5 @@
 // The Secure Calendar page.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { SecureCalendarAssessment } from "../../contracts/suite/calendar";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
@@ -9,8 +9,11 @@ import {
   emptyCard,
   factRow,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
+  notCurrentClass,
+  notCurrentRow,
   pageHead,
   rowsOrEmpty,
   selectField,
@@ -296,7 +299,8 @@ function recentAssessmentsCard(state: PageState): string {
   return listCard("Recent assessments", `${assessments.length} returned`, body);
 }
 
-export function secureCalendarPageHtml(state: PageState): string {
+export function secureCalendarPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "secureCalendarLoading");
   const loading = state.secureCalendarLoading;
   const policy = calendarPolicyOf(state);
   const latest = state.secureCalendarAssessments[0];
@@ -309,12 +313,13 @@ export function secureCalendarPageHtml(state: PageState): string {
       {},
       loading || state.secureCalendarPolicy === null,
     );
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Secure Calendar",
       "Screen malicious invites, credential lures, leaked secrets, and risky links from desktop with the live rampart pipeline.",
       buttons,
     )}
+    ${notCurrentRow(notCurrent)}
     <div class="suite-two-col">
       ${statusCard(state, policy, latest)}
       ${latestInviteCard(latest)}

@@ -1,8 +1,20 @@
 // The Battery Optimizer page.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, recordOrNull, recordsOf, textOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+} from "../page-parts";
 import { batteryPolicyOf, latestBatteryExecution } from "./battery-optimizer";
 import { batteryActionStatusLabel, batteryModeLabel, batteryTriggerLabel, riskLevelLabel } from "./labels";
 import { rowFigure, rowsOr } from "./parts";
@@ -137,18 +149,20 @@ function historyCard(telemetry: Json | null, executions: Json[]): string {
   );
 }
 
-export function batteryOptimizerPageHtml(state: PageState): string {
+export function batteryOptimizerPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "batteryOptimizerLoading");
   const policy = batteryPolicyOf(state);
   const job = state.batteryOptimizerLatestJob;
   const telemetry = recordOrNull(job?.telemetry) ?? state.batteryOptimizerTelemetry;
   const execution = latestBatteryExecution(state);
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Battery Optimizer",
       "Evaluate local battery pressure, apply targeted savings actions, and keep the desktop policy aligned with Rampart.",
       headButtons(state, policy),
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${policy?.enabled === true ? pill("Battery policy active", "on") : pill("Battery policy paused", "off")}
       ${pill(batteryModeLabel(policy?.mode))}
       <span class="suite-search-pill">${escapeHtml(state.batteryOptimizerMessage)}</span>

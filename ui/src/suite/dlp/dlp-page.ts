@@ -1,9 +1,22 @@
 // The Data Loss Prevention page.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { DlpIncident, DlpPolicyVersion } from "../../contracts/suite/dlp";
 import { isRecord, listOf, numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard, rowsOrEmpty } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+  rowsOrEmpty,
+} from "../page-parts";
 import { dlpDestinationControls, dlpPolicyOf, previousDlpVersion } from "./dlp";
 import { dlpDestinationTypeLabel, dlpModeLabel, dlpSeverityLabel, dlpStatusLabel, dlpTermLabel } from "./labels";
 
@@ -184,20 +197,22 @@ function incidentsCard(state: PageState): string {
   return listCard("Incidents", "Live transfer review queue", body);
 }
 
-export function dlpPageHtml(state: PageState): string {
+export function dlpPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "dlpLoading");
   const loading = state.dlpLoading;
   const policy = dlpPolicyOf(state);
   const version = recordOf(state.dlpPolicy).version;
   const buttons =
     actionButtonHtml("dlp-run-evaluation", loading ? "Running..." : "Run evaluation", "suite-cta", {}, loading) +
     refreshButtonHtml("dlp-refresh", loading);
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Data Loss Prevention",
       "Manage transfer guardrails, review live incidents, and simulate risky external exfiltration paths from this Mac.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(`${dlpModeLabel(policy.mode)} mode`, policy.mode === "monitor" ? "off" : "on")}
       ${pill(`Policy v${typeof version === "number" || typeof version === "string" ? version : "--"}`, "on")}
       <span class="suite-search-pill">${escapeHtml(state.dlpMessage)}</span>

@@ -1,5 +1,5 @@
 // The Secure File Eraser page.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type {
   SecureFileEraserItem,
   SecureFileEraserReport,
@@ -13,9 +13,12 @@ import {
   detailTable,
   emptyCard,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
   mutedRow,
+  notCurrentClass,
+  notCurrentPill,
   pageHead,
   pill,
   postureCard,
@@ -232,7 +235,8 @@ function reportCard(report: SecureFileEraserReport | null): string {
   );
 }
 
-export function secureFileEraserPageHtml(state: PageState): string {
+export function secureFileEraserPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "secureFileEraserLoading");
   const loading = state.secureFileEraserLoading;
   const run = shownEraserRun(state);
   const runs = state.secureFileEraserRuns;
@@ -253,13 +257,14 @@ export function secureFileEraserPageHtml(state: PageState): string {
       {},
       loading,
     );
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Secure File Eraser",
       "Inspect local targets, dispatch protected erase workflows, and generate signed evidence packages from this Mac.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(`${blocked} blocked run(s)`, blocked > 0 ? "off" : "on")}
       ${pill(`${failing} run(s) with failures`, failing > 0 ? "off" : "on")}
       <span class="suite-search-pill">${escapeHtml(state.secureFileEraserMessage)}</span>

@@ -1,9 +1,21 @@
 // The Intrusion Prevention page. Its lists come back from storage after a restart, so every row is
 // read member by member.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, escapeHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+} from "../page-parts";
 import { idsIpsModeLabel } from "./modes";
 
 function idsIpsModeDescription(mode: unknown): string {
@@ -138,7 +150,8 @@ function versionHistory(state: PageState): string {
   return listCard("Version history", "Policy history", rows + noPrior);
 }
 
-export function intrusionPreventionPageHtml(state: PageState): string {
+export function intrusionPreventionPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "idsIpsSyncing");
   const syncing = state.idsIpsSyncing;
   const enabled = state.idsIpsEnabled === true;
   const synced = state.idsIpsPolicyVersions.length > 0;
@@ -157,13 +170,14 @@ export function intrusionPreventionPageHtml(state: PageState): string {
     synced && state.idsIpsCurrentVersion > 0
       ? `Version ${state.idsIpsCurrentVersion} synced ${state.idsIpsLastSyncLabel}`
       : "Baseline pending sync";
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Intrusion Prevention",
       "Operate inline IDS/IPS policy, block-severity posture, alert review, and rollback history from this Mac.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${enabled ? pill("IDS/IPS active", "on") : pill("IDS/IPS paused", "off")}
       ${pill(synced ? `${idsIpsModeLabel(state.idsIpsMode)} mode` : "Mode pending sync")}
       <span class="suite-search-pill">${escapeHtml(versionPill)}</span>

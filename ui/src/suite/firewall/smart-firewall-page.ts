@@ -1,9 +1,21 @@
 // The Smart Firewall page. Its lists come back from storage after a restart, so every row is read
 // member by member.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordsOf, textOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, escapeHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+} from "../page-parts";
 import { firewallModeDescription, firewallModeLabel, nextFirewallMode } from "./modes";
 
 const enabledWord = (on: boolean) => (on ? "enabled" : "disabled");
@@ -130,7 +142,8 @@ function versionHistory(state: PageState): string {
   return listCard("Version history", "Policy history", body);
 }
 
-export function smartFirewallPageHtml(state: PageState): string {
+export function smartFirewallPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "smartFirewallSyncing");
   const syncing = state.smartFirewallSyncing;
   const enabled = state.smartFirewallEnabled === true;
   const synced = state.smartFirewallPolicyVersions.length > 0;
@@ -156,13 +169,14 @@ export function smartFirewallPageHtml(state: PageState): string {
     synced && state.smartFirewallCurrentVersion > 0
       ? `Version ${state.smartFirewallCurrentVersion} synced ${state.smartFirewallLastSyncLabel}`
       : "Baseline pending sync";
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Smart Firewall",
       "Manage desktop network posture, app-aware rules, blocked flows, and rampart-backed policy history.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${enabled ? pill("Firewall active", "on") : pill("Firewall paused", "off")}
       ${pill(synced ? `${firewallModeLabel(mode)} mode` : "Mode pending sync")}
       <span class="suite-search-pill">${escapeHtml(versionPill)}</span>

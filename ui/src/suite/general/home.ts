@@ -5,12 +5,42 @@ import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { member } from "../../frame/text";
 import { activeScamDefensesCount, browserExtensionsInstalledCount, currentCleanupScheduleLabel } from "../derived";
 import { actionButtonHtml, escapeHtml, formatByteSize, gotoButtonHtml, refreshButtonHtml } from "../helpers";
+import type { KeyOf } from "../module-update";
+import { isNotCurrent, notCurrentClass, notCurrentPill } from "../page-parts";
 
 export function isExpertHome(state: PageState): boolean {
   return state.toggles.expert_mode === true;
 }
 
-function basicHomeHtml(): string {
+/** The modules Home loads: while any of them failed its latest load, Home confirms nothing. */
+const homeModules: KeyOf<boolean>[] = [
+  "assistantLoading",
+  "mlInboxLoading",
+  "scamProtectionLoading",
+  "threatIntelLoading",
+  "dlpLoading",
+  "cloudBackupLoading",
+  "antivirusSyncing",
+  "antiMalwareLoading",
+  "batteryOptimizerLoading",
+  "memoryCleanerLoading",
+  "cleanupLoading",
+  "appCacheLoading",
+];
+
+/** What the scam defences are read from. */
+const scamModules: KeyOf<boolean>[] = ["scamProtectionLoading", "safeWebLoading", "safeSmsLoading", "safeEmailLoading"];
+
+function basicHomeHtml(state: PageState, view: SuiteView): string {
+  if (isNotCurrent(state, view, ...homeModules)) {
+    return `<section class="suite-home-layout suite-basic-home suite-not-current">
+    <div class="suite-basic-center">
+      <div class="suite-hero-icon">\u{1F6E1}\u{FE0F}</div>
+      <h2>Protection cannot be confirmed</h2>
+      <p>Warderlyn could not read the latest protection status on this Mac. This page updates as soon as the protection service answers again.</p>
+    </div>
+  </section>`;
+  }
   return `<section class="suite-home-layout suite-basic-home">
     <div class="suite-basic-center">
       <div class="suite-hero-icon">\u{1F6E1}\u{FE0F}</div>
@@ -30,10 +60,11 @@ function feedHealth(state: PageState, view: SuiteView): FeedHealth {
   );
 }
 
-function summaryCardHtml(title: string, text: string, row: string, tone: string): string {
-  return `<article class="suite-card">
+function summaryCardHtml(title: string, text: string, row: string, tone: string, notCurrent: boolean): string {
+  return `<article class="suite-card${notCurrentClass(notCurrent)}">
     <h3>${escapeHtml(title)}</h3>
     <p>${escapeHtml(text)}</p>
+    ${notCurrentPill(notCurrent)}
     <div class="suite-muted-row${tone ? ` ${escapeHtml(tone)}` : ""}">${escapeHtml(row)}</div>
   </article>`;
 }
@@ -45,20 +76,25 @@ function summaryCardsHtml(state: PageState, view: SuiteView): string {
     `${defenses} of 4 scam defenses active.`,
     `Last review: ${state.lastScamInvestigation}`,
     defenses >= 3 ? "ok" : "warn",
+    isNotCurrent(state, view, ...scamModules),
   );
+  const feedNotCurrent = isNotCurrent(state, view, "threatIntelLoading");
   const liveUpdate = state.threatIntelLoading
     ? summaryCardHtml(
         "LiveUpdate",
         "Syncing protection updates for this Mac.",
         "Checking desktop update readiness...",
         "",
+        feedNotCurrent,
       )
     : summaryCardHtml(
         "LiveUpdate",
         state.liveUpdateMessage,
         `Checked ${state.liveUpdateLabel} \u2022 v${state.liveUpdateVersion}`,
         feedHealth(state, view).tone,
+        feedNotCurrent,
       );
+  const cleanupNotCurrent = isNotCurrent(state, view, "cleanupLoading");
   const reclaim = Number(member(state.cleanupRecommendationSummary, "projectedReclaimedBytes"));
   const cleanup = state.cleanupLoading
     ? summaryCardHtml(
@@ -66,18 +102,20 @@ function summaryCardsHtml(state: PageState, view: SuiteView): string {
         "Syncing cleanup workspace for this Mac.",
         "Refreshing reclaim recommendations",
         "",
+        cleanupNotCurrent,
       )
     : summaryCardHtml(
         "Cleanup queue",
         `${formatByteSize(reclaim)} ready to reclaim.`,
         currentCleanupScheduleLabel(state),
         "warn",
+        cleanupNotCurrent,
       );
   return `<div class="suite-three-col">${scam}${liveUpdate}${cleanup}</div>`;
 }
 
 function assistantLaneHtml(state: PageState, view: SuiteView): string {
-  if (view.operations.assistantLanePanelHtml) return view.operations.assistantLanePanelHtml(state);
+  if (view.operations.assistantLanePanelHtml) return view.operations.assistantLanePanelHtml(state, view);
   return `<article class="suite-card">
     <h3>Assistant lane</h3>
     <p class="suite-muted">${escapeHtml(state.assistantMessage)}</p>
@@ -105,9 +143,10 @@ function mlInboxCardHtml(state: PageState, view: SuiteView): string {
   const critical = verdicts.filter((verdict) => Number(member(verdict, "final_score")) >= 90).length;
   const fallback = verdicts.filter((verdict) => member(verdict, "external_model_score") == null).length;
   const loading = state.mlInboxLoading;
-  return `<article class="suite-card">
+  const notCurrent = isNotCurrent(state, view, "mlInboxLoading");
+  return `<article class="suite-card${notCurrentClass(notCurrent)}">
     <div class="suite-inline-head">
-      <h3>ML Inbox</h3>
+      <h3>ML Inbox</h3>${notCurrentPill(notCurrent)}
       <span class="suite-muted">${escapeHtml(loading ? "Syncing" : `${critical} critical \u2022 ${fallback} fallback`)}</span>
     </div>
     <p>${escapeHtml(state.mlInboxMessage)}</p>
@@ -125,6 +164,8 @@ export interface ControlPanelCard {
   page: string;
   label: string;
   tone: "alert" | "warn" | "ok" | "";
+  /** Drawn from a module whose latest load failed. */
+  notCurrent: boolean;
 }
 
 export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCard[] {
@@ -145,6 +186,7 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "home",
       label: "Review lane",
       tone: pendingApprovals.length > 0 ? "alert" : unread ? "warn" : "ok",
+      notCurrent: isNotCurrent(s, view, "assistantLoading"),
     },
     {
       title: "Scans",
@@ -152,6 +194,7 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "security-scans",
       label: "Run scan",
       tone: "",
+      notCurrent: isNotCurrent(s, view, "antivirusSyncing"),
     },
     {
       title: "Scam Protection",
@@ -159,6 +202,7 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "scam-protection",
       label: "Review",
       tone: blocks > 0 ? "alert" : defenses >= 3 ? "ok" : "",
+      notCurrent: isNotCurrent(s, view, ...scamModules),
     },
     {
       title: "Cloud Backup",
@@ -170,6 +214,7 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "cloud-backup",
       label: s.backupEnabled ? "Open" : "Configure",
       tone: s.backupEnabled ? "ok" : "",
+      notCurrent: isNotCurrent(s, view, "cloudBackupLoading"),
     },
     {
       title: "Data Loss Prevention",
@@ -177,6 +222,7 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "data-loss-prevention",
       label: "Review",
       tone: dlpAlert ? "alert" : dlpEnforced ? "ok" : "",
+      notCurrent: isNotCurrent(s, view, "dlpLoading"),
     },
     {
       title: "Browser Extensions",
@@ -184,6 +230,8 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
       page: "browser-extensions",
       label: "Manage",
       tone: extensions === 3 ? "ok" : "alert",
+      // Kept by this page alone.
+      notCurrent: false,
     },
   ];
 }
@@ -191,9 +239,9 @@ export function controlPanelCards(s: PageState, view: SuiteView): ControlPanelCa
 function controlPanelHtml(state: PageState, view: SuiteView): string {
   return controlPanelCards(state, view)
     .map(
-      (card) => `<article class="suite-side-card${card.tone ? ` ${card.tone}` : ""}">
+      (card) => `<article class="suite-side-card${card.tone ? ` ${card.tone}` : ""}${notCurrentClass(card.notCurrent)}">
         <span class="suite-side-dot" aria-hidden="true"></span>
-        <div><h4>${escapeHtml(card.title)}</h4><p class="suite-muted">${escapeHtml(card.detail)}</p></div>
+        <div><h4>${escapeHtml(card.title)}</h4><p class="suite-muted">${escapeHtml(card.detail)}</p>${notCurrentPill(card.notCurrent)}</div>
         ${gotoButtonHtml(card.page, card.label)}
       </article>`,
     )
@@ -256,5 +304,5 @@ function expertHomeHtml(state: PageState, view: SuiteView): string {
 }
 
 export function homePageHtml(state: PageState, view: SuiteView): string {
-  return isExpertHome(state) ? expertHomeHtml(state, view) : basicHomeHtml();
+  return isExpertHome(state) ? expertHomeHtml(state, view) : basicHomeHtml(state, view);
 }

@@ -22,7 +22,7 @@ function hubCardHtml(card: HubCard): string {
 }
 
 function incidentResponsePanel(state: PageState, view: SuiteView): string {
-  if (view.operations.incidentResponsePanelHtml) return view.operations.incidentResponsePanelHtml(state);
+  if (view.operations.incidentResponsePanelHtml) return view.operations.incidentResponsePanelHtml(state, view);
   return `<article class="suite-card">
     <h3>Incident Response</h3>
     <p class="suite-muted">${escapeHtml(state.incidentResponseMessage)}</p>

@@ -4,6 +4,7 @@ import type { BreachPromptAction, BreachProtectionState } from "../../contracts/
 import type { Json } from "../../contracts/suite/shared";
 import { logActivity, renderSuite, suiteMember } from "../frame";
 import { unavailableMessage } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState } from "../state";
 import type { PageState } from "../../contracts/suite";
 
@@ -120,9 +121,11 @@ export async function refreshBreachProtection(message?: string): Promise<void> {
   renderSuite();
   try {
     applyBreachState(await suiteMember("loadBreachProtectionState")(), message);
+    noteLoadOutcome("breachLoading", true);
   } catch {
     // The last lists and line stay; only a line that says nothing yet is filled.
     if (!suiteState.breachMessage) suiteState.breachMessage = unavailableMessage("Breach Protection");
+    noteLoadOutcome("breachLoading", false);
   } finally {
     suiteState.breachLoading = false;
     renderSuite();

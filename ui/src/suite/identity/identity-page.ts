@@ -27,6 +27,7 @@ import {
   type BreachTone,
 } from "./breach";
 import { activeTargets, criticalAlerts, featuredAlert, openAlerts, resolvedAlerts } from "./dark-web";
+import { isNotCurrent, notCurrentClass, notCurrentPill } from "../page-parts";
 
 function cardHead(icon: string, buttons: string): string {
   return `<div class="suite-inline-head">
@@ -87,13 +88,15 @@ function breachCardHtml(state: PageState, view: SuiteView): string {
   const tone: BreachTone = prompt ? breachTone(prompt) : finding ? breachTone(finding) : "ok";
   const prompts = actionablePrompts(state).length;
   const findings = activeFindings(state).length;
-  return `<article class="suite-card">
+  const notCurrent = isNotCurrent(state, view, "breachLoading");
+  return `<article class="suite-card${notCurrentClass(notCurrent)}">
     ${cardHead(
       "ID",
       refreshButtonHtml("breach-refresh", busy) + gotoButtonHtml("password-vault", "Open Password Vault"),
     )}
     <h3>Breach Protection</h3>
     <p>${escapeHtml(state.breachMessage)}</p>
+    ${notCurrentPill(notCurrent)}
     ${toneRow(tone, `${prompts} prompt(s) \u2022 ${findings} open finding(s)`)}
     ${keyValueTableHtml([
       ["Monitoring identity", view.account.email],

@@ -1,10 +1,23 @@
 // The Ransomware Protection page: policy posture, the visible incidents and the workspace of the
 // selected one.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { RansomwareIncident } from "../../contracts/suite/incident-response";
 import { numberOf, recordOf } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, deviceDisplayName, escapeHtml, gotoButtonHtml } from "../helpers";
-import { badge, emptyCard, factRow, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  factRow,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+} from "../page-parts";
 import { codeWords, ransomwareSeverityLabel, ransomwareStatusLabel } from "./labels";
 import { isResolved, selectedRansomwareIncident, workspaceDefaults, workspaceFields } from "./ransomware";
 
@@ -161,11 +174,12 @@ function workspaceCard(state: PageState, incident: RansomwareIncident | null): s
   );
 }
 
-export function ransomwarePageHtml(state: PageState): string {
+export function ransomwarePageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "ransomwareSyncing");
   const flags = policyFlags(state);
   const selected = selectedRansomwareIncident(state);
   const syncing = state.ransomwareSyncing;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Ransomware Protection",
       "Review live ransomware incidents, guarded recovery requirements, and containment workflows for this account.",
@@ -178,6 +192,7 @@ export function ransomwarePageHtml(state: PageState): string {
       ) + gotoButtonHtml("security-scans", "Run scan", "suite-cta"),
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${flags.enabled ? pill("Protection active", "on") : pill("Protection unavailable", "off")}
       ${pill(`Critical threshold ${flags.criticalScore}`)}
       <span class="suite-search-pill">${escapeHtml(syncing ? "Syncing ransomware telemetry..." : state.ransomwareMessage)}</span>

@@ -1,5 +1,5 @@
 // The Incident Response Automation panel of the Security hub.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type {
   IncidentResponseActionRun,
   IncidentResponseExecution,
@@ -7,7 +7,7 @@ import type {
   ThreatIncident,
 } from "../../contracts/suite/incident-response";
 import { actionButtonHtml, dateLabel, escapeHtml, refreshButtonHtml } from "../helpers";
-import { badge, listRow, mutedRow, pill } from "../page-parts";
+import { badge, isNotCurrent, listRow, mutedRow, notCurrentClass, notCurrentPill, pill } from "../page-parts";
 import { titleCaseOrUnknown } from "./labels";
 import { executeToken, isAwaiting, resolveToken } from "./response";
 
@@ -112,7 +112,8 @@ function selectedExecutionHtml(detail: IncidentResponseExecution | null, busyTok
     ${recentEvents}`;
 }
 
-export function incidentResponsePanelHtml(state: PageState): string {
+export function incidentResponsePanelHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "incidentResponseLoading");
   const loading = state.incidentResponseLoading;
   const busyToken = state.incidentResponseBusyToken;
   const incidents = state.incidentResponseIncidents;
@@ -138,7 +139,7 @@ export function incidentResponsePanelHtml(state: PageState): string {
           .slice(0, 3)
           .map((execution) => executionRow(execution, detail?.execution.id ?? null, loading))
           .join("");
-  return `<article class="suite-card suite-card-list suite-incident-response">
+  return `<article class="suite-card suite-card-list suite-incident-response${notCurrentClass(notCurrent)}">
     <div class="suite-inline-head">
       <div>
         <h3>Incident Response Automation</h3>
@@ -147,6 +148,7 @@ export function incidentResponsePanelHtml(state: PageState): string {
       ${refreshButtonHtml("incident-response-refresh", loading)}
     </div>
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${awaiting > 0 ? pill(`${awaiting} manual checkpoint(s)`, "off") : pill("Automation synced", "on")}
       ${pill(`${incidents.length} open incident(s)`, incidents.length > 0 ? "on" : "off")}
       ${selectedPill}

@@ -3,6 +3,7 @@ import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { isPlaceholderMessage, unavailableMessage } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState } from "../state";
 import {
   feedbackActionLabel,
@@ -31,9 +32,11 @@ export async function refreshMlInbox(status?: string): Promise<boolean> {
     const loaded = await suiteApi.loadMlExplanations(inboxLimit);
     suiteState.mlInbox = Array.isArray(loaded) ? loaded : [];
     suiteState.mlInboxMessage = status || inboxMessage(suiteState.mlInbox);
+    noteLoadOutcome("mlInboxLoading", true);
     return true;
   } catch {
     if (isPlaceholderMessage(suiteState.mlInboxMessage)) suiteState.mlInboxMessage = unavailableMessage("ML Inbox");
+    noteLoadOutcome("mlInboxLoading", false);
     return false;
   } finally {
     suiteState.mlInboxLoading = false;

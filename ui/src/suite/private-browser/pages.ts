@@ -2,7 +2,7 @@
 import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, textOf } from "../../frame/json-fields";
 import { actionButtonHtml, gotoButtonHtml } from "../helpers";
-import { featureCard, mutedRow } from "../page-parts";
+import { featureCard, isNotCurrent, mutedRow } from "../page-parts";
 import type { BrowserExtensionFlags } from "../state";
 import {
   activePrivateBrowserSession,
@@ -35,7 +35,7 @@ export function browserExtensionsPageHtml(state: PageState): string {
   </section>`;
 }
 
-function privateBrowserCard(state: PageState): string {
+function privateBrowserCard(state: PageState, view: SuiteView): string {
   const session = activePrivateBrowserSession(state);
   const installation = currentPrivateBrowserInstallation(state);
   const tracker = trackerBlockingLabel(recordOf(privateBrowserPolicyOf(state)?.privacy).tracker_blocking);
@@ -56,6 +56,7 @@ function privateBrowserCard(state: PageState): string {
     text,
     actionButtonHtml("open-private-browser-modal", known ? "Manage" : "Prepare"),
     mutedRow(row, known ? "ok" : "warn"),
+    isNotCurrent(state, view, "privateBrowserInstalling"),
   );
 }
 
@@ -83,7 +84,7 @@ export function privacyPageHtml(state: PageState, view: SuiteView): string {
         gotoButtonHtml("antitrack", antitrack ? "Manage" : "Install"),
         antitrack ? mutedRow("Installed", "ok") : mutedRow("Not installed", "warn"),
       )}
-      ${privateBrowserCard(state)}
+      ${privateBrowserCard(state, view)}
     </div>
   </section>`;
 }

@@ -6,7 +6,20 @@ import type { FeedHealth } from "../../contracts/suite/threat-intel";
 import { numberOf, recordOf, recordsOf, textOf, type Json } from "../../frame/json-fields";
 import { browserExtensionsInstalledCount } from "../derived";
 import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard, rowsOrEmpty } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+  rowsOrEmpty,
+} from "../page-parts";
 import {
   indicatorVerdictLabel,
   ruleScopeLabel,
@@ -221,6 +234,7 @@ function indicatorSampleCard(state: PageState, view: SuiteView): string {
 }
 
 export function safeWebPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "safeWebLoading", "threatIntelLoading");
   const policy = safeWebPolicyOf(state);
   const status = state.safeWebLoading
     ? "Syncing Safe Web state..."
@@ -235,13 +249,14 @@ export function safeWebPageHtml(state: PageState, view: SuiteView): string {
       {},
       state.safeWebEvaluating,
     ) + actionButtonHtml("safe-web-refresh", "Refresh", "suite-mini-btn", {}, state.safeWebLoading);
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Safe Web",
       "Protect this device and linked devices from malicious, spoofed, or risky sites using live rampart verdicts and trust rules.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(`${safeWebModeLabel(policy.enforcement_mode)} mode`, policy.enforcement_mode === "monitor" ? "off" : "on")}
       ${pill(`${activeSafeWebRules(state)} active rule(s)`, "on")}
       <span class="suite-search-pill">${escapeHtml(status)}</span>

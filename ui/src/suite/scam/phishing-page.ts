@@ -8,8 +8,11 @@ import {
   emptyCard,
   factRow,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
+  notCurrentClass,
+  notCurrentRow,
   pageHead,
   selectField,
   textAreaField,
@@ -119,13 +122,15 @@ function recentAssessments(state: PageState): string {
 }
 
 export function phishingProtectionPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "phishingProtectionLoading");
   const loading = state.phishingProtectionLoading;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Phishing Protection",
       "Inspect IOC-backed phishing verdicts, review recent assessments, and submit live payloads through the production phishing pipeline.",
       refreshButtonHtml("phishing-refresh", loading) + gotoButtonHtml("scam-protection", "Back to Scam Protection"),
     )}
+    ${notCurrentRow(notCurrent)}
     <div class="suite-two-col">
       ${summaryCard(state)}
       ${latestVerdictCard(state)}

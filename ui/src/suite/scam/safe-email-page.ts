@@ -1,6 +1,6 @@
 // The Safe Email page: the mailbox summary, the latest verdict with its signals, the live analysis
 // form and recent assessments.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, recordsOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
@@ -8,8 +8,11 @@ import {
   emptyCard,
   factRow,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
+  notCurrentClass,
+  notCurrentRow,
   pageHead,
   selectField,
   textAreaField,
@@ -128,14 +131,16 @@ function recentAssessments(state: PageState): string {
   );
 }
 
-export function safeEmailPageHtml(state: PageState): string {
+export function safeEmailPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "safeEmailLoading");
   const loading = state.safeEmailLoading;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Safe Email",
       "Review spoofing verdicts, run a live assessment, and inspect recent mailbox-risk signals from this Mac.",
       refreshButtonHtml("safe-email-refresh", loading),
     )}
+    ${notCurrentRow(notCurrent)}
     <div class="suite-two-col">
       ${summaryCard(state)}
       ${latestVerdictCard(state)}

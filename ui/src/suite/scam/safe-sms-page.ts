@@ -1,15 +1,18 @@
 // The Safe SMS page: the state pills, the verdict, action and platform cards, the latest verdict,
 // the policy, the live analysis form and recent events.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { numberOf, recordOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml, refreshButtonHtml } from "../helpers";
 import {
   badge,
   emptyCard,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
   mutedRow,
+  notCurrentClass,
+  notCurrentPill,
   pageHead,
   pill,
   postureCard,
@@ -204,17 +207,19 @@ function recentEventsCard(state: PageState): string {
   return listCard("Recent events", `${events.length} returned`, body);
 }
 
-export function safeSmsPageHtml(state: PageState): string {
+export function safeSmsPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "safeSmsLoading");
   const loading = state.safeSmsLoading;
   const enabled = isSafeSmsEnabled(state);
   const mode = enabled ? smsModeLabel(smsPolicyOf(state).mode) : "Review";
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Safe SMS",
       "Review mobile text verdicts, inspect live risk reasons, and submit pasted messages through the production Safe SMS pipeline.",
       refreshButtonHtml("safe-sms-refresh", loading),
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(`${mode} state`, enabled ? "on" : "off")}
       ${pill(`${smsPlatforms(state).length} platform(s)`, "on")}
       <span class="suite-search-pill">${escapeHtml(loading ? "Syncing Safe SMS telemetry..." : state.safeSmsMessage)}</span>

@@ -8,8 +8,11 @@ import {
   emptyCard,
   factRow,
   inputField,
+  isNotCurrent,
   listCard,
   listRow,
+  notCurrentClass,
+  notCurrentPill,
   pageHead,
   rowsOrEmpty,
   selectField,
@@ -267,14 +270,24 @@ function recoveryCard(state: PageState, view: SuiteView): string {
 }
 
 export function scamProtectionPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(
+    state,
+    view,
+    "scamProtectionLoading",
+    "safeWebLoading",
+    "safeSmsLoading",
+    "safeEmailLoading",
+    "phishingProtectionLoading",
+  );
   const loading = state.scamProtectionLoading;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Scam Protection",
       "Review live scam verdicts across web, SMS, email, chat, and recovery workflows from one place.",
       refreshButtonHtml("scam-refresh", loading),
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       <span class="suite-search-pill">${escapeHtml(state.lastScamInvestigation)}</span>
       ${sampleButton}
       ${evaluateButton(state, "Run live review", "suite-mini-btn")}

@@ -1,6 +1,6 @@
 // Antivirus & Anti-malware: live scan readiness, recent verdicts, the evaluation form, and the
 // local scan exclusions.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { member } from "../../frame/text";
 import { actionButtonHtml, dateLabel, escapeHtml, gotoButtonHtml } from "../helpers";
 import { recordsOf, textOf } from "./antivirus";
@@ -15,6 +15,7 @@ import {
   verdictLabel,
 } from "./labels";
 import { emptyCardHtml } from "./scans-page";
+import { isNotCurrent, notCurrentClass, notCurrentPill } from "../page-parts";
 
 const antivirusTabs: [PageState["antivirusTab"], string][] = [
   ["realtime", "Real-Time Protection"],
@@ -185,7 +186,7 @@ function evaluationCardHtml(state: PageState): string {
   </article>`;
 }
 
-function realtimeTabHtml(state: PageState): string {
+function realtimeTabHtml(state: PageState, notCurrent: boolean): string {
   const scans = recordsOf(state.antiMalwareScans);
   const suspicious = scans.filter((scan) => member(member(scan, "assessment"), "verdict") !== "clean").length;
   const antivirusLine = state.antivirusSyncing ? "Syncing antivirus state..." : state.antivirusStatusMessage;
@@ -194,6 +195,7 @@ function realtimeTabHtml(state: PageState): string {
       ? "Syncing anti-malware state..."
       : state.antiMalwareMessage;
   return `<div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       <span class="suite-pill ${suspicious > 0 ? "off" : "on"}">${suspicious} suspicious verdict(s)</span>
     </div>
     <p class="suite-muted">${escapeHtml(antivirusLine)}</p>
@@ -203,14 +205,15 @@ function realtimeTabHtml(state: PageState): string {
     ${evaluationCardHtml(state)}`;
 }
 
-export function antivirusPageHtml(state: PageState): string {
+export function antivirusPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "antivirusSyncing", "antiMalwareLoading");
   const refreshing = state.antivirusSyncing || state.antiMalwareLoading;
   const tabs = antivirusTabs
     .map(([tab, label]) =>
       actionButtonHtml("antivirus-tab", label, state.antivirusTab === tab ? "active" : "", { tab }),
     )
     .join("");
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     <div class="suite-page-head inline">
       <div>
         <h2>Antivirus &amp; Anti-malware</h2>
@@ -219,6 +222,6 @@ export function antivirusPageHtml(state: PageState): string {
       ${actionButtonHtml("antivirus-refresh-state", refreshing ? "Refreshing..." : "Refresh", "suite-cta secondary", {}, refreshing)}
     </div>
     <div class="suite-tab-row">${tabs}</div>
-    ${state.antivirusTab === "exclusions" ? exclusionsTabHtml(state) : realtimeTabHtml(state)}
+    ${state.antivirusTab === "exclusions" ? exclusionsTabHtml(state) : realtimeTabHtml(state, notCurrent)}
   </section>`;
 }

@@ -4,6 +4,7 @@ import type { AntivirusState } from "../../contracts/suite/scans";
 import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteApi } from "../frame";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState, type ActivityTone } from "../state";
 import { scanJobSummary, scanPresetLabel } from "./labels";
 
@@ -35,35 +36,43 @@ export function applyAntivirusState(state: AntivirusState): void {
 export async function refreshAntivirusState(): Promise<boolean> {
   suiteState.antivirusSyncing = true;
   renderSuite();
+  let loaded = false;
   try {
-    if (!suiteApi.loadAntivirusState) return false;
-    applyAntivirusState(await suiteApi.loadAntivirusState());
-    return true;
+    if (suiteApi.loadAntivirusState) {
+      applyAntivirusState(await suiteApi.loadAntivirusState());
+      loaded = true;
+    }
   } catch {
-    return false;
+    // The lists and the status line stay as they were.
   } finally {
+    noteLoadOutcome("antivirusSyncing", loaded);
     suiteState.antivirusSyncing = false;
     renderSuite();
   }
+  return loaded;
 }
 
 /** The given text, when there is one, becomes the status line. Never rejects. */
 export async function refreshAntiMalwareState(message?: string): Promise<boolean> {
   suiteState.antiMalwareLoading = true;
   renderSuite();
+  let loaded = false;
   try {
-    if (!suiteApi.loadAntiMalwareState) return false;
-    const state = await suiteApi.loadAntiMalwareState();
-    suiteState.antiMalwarePolicy = state.policy;
-    suiteState.antiMalwareScans = Array.isArray(state.scans) ? state.scans : [];
-    suiteState.antiMalwareMessage = message || state.message;
-    return true;
+    if (suiteApi.loadAntiMalwareState) {
+      const state = await suiteApi.loadAntiMalwareState();
+      suiteState.antiMalwarePolicy = state.policy;
+      suiteState.antiMalwareScans = Array.isArray(state.scans) ? state.scans : [];
+      suiteState.antiMalwareMessage = message || state.message;
+      loaded = true;
+    }
   } catch {
-    return false;
+    // The policy, scans and line stay as they were.
   } finally {
+    noteLoadOutcome("antiMalwareLoading", loaded);
     suiteState.antiMalwareLoading = false;
     renderSuite();
   }
+  return loaded;
 }
 
 export async function refreshAntivirus(): Promise<void> {

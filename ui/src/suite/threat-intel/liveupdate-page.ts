@@ -1,16 +1,19 @@
 // LiveUpdate: protection-feed freshness and desktop update readiness.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import { actionButtonHtml, escapeHtml } from "../helpers";
 import { feedHealth } from "./signals";
+import { isNotCurrent, notCurrentClass, notCurrentRow } from "../page-parts";
 
-export function liveUpdatePageHtml(state: PageState): string {
+export function liveUpdatePageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "threatIntelLoading");
   const health = feedHealth(state.threatIntelFeed);
   const running = state.liveUpdateRunning;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     <div class="suite-page-head">
       <h2>LiveUpdate</h2>
       <p>Review protection-feed freshness and desktop update readiness from the live runtime state.</p>
     </div>
+    ${notCurrentRow(notCurrent)}
     <article class="suite-card suite-center-card">
       <div class="suite-illustration">${running ? "SYNC" : "UPD"}</div>
       <h3>${escapeHtml(running ? "Checking protection status" : state.liveUpdateMessage)}</h3>

@@ -3,6 +3,7 @@ import type { ThreatIntelState } from "../../contracts/suite/threat-intel";
 import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { dateLabel, versionOrUnknown } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState } from "../state";
 import { feedCheckedAt } from "./feed-health";
 import { feedHealth, isIndicatorActive } from "./signals";
@@ -31,16 +32,20 @@ export function applyThreatIntelState(state: ThreatIntelState): void {
 export async function refreshThreatIntel(): Promise<boolean> {
   suiteState.threatIntelLoading = true;
   renderSuite();
+  let loaded = false;
   try {
-    if (!suiteApi.loadThreatIntelState) return false;
-    applyThreatIntelState(await suiteApi.loadThreatIntelState());
-    return true;
+    if (suiteApi.loadThreatIntelState) {
+      applyThreatIntelState(await suiteApi.loadThreatIntelState());
+      loaded = true;
+    }
   } catch {
-    return false;
+    // Every key and line stays as it was.
   } finally {
+    noteLoadOutcome("threatIntelLoading", loaded);
     suiteState.threatIntelLoading = false;
     renderSuite();
   }
+  return loaded;
 }
 
 /** One check at a time; a press during a run does nothing. */

@@ -6,6 +6,7 @@ import type { PasswordEntryChange } from "../../contracts/suite/vault";
 import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteMember } from "../frame";
 import { dateLabel, unavailableMessage } from "../helpers";
+import { noteLoadOutcome } from "../module-update";
 import { suiteState } from "../state";
 import {
   compareEntriesByLastUse,
@@ -69,9 +70,11 @@ export async function refreshPasswordVault(message?: string): Promise<boolean> {
   renderSuite();
   try {
     applyVaultEntries(await suiteMember("loadPasswordManagerEntries")(100), message);
+    noteLoadOutcome("passwordVaultLoading", true);
     return true;
   } catch {
     suiteState.passwordVaultMessage = unavailableMessage("Password Vault");
+    noteLoadOutcome("passwordVaultLoading", false);
     return false;
   } finally {
     suiteState.passwordVaultLoading = false;

@@ -1,6 +1,6 @@
 // The Password Vault page. A revealed secret is drawn only while the state holds it; autofill
 // passwords are never drawn.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
 import { actionButtonHtml, dateLabel, emptyCardHtml, escapeHtml, keyValueTableHtml } from "../helpers";
@@ -15,6 +15,7 @@ import {
   textsOf,
   usesRemaining,
 } from "./records";
+import { isNotCurrent, notCurrentClass, notCurrentPill } from "../page-parts";
 
 const button = actionButtonHtml;
 
@@ -111,7 +112,8 @@ function syncHtml(reply: Json | null): string {
   </article>`;
 }
 
-export function passwordVaultPageHtml(state: PageState): string {
+export function passwordVaultPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "passwordVaultLoading");
   const busy = state.passwordVaultLoading;
   const entries = state.passwordVaultEntries;
   const session = liveStepUpSession(state);
@@ -123,7 +125,7 @@ export function passwordVaultPageHtml(state: PageState): string {
   const syncCursor = rotation?.sync_cursor;
   const pill = (on: boolean, yes: string, no: string) =>
     `<span class="suite-pill ${on ? "on" : "off"}">${escapeHtml(on ? yes : no)}</span>`;
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     <div class="suite-page-head inline">
       <div>
         <h2>Password Vault</h2>
@@ -139,6 +141,7 @@ export function passwordVaultPageHtml(state: PageState): string {
       </div>
     </div>
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${pill(entries.length > 0, "Vault synced", "Vault empty")}
       ${pill(live, "Privileged session active", "Privileged session locked")}
       <span class="suite-search-pill">${escapeHtml(state.passwordVaultMessage)}</span>

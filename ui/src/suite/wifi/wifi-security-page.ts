@@ -1,9 +1,21 @@
 // The Wi-Fi Security page.
-import type { PageState } from "../../contracts/suite";
+import type { PageState, SuiteView } from "../../contracts/suite";
 import type { WifiNetwork } from "../../contracts/suite/wifi";
 import { numberOf, recordOf, textOf, textsOf, type Json } from "../../frame/json-fields";
 import { actionButtonHtml, dateLabel, escapeHtml } from "../helpers";
-import { badge, emptyCard, listCard, listRow, mutedRow, pageHead, pill, postureCard } from "../page-parts";
+import {
+  badge,
+  emptyCard,
+  isNotCurrent,
+  listCard,
+  listRow,
+  mutedRow,
+  notCurrentClass,
+  notCurrentPill,
+  pageHead,
+  pill,
+  postureCard,
+} from "../page-parts";
 import { riskLevelLabel, trustStateLabel, wifiActionLabel, wifiSecurityLevelLabel } from "./labels";
 import {
   flaggedWifiNetworks,
@@ -174,7 +186,8 @@ function networkGroup(title: string, note: string, empty: string, networks: Wifi
   return listCard(title, note, body);
 }
 
-export function wifiSecurityPageHtml(state: PageState): string {
+export function wifiSecurityPageHtml(state: PageState, view: SuiteView): string {
+  const notCurrent = isNotCurrent(state, view, "wifiSecurityLoading");
   const loading = state.wifiSecurityLoading;
   const policy = wifiPolicyOf(state);
   const locked = loading || state.wifiSecurityPolicy === null;
@@ -188,13 +201,14 @@ export function wifiSecurityPageHtml(state: PageState): string {
       {},
       locked,
     ) + actionButtonHtml("wifi-refresh", "Refresh", "suite-mini-btn", {}, loading);
-  return `<section class="suite-page-block">
+  return `<section class="suite-page-block${notCurrentClass(notCurrent)}">
     ${pageHead(
       "Wi-Fi Security",
       "Review roaming posture, tighten network policy, and promote trusted SSIDs directly from this Mac.",
       buttons,
     )}
     <div class="suite-pill-row">
+      ${notCurrentPill(notCurrent)}
       ${enabled ? pill("Wi-Fi policy active", "on") : pill("Wi-Fi policy paused", "off")}
       ${pill(`Minimum ${shownMinimum(state, policy)}`, "on")}
       <span class="suite-search-pill">${escapeHtml(loading ? "Syncing Wi-Fi telemetry..." : state.wifiSecurityMessage)}</span>
