@@ -1,7 +1,7 @@
 // Starts one of our programs under WebKitWebDriver with its own home folder, so every test sees
 // a fresh user unless it passes a home of its own (to test what survives a restart).
 import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -38,6 +38,8 @@ export function makeHome() {
  * a home the launch made itself (`ownHome`) is removed by `stop()`, unless it is given `keepHome`.
  */
 export async function launch(program = "desktop", { env = {}, home, args = [] } = {}) {
+  const binary = programs[program] ?? program;
+  if (!existsSync(binary)) throw new Error(`no program at ${binary}: build it first (scripts/build.sh)`);
   const ownHome = !home;
   home ??= makeHome();
   const port = await freePort();
@@ -67,10 +69,11 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
   let session;
   try {
     // The driver answers only once it listens, and starts the program only when asked.
-    session = await pollUntil(
-      () => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary: programs[program] ?? program, args } }),
-      { timeout: limits.long, interval: 150, message: `a session of ${program}` },
-    );
+    session = await pollUntil(() => Session.create(baseUrl, { "webkitgtk:browserOptions": { binary, args } }), {
+      timeout: limits.long,
+      interval: 150,
+      message: `a session of ${program}`,
+    });
   } catch (error) {
     driver.kill();
     throw new Error(`could not start ${program}: ${error.message}\n${driverLog}`);
