@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libplist-dev libbrotli-dev libarchive-dev libgtest-dev libgmock-dev
   ca-certificates nodejs npm
   # run and test
-  xvfb xauth dbus webkit2gtk-driver imagemagick xdotool x11-utils openbox fonts-dejavu-core fonts-noto-color-emoji chromium
+  xvfb xauth dbus webkit2gtk-driver imagemagick xdotool x11-utils wmctrl openbox fonts-dejavu-core fonts-noto-color-emoji chromium
   desktop-file-utils libglib2.0-bin procps
   libclang-rt-14-dev
 )

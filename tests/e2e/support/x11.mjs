@@ -1,6 +1,6 @@
 // The program's top-level window as the window manager (openbox) sees it, driven with xdotool.
 import { execFileSync } from "node:child_process";
-import { limits, pollUntil, scaled } from "./poll.mjs";
+import { limits, pollUntil } from "./poll.mjs";
 import { programPids } from "./program.mjs";
 
 export function xdotool(...args) {
@@ -61,25 +61,15 @@ export function isMaximized(window) {
 }
 
 /**
- * Maximizes or restores the window through openbox's window menu (Alt+Space), again until the
- * window manager reports it: on a loaded machine the menu may open after the key meant for it.
+ * Maximizes or restores the window by asking the window manager, as a task bar does (a
+ * _NET_WM_STATE message), and waits until the window manager reports it done.
  */
 export async function setMaximized(window, maximized) {
-  for (let attempt = 1; ; attempt += 1) {
-    xdotool("windowactivate", "--sync", window);
-    xdotool("key", "--clearmodifiers", "alt+space");
-    xdotool("sleep", String(0.3 * attempt), "key", maximized ? "x" : "e");
-    const done = await pollUntil(() => isMaximized(window) === maximized, {
-      timeout: scaled(3000),
-      interval: 100,
-      message: maximized ? "maximized" : "restored",
-    }).then(
-      () => true,
-      () => false,
-    );
-    if (done || attempt === 4) return;
-    xdotool("key", "Escape");
-  }
+  execFileSync("wmctrl", ["-i", "-r", window, "-b", `${maximized ? "add" : "remove"},maximized_vert,maximized_horz`]);
+  await pollUntil(() => isMaximized(window) === maximized, {
+    interval: 100,
+    message: maximized ? `window ${window} maximized` : `window ${window} restored`,
+  });
 }
 
 /**
