@@ -294,8 +294,9 @@ describe("the fault matrix, through the window", () => {
           }
           if (!isDeepStrictEqual(seen, expected))
             wrong.push(`${command}: ${JSON.stringify(outcome)} (wanted ${JSON.stringify(expected)})`);
-          // The client's limit is 6 s; this only catches a call that never gave up.
-          if (outcome.ms > 15000) wrong.push(`${command}: settled after ${Math.round(outcome.ms)} ms`);
+          // The client's limit is 6 s; this only catches a call that never gave up (on a loaded
+          // machine the page's own polls, reading as much, hold a call past its limit for a while).
+          if (outcome.ms > limits.step) wrong.push(`${command}: settled after ${Math.round(outcome.ms)} ms`);
         }
         assert.deepEqual(wrong, []);
         const texts = {};
