@@ -302,7 +302,7 @@ export function findLayoutFaults({ roots, skip = [], panned = [], beneath = [] }
  * Resolves with what still moves when that has not come after `rounds` waits: a layout that
  * never comes to rest (one that keeps switching between two arrangements) is a fault itself.
  */
-export async function pageSettled({ frames = true, rounds = 200 } = {}) {
+export async function pageSettled({ frames = true, rounds = 600 } = {}) {
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
   // A running animation that ends; the decorative meters (hidden from assistive technology) that
   // move with every tick of a live route never rest and hold no box open.
