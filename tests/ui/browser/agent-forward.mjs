@@ -132,6 +132,9 @@ function queryString(query) {
   return pairs.length ? `?${pairs.join("&")}` : "";
 }
 
+/** The commands a page called that neither the native sources nor the shell's own answer. */
+export const unforwarded = new Set();
+
 /**
  * The reply `sim` gives to one command, or a thrown error text as the native side would return.
  * The shell's own commands answer as a healthy program would, with hostile texts when `hostile`.
@@ -149,11 +152,15 @@ export async function forwardCommand(sim, cmd, args = {}, { hostile = false } = 
       return Boolean(args.enabled);
     case "set_tray_tooltip":
     case "open_external_url":
-    case "set_compact_view_label":
+    // No profile left by an installer.
+    case "take_setup_profile":
       return null;
   }
   const command = agentCommands[cmd];
-  if (!command) throw `command ${cmd} not found`;
+  if (!command) {
+    unforwarded.add(cmd);
+    throw `command ${cmd} not found`;
+  }
   const base = command.server === "agent" ? sim.agentUrl : sim.gatewayUrl;
   const sendsBody = command.body !== undefined && command.method !== "GET";
   const response = await fetch(base + command.path(args) + queryString(command.query && args[command.query]), {

@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, hostileValue } from "../../agent-sim/lib/hostile.mjs";
 import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
-import { exposeForwarding, installForwardingBridge } from "./agent-forward.mjs";
+import { exposeForwarding, forwardCommand, installForwardingBridge, unforwarded } from "./agent-forward.mjs";
 import { findLayoutFaults, layoutReport, pageSettled } from "./layout-measure.mjs";
 import { openPage, repoRoot, screenshotDir, serve, useServedBrowser } from "./support.mjs";
 
@@ -217,6 +217,8 @@ describe("layout at every size", () => {
         body: JSON.stringify({ email: "layout@warderlyn.test", password: "correct horse" }),
       });
       assert.equal(signedIn.ok, true);
+      // No route up from the dashboard's test: the pages start from an idle route.
+      await forwardCommand(sims[data], "agent_disconnect");
       const preferences = JSON.stringify({ authGatePassed: true, authMethod: "session", shellLayoutVersion: 2 });
       const storage = {
         "warderlyn.desktop.preferences.v2": preferences,
@@ -240,6 +242,12 @@ describe("layout at every size", () => {
             hash,
           );
           await measureAtEverySize(page, key, data, suite);
+          // The basic Home starts a connect of the idle route by itself; its outcome covers the
+          // suite until closed.
+          if (key === "home" && (await page.locator(".suite-basic-home").count()) > 0) {
+            await page.waitForFunction(() => document.getElementById("modal-overlay").dataset.kind === "connected");
+            await click(page, "#modal-action");
+          }
           if (key === "settings") {
             const tabs = await page.$$eval("[data-suite-action='settings-tab']", (buttons) =>
               buttons.filter((button) => !button.classList.contains("active")).map((button) => button.dataset.tab),
@@ -257,6 +265,8 @@ describe("layout at every size", () => {
       } finally {
         await view.close();
       }
+      // Every page had its data: each command it called reached the simulated agent.
+      assert.deepEqual([...unforwarded], []);
       assert.deepEqual(faultsOf(rows.slice(before)), []);
     });
   }
