@@ -297,7 +297,8 @@ export function findLayoutFaults({ roots, skip = [], panned = [], beneath = [] }
 
 /**
  * Runs in the page: resolves once the page is still, that is its fonts and images are loaded, no
- * command waits for its reply and every finite animation and transition has ended; with `frames`,
+ * command waits for its reply and every finite animation and transition has ended (each is taken
+ * to its end at once, which is what a measure after it would see); with `frames`,
  * also after two drawn frames with nothing new (a page whose clock the test holds draws none).
  * Resolves with what still moves when that has not come after `rounds` waits: a layout that
  * never comes to rest (one that keeps switching between two arrangements) is a fault itself.
@@ -337,6 +338,14 @@ export async function pageSettled({ frames = true, rounds = 600 } = {}) {
     }
     const finite = document.getAnimations().filter(settles);
     if (finite.length > 0) {
+      // What is measured is where they end: they are taken there at once rather than waited for.
+      for (const animation of finite) {
+        try {
+          animation.finish();
+        } catch {
+          // one that cannot end now (its timeline has no time yet) is waited for below
+        }
+      }
       await until(Promise.all(finite.map((animation) => animation.finished.catch(() => {}))));
       continue;
     }
