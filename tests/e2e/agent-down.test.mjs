@@ -12,6 +12,7 @@ import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
 import { click, closeRouteOverlay, openSuitePage, waitForPage } from "./support/suite-pages.mjs";
 import { TrayMenu } from "./support/tray.mjs";
+import { faultyRows, layoutReport, measureWindow } from "./support/window-layout.mjs";
 
 // The simulator's default account: a Deluxe plan whose tier the page cannot adopt as its own.
 const user = "jane.doe@example.com";
@@ -138,6 +139,8 @@ describe("the agent stopped", () => {
     );
     assert.deepEqual(down, { line: degradedLine, state: "degraded", tier: "Deluxe" });
     await screenshot(app.session, "agent-down-ops-deck.png");
+    // Each screen is measured at every window size too, in this window's own rendering.
+    const layout = await measureWindow(app, "operations deck", [".app-shell"]);
 
     await openSuitePage(app.session, "home", "Protection cannot be confirmed");
     assert.equal(
@@ -145,6 +148,7 @@ describe("the agent stopped", () => {
       "Warderlyn could not read the latest protection status on this Mac. This page updates as soon as the protection service answers again.",
     );
     await screenshot(app.session, "agent-down-home.png");
+    layout.push(...(await measureWindow(app, "home", ["#suite-stage"])));
 
     for (const [address, title, claim, line, picture] of modulePages) {
       await openSuitePage(app.session, address, title);
@@ -153,6 +157,7 @@ describe("the agent stopped", () => {
       assert.ok(shown.text.includes(claim), `${title} still shows what it loaded`);
       assert.deepEqual([shown.good, shown.notCurrent], [[], ["Not current"]], title);
       await screenshot(app.session, picture);
+      layout.push(...(await measureWindow(app, title, ["#suite-stage"])));
     }
 
     await app.session.execute(() => (window.location.hash = "#/suite/account"));
@@ -168,6 +173,9 @@ describe("the agent stopped", () => {
       ["Warderlyn Deluxe • Active", [], ["Not current"]],
     );
     await screenshot(app.session, "agent-down-account.png");
+    layout.push(...(await measureWindow(app, "account", ["#suite-stage"])));
+    console.log(layoutReport(layout));
+    assert.deepEqual(faultyRows(layout), []);
   });
 
   test("with the agent back, the screens are current again", async () => {

@@ -1,6 +1,10 @@
 // What the layout test measures in the page, and its report. The two page functions run in the
 // page (their source is sent there, so they use nothing from this module).
 
+// Layers meant to lie over the others for a moment; the map, which pans under its frame; and its
+// pins, which lie under the floating cards.
+export const layers = { skip: ["#notice", ".map-tooltip"], panned: ["#map-viewport"], beneath: ["#pin-layer"] };
+
 /**
  * Runs in the page. Inside the elements that `roots` select, among what is shown:
  * - overflow: content past the edge of the box that clips or scrolls it (a host that would scroll

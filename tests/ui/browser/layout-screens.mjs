@@ -12,7 +12,7 @@ import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, hostileValue } from "../../agent-sim/lib/hostile.mjs";
 import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
 import { exposeForwarding, forwardCommand, installForwardingBridge, unforwarded } from "./agent-forward.mjs";
-import { findLayoutFaults, layoutReport, pageSettled } from "./layout-measure.mjs";
+import { findLayoutFaults, layers, layoutReport, pageSettled } from "./layout-measure.mjs";
 import { openPage, repoRoot, screenshotDir, serve, useServedBrowser, waitInPage } from "./support.mjs";
 
 // The default window, the compact layout, the menu's compact view and a large screen.
@@ -48,12 +48,6 @@ const pictured = new Set([
   "hostile secure-file-eraser",
 ]);
 
-// Layers meant to lie over the others for a moment; the map, which pans under its frame; and its
-// pins, which lie under the floating cards.
-const skip = ["#notice", ".map-tooltip"];
-const panned = ["#map-viewport"];
-const beneath = ["#pin-layer"];
-
 const rows = [];
 
 /** Resizes the viewport and waits until the page has taken the new size in. */
@@ -71,7 +65,7 @@ async function resize(page, [width, height]) {
 async function measure(page, screen, data, size, roots, { frames = true } = {}) {
   await resize(page, size);
   const moving = await page.evaluate(pageSettled, { frames });
-  const found = await page.evaluate(findLayoutFaults, { roots, skip, panned, beneath });
+  const found = await page.evaluate(findLayoutFaults, { roots, ...layers });
   if (moving.length > 0) found.overflow.push(...restless(moving));
   const row = { screen, size: sizeName(size), data, ...found };
   rows.push(row);
