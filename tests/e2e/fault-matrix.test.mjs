@@ -181,8 +181,8 @@ const faults = [
   {
     name: "over 64 MiB, not announced",
     reply: { status: 200, headers: { "Transfer-Encoding": "chunked" }, body: "{}", pad: { bytes: mib64 } },
-    // The cap is met only by reading 64 MiB, and the page's own polls read as much meanwhile: on a
-    // loaded machine the time limit may come first. Either ends the call with its error text.
+    // The cap is met only by reading 64 MiB, five calls at a time: on a loaded machine the time
+    // limit may come first. Either ends the call with its error text.
     error: (down) => [invalid, down],
     health: answered(200),
     batch: 5,
@@ -244,7 +244,10 @@ describe("the fault matrix, through the window", () => {
     gateway = new SwitchablePort(sim.gatewayUrl);
     await agent.up();
     await gateway.up();
-    app = await launch("desktop", { env: { LOCAL_AGENT_URL: agent.url, GATEWAY_URL: gateway.url } });
+    // The installer's window: its page asks the agent nothing by itself, so each fault meets only
+    // the matrix's own calls. The dashboard's polls and page loads would meet it too, some 400
+    // requests of 64 MiB in one fault, which made the run's time and its outcome the machine's.
+    app = await launch("installer", { env: { LOCAL_AGENT_URL: agent.url, GATEWAY_URL: gateway.url } });
     await waitForBoot(app.session);
   });
   after(async () => {
@@ -295,7 +298,7 @@ describe("the fault matrix, through the window", () => {
           if (!isDeepStrictEqual(seen, expected))
             wrong.push(`${command}: ${JSON.stringify(outcome)} (wanted ${JSON.stringify(expected)})`);
           // The client's limit is 6 s; this only catches a call that never gave up (on a loaded
-          // machine the page's own polls, reading as much, hold a call past its limit for a while).
+          // machine a call reading 64 MiB is held past its limit for a while).
           if (outcome.ms > limits.step) wrong.push(`${command}: settled after ${Math.round(outcome.ms)} ms`);
         }
         assert.deepEqual(wrong, []);

@@ -1,7 +1,7 @@
 // The layout test's measure in the real window: the window resized as a user would, then what the
 // page shows there measured by the same page functions as in browser mode, in WebKitGTK's own
 // rendering (its scrollbars and fonts included).
-import { findLayoutFaults, layers, layoutReport, pageSettled } from "../../ui/browser/layout-measure.mjs";
+import { findLayoutFaults, layers, pageSettled, restless } from "../../ui/browser/layout-measure.mjs";
 import { programWindow, waitForInnerSize, xdotool } from "./x11.mjs";
 
 // The default window, the compact layout, the menu's compact view and a large screen.
@@ -24,15 +24,7 @@ export async function measureWindow(app, screen, roots, sizes = windowSizes) {
     await waitForInnerSize(app.session, [width, height]);
     const moving = await app.session.execute(pageSettled, {});
     const found = await app.session.execute(findLayoutFaults, { roots, ...layers });
-    for (const what of moving)
-      found.overflow.push({
-        element: what,
-        kind: "never comes to rest",
-        container: "the page",
-        rect: "-",
-        containerRect: "-",
-        by: "still moving",
-      });
+    found.overflow.push(...restless(moving));
     rows.push({ screen, size: `${width}x${height}`, data: "real window", ...found });
   }
   xdotool("windowsize", window, String(sizes[0][0]), String(sizes[0][1]));
@@ -40,8 +32,4 @@ export async function measureWindow(app, screen, roots, sizes = windowSizes) {
   return rows;
 }
 
-/** The rows that have a fault, as "screen size", for an assertion that names them. */
-export const faultyRows = (rows) =>
-  rows.filter((row) => row.overflow.length + row.overlap.length > 0).map((row) => `${row.screen} ${row.size}`);
-
-export { layoutReport };
+export { faultyRows, layoutReport } from "../../ui/browser/layout-measure.mjs";

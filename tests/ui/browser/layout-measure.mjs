@@ -365,6 +365,23 @@ export async function pageSettled({ frames = true, rounds = 600 } = {}) {
   return [...new Set([...moving(), ...waiting, ...loading])];
 }
 
+/** What still moves on a page that never comes to rest, as a row's faults. */
+export const restless = (moving) =>
+  moving.map((what) => ({
+    element: what,
+    kind: "never comes to rest",
+    container: "the page",
+    rect: "-",
+    containerRect: "-",
+    by: "still moving",
+  }));
+
+/** The rows that have a fault, as "screen size data", for an assertion that names them. */
+export const faultyRows = (rows) =>
+  rows
+    .filter((row) => row.overflow.length + row.overlap.length > 0)
+    .map((row) => `${row.screen} ${row.size} ${row.data}`);
+
 /** The table of counts, then each fault of every row that has one. */
 export function layoutReport(rows) {
   const header = ["screen", "size", "data", "overflow", "overlap"];

@@ -12,7 +12,7 @@ import { startSimulator } from "../../agent-sim/server.mjs";
 import { hostileText, hostileValue } from "../../agent-sim/lib/hostile.mjs";
 import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
 import { exposeForwarding, forwardCommand, installForwardingBridge, unforwarded } from "./agent-forward.mjs";
-import { findLayoutFaults, layers, layoutReport, pageSettled } from "./layout-measure.mjs";
+import { faultyRows, findLayoutFaults, layers, layoutReport, pageSettled, restless } from "./layout-measure.mjs";
 import { openPage, repoRoot, screenshotDir, serve, useServedBrowser, waitInPage } from "./support.mjs";
 
 // The default window, the compact layout, the menu's compact view and a large screen.
@@ -81,22 +81,6 @@ async function measure(page, screen, data, size, roots, { frames = true } = {}) 
 async function measureAtEverySize(page, screen, data, roots, options) {
   for (const size of sizes) await measure(page, screen, data, size, roots, options);
 }
-
-// A page that never comes to rest, as a row's faults.
-const restless = (moving) =>
-  moving.map((what) => ({
-    element: what,
-    kind: "never comes to rest",
-    container: "the page",
-    rect: "-",
-    containerRect: "-",
-    by: "still moving",
-  }));
-
-const faultsOf = (selected) =>
-  selected
-    .filter((row) => row.overflow.length + row.overlap.length > 0)
-    .map((row) => `${row.screen} ${row.size} ${row.data}`);
 
 /** The layout tests with `data` ("normal" or "hostile") from the simulated agent and storage. */
 export function describeLayout(data) {
@@ -209,7 +193,7 @@ export function describeLayout(data) {
         } finally {
           await view.close();
         }
-        assert.deepEqual(faultsOf(rows.slice(before)), []);
+        assert.deepEqual(faultyRows(rows.slice(before)), []);
       });
 
       test(`every suite page, ${data} data`, async () => {
@@ -274,7 +258,7 @@ export function describeLayout(data) {
         }
         // Every page had its data: each command it called reached the simulated agent.
         assert.deepEqual([...unforwarded], []);
-        assert.deepEqual(faultsOf(rows.slice(before)), []);
+        assert.deepEqual(faultyRows(rows.slice(before)), []);
       });
     }
 
@@ -334,7 +318,7 @@ export function describeLayout(data) {
         } finally {
           await waiting.close();
         }
-        assert.deepEqual(faultsOf(rows.slice(before)), []);
+        assert.deepEqual(faultyRows(rows.slice(before)), []);
       });
     }
   });
