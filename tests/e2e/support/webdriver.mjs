@@ -175,12 +175,23 @@ export class Session {
   }
 }
 
+// Longer than any script the session may run (its script timeout is limits.long): a driver that
+// never answers fails the call, naming it, instead of holding the test until the file's limit.
+const driverAnswerLimit = limits.long + scaled(15000);
+
 async function request(baseUrl, method, path, body) {
-  const response = await fetch(baseUrl + path, {
-    method,
-    headers: body === undefined ? {} : { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
+  let response;
+  try {
+    response = await fetch(baseUrl + path, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(driverAnswerLimit),
+    });
+  } catch (error) {
+    if (error.name !== "TimeoutError") throw error;
+    throw new Error(`${method} ${path}: the driver did not answer within ${driverAnswerLimit} ms`);
+  }
   const text = await response.text();
   const parsed = text ? JSON.parse(text) : {};
   if (!response.ok) throw new WebDriverError(method, path, response.status, parsed);
