@@ -190,8 +190,15 @@ describe("desktop page in browser mode", () => {
       });
       assert.equal(await page.getAttribute("#notice", "data-tone"), "info");
       await page.evaluate(() => window.__bridgeListeners["tray-action"]("open-account"));
-      assert.equal(await page.locator("#ops-stage").isVisible(), true);
-      assert.equal(await page.locator("#map-stage").isHidden(), true);
+      // The gate stays locked over it (this native side has no session): the deck is what it
+      // will show, not yet drawn.
+      assert.deepEqual(
+        await page.evaluate(() => [
+          document.getElementById("ops-stage").hidden,
+          document.getElementById("map-stage").hidden,
+        ]),
+        [false, true],
+      );
       assert.equal(await text(page, "ops-view-toggle"), "Back to connection map");
       const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("warderlyn.desktop.preferences.v2")));
       assert.equal(stored.rightView, "ops");
