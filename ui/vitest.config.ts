@@ -14,6 +14,10 @@ export default defineConfig({
     dir: path.join(here, "../tests/ui/unit"),
     include: ["**/*.test.ts"],
     environment: "jsdom",
+    // Each file in a fresh VM context of one worker thread, rather than a fresh process: the same
+    // isolation (its own globals, document and modules) without starting Node and loading jsdom
+    // for every file, which took over half the stage.
+    pool: "vmThreads",
     // Every core: the default leaves one to the runner, which on two cores halves the speed while
     // the runner itself mostly waits.
     maxWorkers: availableParallelism(),
