@@ -17,13 +17,16 @@ for source in tests/native/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .
 
 if [ "$phase" != run ]; then
   # -O1 with line tables only, as the sanitizers' own guides advise: reports keep their file and
-  # line, and the two builds take far less time than with full debug information at -O2.
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+  # line, and the two builds take far less time than with full debug information at -O2. Batches
+  # of 24 sources instead of 8 take a third less processor time (their templates instantiated
+  # fewer times); these builds run beside other work, where the processor time is what counts.
+  batch=-DCMAKE_UNITY_BUILD_BATCH_SIZE=24
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF "$batch" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DWARDERLYN_TESTS=OFF -DWARDERLYN_FUZZ=ON -DWARDERLYN_SANITIZE=address,undefined >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}" >/dev/null
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF \
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARDERLYN_PROGRAMS=OFF "$batch" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DWARDERLYN_SANITIZE=thread >/dev/null
   cmake --build build-tsan --parallel "$jobs" --target concurrency_tests >/dev/null

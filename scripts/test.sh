@@ -13,13 +13,19 @@ section "native include levels"
 scripts/check-native-layers.sh
 
 section "set-up and build"
-scripts/build.sh
+scripts/setup.sh
 
-# The sanitizer builds take long and the later stages mostly wait on programs and timers: they
-# build meanwhile at the lowest priority, so they take only what the stages leave.
+# The sanitizer builds take long and every stage leaves part of the processor unused (the main
+# build its configuring, linking and interface bundling; the tests their waits): they build
+# meanwhile at the lowest priority, so they take only what the stages leave. They run in a
+# session of their own whose group is niced as well: the kernel's autogroups share the processor
+# between sessions first, nice orders only the processes of one session, and the browser of the
+# browser-mode tests has a session of its own, against which a merely niced build took half.
 sanitizer_build=
 if [ "${WARDERLYN_SKIP_SANITIZERS:-0}" != 1 ]; then
-  nice -n 19 scripts/sanitizers.sh build >build/sanitizer-build.log 2>&1 &
+  mkdir -p build
+  setsid -w bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 scripts/sanitizers.sh build' \
+    >build/sanitizer-build.log 2>&1 &
   sanitizer_build=$!
   stop_tree() {
     local child
@@ -28,6 +34,8 @@ if [ "${WARDERLYN_SKIP_SANITIZERS:-0}" != 1 ]; then
   }
   trap '[ -z "$sanitizer_build" ] || stop_tree "$sanitizer_build"' EXIT
 fi
+
+scripts/build.sh
 
 section "native unit tests"
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 180)
