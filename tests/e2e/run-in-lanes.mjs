@@ -47,14 +47,24 @@ function startLane() {
   );
   let noise = "";
   lane.stderr.on("data", (chunk) => (noise += chunk));
+  // A lane that has ended (its display could not start, say) takes no more files; writing to it
+  // would only fail the whole run.
+  let ended = false;
+  lane.once("close", () => (ended = true));
+  lane.stdin.on("error", () => (ended = true));
   const answers = createInterface({ input: lane.stdout })[Symbol.asyncIterator]();
   return {
+    ended: () => ended,
     async run(file) {
+      if (ended) return { file, code: "lane ended", ms: 0, output: noise };
       lane.stdin.write(`${file}\n`);
       let answer = await answers.next();
       for (; !answer.done && !answer.value.startsWith(answerMark); answer = await answers.next())
         noise += `${answer.value}\n`;
-      if (answer.done) return { file, code: "lane ended", ms: 0, output: noise };
+      if (answer.done) {
+        ended = true;
+        return { file, code: "lane ended", ms: 0, output: noise };
+      }
       const result = JSON.parse(answer.value.slice(answerMark.length));
       result.output = noise + result.output;
       noise = "";
@@ -62,6 +72,7 @@ function startLane() {
     },
     end: () =>
       new Promise((resolve) => {
+        if (lane.exitCode !== null || lane.signalCode !== null) return resolve();
         lane.once("close", resolve);
         lane.stdin.end();
       }),
@@ -96,7 +107,8 @@ async function runAll() {
   await Promise.all(
     Array.from({ length: Math.min(laneCount, queue.length) }, async () => {
       const lane = startLane();
-      for (let file = queue.shift(); file; file = queue.shift()) {
+      while (queue.length > 0 && !lane.ended()) {
+        const file = queue.shift();
         const result = await lane.run(file);
         result.passed = result.code === 0;
         results.push(result);
@@ -106,6 +118,11 @@ async function runAll() {
       await lane.end();
     }),
   );
+  // Files no lane was left to run fail as such.
+  for (const file of queue) {
+    results.push({ file, code: "not run: every lane ended", ms: 0, output: "", passed: false });
+    process.stdout.write(`\n---- ${key(file)}: FAILED (not run: every lane ended)\n`);
+  }
 
   results.sort((a, b) => b.ms - a.ms);
   const total = ((Date.now() - started) / 1000).toFixed(1);
@@ -115,7 +132,8 @@ async function runAll() {
       `${(result.ms / 1000).toFixed(1).padStart(7)} s  ${result.passed ? "ok    " : "FAILED"}  ${key(result.file)}\n`,
     );
   mkdirSync(path.dirname(durationsFile), { recursive: true });
-  const measured = Object.fromEntries(results.map((result) => [key(result.file), result.ms]));
+  const ran = results.filter((result) => result.ms > 0);
+  const measured = Object.fromEntries(ran.map((result) => [key(result.file), result.ms]));
   writeFileSync(durationsFile, JSON.stringify({ ...lastDurations, ...measured }, null, 1));
   const failed = results.filter((result) => !result.passed);
   if (failed.length > 0) {

@@ -14,6 +14,18 @@ const vaultPath = "/v1/local-agent/password-manager";
 const firstPassword = "  Tide pool 7 ";
 const secondPassword = " harbour-lights\t";
 
+// Runs in the page, for a failed wait: the page's state and the markup that still holds `secret`.
+function secretWhereabouts(secret) {
+  const holders = [...document.querySelectorAll("body *")].filter(
+    (element) =>
+      element.outerHTML.includes(secret) && ![...element.children].some((child) => child.outerHTML.includes(secret)),
+  );
+  return {
+    statusLine: document.querySelector("#suite-page-host .suite-search-pill")?.textContent ?? null,
+    hideButton: document.querySelector("[data-suite-action='password-vault-hide-secret']")?.outerHTML ?? null,
+    holders: holders.map((element) => element.outerHTML.slice(0, 300)),
+  };
+}
 const header = (entry, name) => entry.headers.find(([key]) => key.toLowerCase() === name)?.[1];
 const bodyOf = (entry) => JSON.parse(entry.body.utf8);
 
@@ -76,10 +88,11 @@ describe("Password Vault in the window", () => {
     await session.execute(() => document.querySelector("#suite-page-host .suite-section-divider").scrollIntoView());
     await screenshot(session, "suite-password-vault-revealed.png");
 
-    await click(session, "[data-suite-action='password-vault-hide-secret']");
-    await session.waitFor(
+    // Hiding may be asked again: a refresh can hold the button just as it is clicked.
+    await session.clickUntil(
+      "[data-suite-action='password-vault-hide-secret']",
       (secret) => !document.documentElement.outerHTML.includes(secret),
-      { message: "hidden" },
+      { message: "the revealed secret gone from the page", seen: secretWhereabouts },
       firstPassword.trim(),
     );
 

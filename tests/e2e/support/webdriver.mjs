@@ -118,17 +118,22 @@ export class Session {
    * Clicks a button whose click may be repeated until `condition` (run in the page) holds, for an
    * action whose effect is the only sign that it was taken.
    */
-  clickUntil(selector, condition, { timeout = limits.step, message = `${selector} clicked to effect` } = {}) {
+  clickUntil(
+    selector,
+    condition,
+    { timeout = limits.step, message = `${selector} clicked to effect`, seen = pageSnapshot } = {},
+    ...args
+  ) {
     return pollUntil(
       async () => {
-        if (await this.execute(condition)) return true;
+        if (await this.execute(condition, ...args)) return true;
         await this.click(selector);
-        return this.waitFor(condition, { timeout: scaled(1500), message }).then(
+        return this.waitFor(condition, { timeout: scaled(1500), message }, ...args).then(
           () => true,
           () => false,
         );
       },
-      { timeout, interval: 0, message, seen: () => this.shown() },
+      { timeout, interval: 0, message, seen: () => this.shown(seen, ...args) },
     );
   }
 
