@@ -7,7 +7,7 @@ import { recordShownTexts, waitForShownText } from "./support/elements.mjs";
 import { hostileFindings } from "./support/hostile-suite-state.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn } from "./support/sign-in.mjs";
-import { openSuitePage } from "./support/suite-pages.mjs";
+import { openSuitePage, waitForPageText, watchPage } from "./support/suite-pages.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 import { limits } from "./support/poll.mjs";
 
@@ -170,20 +170,9 @@ describe("threat protection pages in the window", () => {
     const review = `${host} [data-suite-action='ml-feedback'][data-action-type='request_review'][data-feedback-token='fbk-2001-7d3a']`;
     // The confirmation is the inbox's status line, which a refresh of the inbox the page started
     // itself may replace once it answers: it is watched for from the click on, not only read after.
-    const confirmation = "Request review recorded and queued for analyst review.";
-    await session.execute((wanted) => {
-      const host = document.getElementById("suite-page-host");
-      window.__confirmationSeen = false;
-      new MutationObserver(() => {
-        if (host.textContent.includes(wanted)) window.__confirmationSeen = true;
-      }).observe(host, { childList: true, subtree: true, characterData: true });
-    }, confirmation);
+    await watchPage(session);
     await session.click(review);
-    await session.waitFor(
-      (wanted) => window.__confirmationSeen || document.getElementById("suite-page-host").textContent.includes(wanted),
-      { message: confirmation },
-      confirmation,
-    );
+    await waitForPageText(session, "Request review recorded and queued for analyst review.");
     await screenshot(session, "home-ml-inbox.png");
     const [feedback] = (await sim.control.state())["ml-verdicts"].feedback;
     assert.deepEqual(
