@@ -95,17 +95,19 @@ export function launches(home) {
   }
 }
 
+// A program forks its web and network processes, and until such a child has started its own
+// program it carries the parent's command line: a match whose parent matched too is that child.
 function processes(matches) {
-  const found = [];
+  const found = new Map();
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0");
-      const state = readFileSync(`/proc/${entry}/stat`, "latin1").split(") ")[1]?.[0];
-      if (state !== "Z" && matches(command, entry)) found.push(Number(entry));
+      const [state, parent] = readFileSync(`/proc/${entry}/stat`, "latin1").split(") ")[1]?.split(" ") ?? [];
+      if (state !== "Z" && matches(command, entry)) found.set(Number(entry), Number(parent));
     } catch {}
   }
-  return found;
+  return [...found].filter(([, parent]) => !found.has(parent)).map(([pid]) => pid);
 }
 
 /** Live processes whose program is the bundle's, by pid. */
