@@ -234,11 +234,9 @@ describe("updating an installed 1.0.0 to 2.0.0", () => {
   test("an unapproved tunnel holds Next on Security until it is skipped", async () => {
     await waitForSection(app.session, "Preparation", (shown) => shown.tasks[0]?.state === "done");
     await next(app.session);
-    // The bootstrap the wizard starts on entry clears the error line when it answers, which on a
-    // slow machine can be after this Next: it is pressed once the status line shows the answer.
-    const security = await waitForSection(app.session, "Security", (shown) =>
-      shown.status.startsWith("Automatic macOS configuration completed"),
-    );
+    // Pressed whenever the section shows: the replies still on their way to the page leave the
+    // error line Next writes standing.
+    const security = await waitForSection(app.session, "Security");
     assert.deepEqual(security.tasks[0].controls, ["Review Login Items", "Auto-check"]);
     await next(app.session);
     await waitForSection(

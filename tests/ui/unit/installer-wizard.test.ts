@@ -111,6 +111,29 @@ describe("the status and the tasks", () => {
     expect(wizard().tasks[0]).toMatchObject({ state: "skipped", controls: ["Review Access", "Skipped"] });
   });
 
+  test("a status or bootstrap reply clears an earlier error, not Next's check shown while it was on its way", async () => {
+    const installer = await enter({ installer_query_native_setup_status: installed });
+    goTo(2);
+    const held: ((reply: unknown) => void)[] = [];
+    const hold = () => new Promise((resolve) => held.push(resolve));
+    installer.bridge.replies.installer_query_native_setup_status = hold;
+    installer.bridge.replies.installer_bootstrap_native_components = hold;
+    window.dispatchEvent(new Event("focus"));
+    void installer.status.bootstrapNativeComponents();
+    await pass();
+    next();
+    const check = "Complete all tasks in this step or use Skip Step.";
+    expect(wizard().error).toBe(check);
+    installer.bridge.replies.installer_query_native_setup_status = installed;
+    for (const release of held.splice(0)) release(installed);
+    await pass();
+    expect(wizard().error).toBe(check);
+    // A status asked after the check, as returning to the window asks one, clears it.
+    window.dispatchEvent(new Event("focus"));
+    await pass();
+    expect(wizard().error).toBeNull();
+  });
+
   test("a skipped automatic task returns to pending at the next status", async () => {
     const installer = await enter({
       installer_query_native_setup_status: statusRecord({ installed: true, unmet: ["tunnel_extension"] }),

@@ -23,7 +23,15 @@ export function setAuthStatus(text: string): void {
   requireElement("auth-status").textContent = text;
 }
 
+let authErrorWrites = 0;
+
+/** Counts writes to the error line, so a reply can tell whether the line changed since its request. */
+export function authErrorVersion(): number {
+  return authErrorWrites;
+}
+
 export function setAuthError(text: string | null): void {
+  authErrorWrites += 1;
   const line = requireElement("auth-error");
   if (!text) {
     line.hidden = true;

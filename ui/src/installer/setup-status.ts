@@ -6,7 +6,7 @@ import { requireElement } from "../frame/elements";
 import { showToast } from "../frame/notice";
 import { frameState } from "../frame/state";
 import { errorText } from "../frame/text";
-import { setAuthError, setAuthGateVisible, setAuthStage, setAuthStatus } from "../frame/views";
+import { authErrorVersion, setAuthError, setAuthGateVisible, setAuthStage, setAuthStatus } from "../frame/views";
 import { applyStatusToTasks, renderSetupWizard } from "./setup-render";
 import { installerSession, wizardState } from "./state";
 
@@ -14,13 +14,27 @@ function renderWhenShown(): void {
   if (frameState.authStage === "installer") renderSetupWizard();
 }
 
-/** Never rejects; replies are not serialised, so the last to arrive defines the status. */
-export async function refreshNativeSetupStatus(): Promise<void> {
+/**
+ * Clears the error line unless something wrote to it after `since`: a reply clears the stale
+ * error of an earlier step, never one the user was shown while it was on its way (Next's check).
+ * Returns what a later reply of the same request compares with.
+ */
+function clearAuthErrorWrittenBefore(since: number): number {
+  if (authErrorVersion() !== since) return Number.NaN;
+  setAuthError(null);
+  return authErrorVersion();
+}
+
+/**
+ * Never rejects; replies are not serialised, so the last to arrive defines the status.
+ * `errorLineSince`: the error line's version when the request that led here was made.
+ */
+export async function refreshNativeSetupStatus(errorLineSince = authErrorVersion()): Promise<void> {
   try {
     const status = await invokeCommand<InstallerNativeSetupStatusResponse>("installer_query_native_setup_status");
     installerSession.nativeSetupStatus = status;
     installerSession.nativeSetupError = null;
-    setAuthError(null);
+    clearAuthErrorWrittenBefore(errorLineSince);
     applyStatusToTasks();
   } catch (error) {
     installerSession.nativeSetupStatus = null;
@@ -31,16 +45,17 @@ export async function refreshNativeSetupStatus(): Promise<void> {
 
 /** Never rejects. */
 export async function bootstrapNativeComponents(): Promise<void> {
+  let errorLineSince = authErrorVersion();
   try {
     const reply = await invokeCommand<InstallerBootstrapResponse>("installer_bootstrap_native_components");
-    setAuthError(null);
+    errorLineSince = clearAuthErrorWrittenBefore(errorLineSince);
     setAuthStatus(String(reply?.detail ?? ""));
   } catch (error) {
     setAuthError(errorText(error, "Unable to bootstrap native macOS components."));
     setAuthStatus("Native setup bootstrap failed.");
     return;
   }
-  await refreshNativeSetupStatus();
+  await refreshNativeSetupStatus(errorLineSince);
 }
 
 export async function enterSetupWizard(): Promise<void> {
