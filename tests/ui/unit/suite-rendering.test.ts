@@ -101,11 +101,10 @@ describe("the page switch and the loader table", () => {
     expect(suite.host.textContent).toContain(
       "Wi-Fi Security is temporarily unavailable. Refresh Desktop health and try again.",
     );
+    const { homePageHtml } = await import("../../../ui/src/suite/general/home");
     suite.state.page = "no-such-page";
     const view = suite.frame.currentSuiteView();
-    expect(suite.frame.currentPageHtml(suite.state, view)).toBe(
-      (await import("../../../ui/src/suite/general/home")).homePageHtml(suite.state, view),
-    );
+    expect(suite.frame.currentPageHtml(suite.state, view)).toBe(homePageHtml(suite.state, view));
   });
 
   test.each([
@@ -421,6 +420,7 @@ describe("the action dispatcher", () => {
         }),
     });
     suite.controller.open("diagnostics");
+    await settle();
     // Every render stores the suite state, so a write is the trace of a render.
     const render = vi.spyOn(Storage.prototype, "setItem");
     try {

@@ -61,7 +61,7 @@ async function openTaskTarget(task: SetupTask): Promise<void> {
   setAuthStatus(
     "System panel opened. Approve the setting only if Warderlyn still appears as pending, then return so the installer can re-check it.",
   );
-  void delay(250).then(refreshNativeSetupStatus);
+  void delay(250).then(() => refreshNativeSetupStatus());
 }
 
 export function runSetupTaskAction(id: string): Promise<void> {

@@ -4,6 +4,7 @@
 import type { SuitePage } from "../contracts/suite";
 import { logActivity, renderSuite } from "./frame";
 import { isPlaceholderMessage } from "./helpers";
+import { takeTurn, type Turn } from "./request-turns";
 import { suiteState, type ActivityTone, type SuiteState } from "./state";
 
 export type KeyOf<V> = {
@@ -44,36 +45,73 @@ export function noteLoadOutcome(busyKey: KeyOf<boolean>, loaded: boolean): void 
   suiteState.failedLoads = loaded ? others : [...others, busyKey];
 }
 
-function setBusy(module: ProtectionModule<unknown>, busy: boolean): void {
-  suiteState[module.busyKey] = busy;
+// A module's refreshes and changes on their way: its busy flag stays up until the last answers.
+const openRequests = new Map<string, number>();
+
+function begin(module: ProtectionModule<unknown>): Turn {
+  openRequests.set(module.busyKey, (openRequests.get(module.busyKey) ?? 0) + 1);
+  suiteState[module.busyKey] = true;
+  renderSuite();
+  return takeTurn(module.busyKey);
+}
+
+function end(module: ProtectionModule<unknown>): void {
+  const open = Math.max(0, (openRequests.get(module.busyKey) ?? 1) - 1);
+  openRequests.set(module.busyKey, open);
+  suiteState[module.busyKey] = open > 0;
   renderSuite();
 }
 
-/** Loads and applies the module's state; true when it loaded. Never rejects. */
+async function attempt<T>(request: () => Promise<T>): Promise<{ value: T } | null> {
+  try {
+    return { value: await request() };
+  } catch {
+    return null;
+  }
+}
+
+function showFailedLoad(module: ProtectionModule<unknown>): void {
+  // A line that still says "synced" would hide that nothing could be loaded.
+  const rule = module.failedLoadLine ?? "replace";
+  const line = suiteState[module.messageKey];
+  if (
+    rule === "replace" ||
+    (rule === "placeholder" && isPlaceholderMessage(line)) ||
+    (rule === "empty" && line.trim() === "")
+  )
+    suiteState[module.messageKey] = module.unavailable;
+}
+
+/**
+ * Loads and applies the module's state; true when it loaded. Never rejects. A refresh that a
+ * later request's reply has overtaken writes nothing, not even its failure; one that carries an
+ * action's `message` is written whatever answered before it.
+ */
 export async function refreshModule<Loaded>(
   module: ProtectionModule<Loaded>,
   load: () => Promise<Loaded>,
   message?: string,
 ): Promise<boolean> {
-  setBusy(module, true);
+  const turn = begin(module);
+  const reply = await attempt(load);
   let loaded = false;
-  try {
-    module.apply(await load(), message);
-    loaded = true;
-  } catch {
-    // A line that still says "synced" would hide that nothing could be loaded.
-    const rule = module.failedLoadLine ?? "replace";
-    const line = suiteState[module.messageKey];
-    if (
-      rule === "replace" ||
-      (rule === "placeholder" && isPlaceholderMessage(line)) ||
-      (rule === "empty" && line.trim() === "")
-    )
-      suiteState[module.messageKey] = module.unavailable;
+  const writes = Boolean(message) || turn.current;
+  if (writes) {
+    turn.wrote();
+    try {
+      if (reply) {
+        module.apply(reply.value, message);
+        loaded = true;
+      }
+    } catch {
+      // Applied as a failed load.
+    }
+    if (!loaded) showFailedLoad(module);
+    noteLoadOutcome(module.busyKey, loaded);
   }
-  noteLoadOutcome(module.busyKey, loaded);
-  setBusy(module, false);
-  return loaded;
+  end(module);
+  // An overtaken refresh still tells its caller how its own load ended.
+  return writes ? loaded : reply !== null;
 }
 
 /** Runs one change and logs it once the agent accepted it; a failure logs nothing. Never rejects. */
@@ -82,17 +120,20 @@ export async function changeModule<Loaded>(
   operation: () => Promise<Loaded>,
   outcome: ChangeOutcome,
 ): Promise<boolean> {
-  setBusy(module, true);
+  const turn = begin(module);
   let changed = false;
   try {
-    module.apply(await operation(), outcome.message);
+    const changedState = await operation();
+    turn.wrote();
+    module.apply(changedState, outcome.message);
     // The agent answered with the module's whole state, which is current again.
     noteLoadOutcome(module.busyKey, true);
     logActivity(outcome.title, outcome.detail, outcome.tone ?? "success", module.page);
     changed = true;
   } catch {
+    turn.wrote();
     suiteState[module.messageKey] = module.couldNotSave ?? module.unavailable;
   }
-  setBusy(module, false);
+  end(module);
   return changed;
 }

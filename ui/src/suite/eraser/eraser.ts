@@ -17,6 +17,7 @@ import {
   uniqueEntries,
 } from "../helpers";
 import { refreshModule, type ProtectionModule } from "../module-update";
+import { takeTurn } from "../request-turns";
 import { suiteState } from "../state";
 import { eraseRunStatusLabel } from "./labels";
 
@@ -120,8 +121,11 @@ export async function startSecureFileEraserRun(mode: "dry_run" | "erase"): Promi
   };
   suiteState.secureFileEraserRunning = true;
   renderSuite();
+  // The run's outcome stands against a refresh asked before it that answers after it.
+  const turn = takeTurn(eraserModule.busyKey);
   try {
     const outcome = await suiteMember("runSecureFileEraser")(request);
+    turn.wrote();
     applySecureFileEraserSnapshot(outcome.snapshot, outcome.activityDetail);
     if (outcome.report) suiteState.secureFileEraserLatestReport = outcome.report;
     logActivity(
@@ -131,6 +135,7 @@ export async function startSecureFileEraserRun(mode: "dry_run" | "erase"): Promi
       "secure-file-eraser",
     );
   } catch {
+    turn.wrote();
     suiteState.secureFileEraserMessage =
       "Secure File Eraser could not complete that request. Check device access and approvals, then try again.";
   }

@@ -4,6 +4,7 @@ import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { isPlaceholderMessage, unavailableMessage } from "../helpers";
 import { noteLoadOutcome } from "../module-update";
+import { takeTurn } from "../request-turns";
 import { suiteState } from "../state";
 import {
   feedbackActionLabel,
@@ -27,21 +28,29 @@ function inboxMessage(verdicts: Json[]): string {
 export async function refreshMlInbox(status?: string): Promise<boolean> {
   suiteState.mlInboxLoading = true;
   renderSuite();
+  const turn = takeTurn("mlInboxLoading");
+  let loaded: Json[] | null = null;
   try {
     if (!suiteApi.loadMlExplanations) throw new Error("ML explanations are not available.");
-    const loaded = await suiteApi.loadMlExplanations(inboxLimit);
-    suiteState.mlInbox = Array.isArray(loaded) ? loaded : [];
-    suiteState.mlInboxMessage = status || inboxMessage(suiteState.mlInbox);
-    noteLoadOutcome("mlInboxLoading", true);
-    return true;
+    const reply = await suiteApi.loadMlExplanations(inboxLimit);
+    loaded = Array.isArray(reply) ? reply : [];
   } catch {
-    if (isPlaceholderMessage(suiteState.mlInboxMessage)) suiteState.mlInboxMessage = unavailableMessage("ML Inbox");
-    noteLoadOutcome("mlInboxLoading", false);
-    return false;
-  } finally {
-    suiteState.mlInboxLoading = false;
-    renderSuite();
+    // Said below, unless a later reply has been written.
   }
+  // Overtaken by a later request's reply (a feedback's confirmation), this one is older news.
+  if (status || turn.current) {
+    turn.wrote();
+    if (loaded) {
+      suiteState.mlInbox = loaded;
+      suiteState.mlInboxMessage = status || inboxMessage(suiteState.mlInbox);
+    } else if (isPlaceholderMessage(suiteState.mlInboxMessage)) {
+      suiteState.mlInboxMessage = unavailableMessage("ML Inbox");
+    }
+    noteLoadOutcome("mlInboxLoading", loaded !== null);
+  }
+  suiteState.mlInboxLoading = false;
+  renderSuite();
+  return loaded !== null;
 }
 
 export function findVerdictByToken(token: string): unknown {

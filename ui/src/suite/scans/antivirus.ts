@@ -1,10 +1,11 @@
 // The antivirus and anti-malware states in the suite: refreshes, actions with their prompts and
 // confirmations, and what each outcome writes.
-import type { AntivirusState } from "../../contracts/suite/scans";
+import type { AntiMalwareState, AntivirusState } from "../../contracts/suite/scans";
 import type { Json } from "../../contracts/suite/shared";
 import { member } from "../../frame/text";
 import { logActivity, renderSuite, suiteApi } from "../frame";
 import { noteLoadOutcome } from "../module-update";
+import { takeTurn } from "../request-turns";
 import { suiteState, type ActivityTone } from "../state";
 import { scanJobSummary, scanPresetLabel } from "./labels";
 
@@ -56,23 +57,26 @@ export async function refreshAntivirusState(): Promise<boolean> {
 export async function refreshAntiMalwareState(message?: string): Promise<boolean> {
   suiteState.antiMalwareLoading = true;
   renderSuite();
-  let loaded = false;
+  const turn = takeTurn("antiMalwareLoading");
+  let state: AntiMalwareState | null = null;
   try {
-    if (suiteApi.loadAntiMalwareState) {
-      const state = await suiteApi.loadAntiMalwareState();
+    if (suiteApi.loadAntiMalwareState) state = await suiteApi.loadAntiMalwareState();
+  } catch {
+    // The policy, scans and line stay as they were.
+  }
+  // Overtaken by a later request's reply (an evaluation's confirmation), this one is older news.
+  if (message || turn.current) {
+    turn.wrote();
+    if (state) {
       suiteState.antiMalwarePolicy = state.policy;
       suiteState.antiMalwareScans = Array.isArray(state.scans) ? state.scans : [];
       suiteState.antiMalwareMessage = message || state.message;
-      loaded = true;
     }
-  } catch {
-    // The policy, scans and line stay as they were.
-  } finally {
-    noteLoadOutcome("antiMalwareLoading", loaded);
-    suiteState.antiMalwareLoading = false;
-    renderSuite();
+    noteLoadOutcome("antiMalwareLoading", state !== null);
   }
-  return loaded;
+  suiteState.antiMalwareLoading = false;
+  renderSuite();
+  return state !== null;
 }
 
 export async function refreshAntivirus(): Promise<void> {
