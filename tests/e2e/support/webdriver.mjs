@@ -148,8 +148,12 @@ export class Session {
     return open.text;
   }
 
-  /** Answers the open dialog: OK (typing `text` first into a prompt) or Cancel. */
+  /**
+   * Answers the dialog once it is open, as a user answers what they see: OK (typing `text` first
+   * into a prompt) or Cancel. A click's handler may open it only after it awaited something.
+   */
   async answerAlert(accept, text) {
+    await this.alertText();
     if (text !== undefined) await this.command("POST", "/alert/text", { text });
     await this.command("POST", accept ? "/alert/accept" : "/alert/dismiss", {});
   }
