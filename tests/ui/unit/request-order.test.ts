@@ -13,7 +13,7 @@ interface Held {
   fail(): Promise<void>;
 }
 
-const pass = () => new Promise((resolve) => setTimeout(resolve, 0));
+const pass = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
 function hold(): Held {
   let resolve!: (value: Loaded) => void;
