@@ -56,7 +56,7 @@ function begin(module: ProtectionModule<unknown>): Turn {
 }
 
 function end(module: ProtectionModule<unknown>): void {
-  const open = Math.max(0, (openRequests.get(module.busyKey) ?? 1) - 1);
+  const open = Math.max(0, (openRequests.get(module.busyKey) ?? 0) - 1);
   openRequests.set(module.busyKey, open);
   suiteState[module.busyKey] = open > 0;
   renderSuite();
@@ -95,9 +95,8 @@ export async function refreshModule<Loaded>(
   const turn = begin(module);
   const reply = await attempt(load);
   let loaded = false;
-  const writes = Boolean(message) || turn.current;
+  const writes = turn.claim(Boolean(message));
   if (writes) {
-    turn.wrote();
     try {
       if (reply) {
         module.apply(reply.value, message);
@@ -121,19 +120,21 @@ export async function changeModule<Loaded>(
   outcome: ChangeOutcome,
 ): Promise<boolean> {
   const turn = begin(module);
+  const reply = await attempt(operation);
+  turn.claim(true);
   let changed = false;
   try {
-    const changedState = await operation();
-    turn.wrote();
-    module.apply(changedState, outcome.message);
-    // The agent answered with the module's whole state, which is current again.
-    noteLoadOutcome(module.busyKey, true);
-    logActivity(outcome.title, outcome.detail, outcome.tone ?? "success", module.page);
-    changed = true;
+    if (reply) {
+      module.apply(reply.value, outcome.message);
+      // The agent answered with the module's whole state, which is current again.
+      noteLoadOutcome(module.busyKey, true);
+      logActivity(outcome.title, outcome.detail, outcome.tone ?? "success", module.page);
+      changed = true;
+    }
   } catch {
-    turn.wrote();
-    suiteState[module.messageKey] = module.couldNotSave ?? module.unavailable;
+    // Reported as a change that failed.
   }
+  if (!changed) suiteState[module.messageKey] = module.couldNotSave ?? module.unavailable;
   end(module);
   return changed;
 }

@@ -7,10 +7,11 @@ const lastWritten = new Map<string, number>();
 const lastAsked = new Map<string, number>();
 
 export interface Turn {
-  /** No reply to a later request of the module has been written yet. */
-  readonly current: boolean;
-  /** Records that this request's reply reached the module's keys. */
-  wrote(): void;
+  /**
+   * Whether this reply may reach the module's keys, and if so records that it did: always for an
+   * action's outcome, for a refresh only while no reply to a later request has been written.
+   */
+  claim(outcome: boolean): boolean;
 }
 
 /** `module`: any key naming one module's state, the same for all its requests. */
@@ -18,11 +19,11 @@ export function takeTurn(module: string): Turn {
   const number = (lastAsked.get(module) ?? 0) + 1;
   lastAsked.set(module, number);
   return {
-    get current() {
-      return number >= (lastWritten.get(module) ?? 0);
-    },
-    wrote() {
-      lastWritten.set(module, Math.max(number, lastWritten.get(module) ?? 0));
+    claim(outcome) {
+      const written = lastWritten.get(module) ?? 0;
+      if (!outcome && number < written) return false;
+      lastWritten.set(module, Math.max(number, written));
+      return true;
     },
   };
 }

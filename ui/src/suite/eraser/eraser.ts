@@ -125,7 +125,7 @@ export async function startSecureFileEraserRun(mode: "dry_run" | "erase"): Promi
   const turn = takeTurn(eraserModule.busyKey);
   try {
     const outcome = await suiteMember("runSecureFileEraser")(request);
-    turn.wrote();
+    turn.claim(true);
     applySecureFileEraserSnapshot(outcome.snapshot, outcome.activityDetail);
     if (outcome.report) suiteState.secureFileEraserLatestReport = outcome.report;
     logActivity(
@@ -135,7 +135,7 @@ export async function startSecureFileEraserRun(mode: "dry_run" | "erase"): Promi
       "secure-file-eraser",
     );
   } catch {
-    turn.wrote();
+    turn.claim(true);
     suiteState.secureFileEraserMessage =
       "Secure File Eraser could not complete that request. Check device access and approvals, then try again.";
   }

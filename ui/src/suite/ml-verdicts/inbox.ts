@@ -38,8 +38,7 @@ export async function refreshMlInbox(status?: string): Promise<boolean> {
     // Said below, unless a later reply has been written.
   }
   // Overtaken by a later request's reply (a feedback's confirmation), this one is older news.
-  if (status || turn.current) {
-    turn.wrote();
+  if (turn.claim(Boolean(status))) {
     if (loaded) {
       suiteState.mlInbox = loaded;
       suiteState.mlInboxMessage = status || inboxMessage(suiteState.mlInbox);

@@ -65,8 +65,7 @@ export async function refreshAntiMalwareState(message?: string): Promise<boolean
     // The policy, scans and line stay as they were.
   }
   // Overtaken by a later request's reply (an evaluation's confirmation), this one is older news.
-  if (message || turn.current) {
-    turn.wrote();
+  if (turn.claim(Boolean(message))) {
     if (state) {
       suiteState.antiMalwarePolicy = state.policy;
       suiteState.antiMalwareScans = Array.isArray(state.scans) ? state.scans : [];
