@@ -55,6 +55,18 @@ describe("layout thresholds", () => {
     ]);
   });
 
+  test("in a widget window, key m and the widget's map button each hide the map on the first press", async () => {
+    stubSizes([900, 700]);
+    const page = await loadDashboard({}, { wire: true });
+    page.layout.applyLayoutMode();
+    page.hooks.dispatchDashboardKey(press("m"));
+    expect([classes().hidden, text("widget-map-toggle-btn"), page.stored().mapVisible]).toEqual([true, "Open Map", false]);
+    page.hooks.dispatchDashboardKey(press("m"));
+    expect([classes().hidden, text("widget-map-toggle-btn")]).toEqual([false, "Hide Map"]);
+    $("widget-map-toggle-btn").click();
+    expect([classes().hidden, page.stored().mapVisible]).toEqual([true, false]);
+  });
+
   test("the widget panel while connected and while routing", async () => {
     stubSizes([860, 600]);
     const page = await loadDashboard({}, { preferences: { lastCountry: "jp" } });

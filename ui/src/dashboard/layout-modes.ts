@@ -100,9 +100,12 @@ export function setSecondaryView(shown: boolean, persist = true): void {
   if (persist) savePreferences();
 }
 
-/** Open or hide the map; a compact shell keeps its own choice, copied into the stored one. */
+/**
+ * Open or hide the map; a compact layout keeps its own choice, copied into the stored one. A widget
+ * window is narrow too, but it shows the stored choice, so that is what flips there.
+ */
 function toggleMapVisibility(): void {
-  if (isCompactWidth() && !prefs.mapFocus) {
+  if (isCompactWidth() && !prefs.mapFocus && !frameState.widgetMode) {
     frameState.compactMapVisible = !frameState.compactMapVisible;
     prefs.mapVisible = frameState.compactMapVisible;
   } else {
