@@ -60,7 +60,11 @@ describe("layout thresholds", () => {
     const page = await loadDashboard({}, { wire: true });
     page.layout.applyLayoutMode();
     page.hooks.dispatchDashboardKey(press("m"));
-    expect([classes().hidden, text("widget-map-toggle-btn"), page.stored().mapVisible]).toEqual([true, "Open Map", false]);
+    expect([classes().hidden, text("widget-map-toggle-btn"), page.stored().mapVisible]).toEqual([
+      true,
+      "Open Map",
+      false,
+    ]);
     page.hooks.dispatchDashboardKey(press("m"));
     expect([classes().hidden, text("widget-map-toggle-btn")]).toEqual([false, "Hide Map"]);
     $("widget-map-toggle-btn").click();
