@@ -269,6 +269,18 @@ describe("Vulnerability Management", () => {
     expect(suite.state.vulnerabilityMessage).toBe(message);
   });
 
+  test.each([
+    ["without a summary member", {}],
+    ["with a summary that is not a record", { summary: [] }],
+  ])("a posture reply %s is a backlog not yet synced, not a clear one", async (_case, summary) => {
+    const suite = await vulnerabilityPage(backlog(null, { summary }));
+    expect(suite.state.vulnerabilityMessage).toBe(
+      "Vulnerability Management will finish loading after Desktop Protection reconnects.",
+    );
+    expect(texts(suite.host, ".suite-pill")).toEqual(["Backlog pending sync", "No overdue data"]);
+    expect(suite.host.textContent).toContain("Refresh to load hardening posture for this account.");
+  });
+
   test("a clear backlog shows 0 active findings as off and nothing selected", async () => {
     const suite = await vulnerabilityPage(backlog({ overdue: 0 }, { queue: [] }));
     expect(texts(suite.host, ".suite-pill")).toEqual(["0 active finding(s)", "0 overdue"]);
