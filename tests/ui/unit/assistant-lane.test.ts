@@ -387,6 +387,29 @@ describe("lane actions in the running suite", () => {
     expect(suite.state.activity[0]?.title).toBe("Assistant lane updated");
   });
 
+  test("a draft belongs to its lane: opening another lane starts empty, refreshes of one lane keep it", async () => {
+    const details = { "s-1": detailOf(), "s-2": detailOf({ session: session("s-2") }) };
+    const sendAssistantMessage = vi.fn(async (id: "s-1" | "s-2") => details[id]);
+    const suite = await homeLane({
+      listAssistantSessions: async () => [details["s-1"].session, details["s-2"].session],
+      getAssistantSession: async (id: "s-1" | "s-2") => details[id],
+      sendAssistantMessage,
+    });
+    prompt().value = "Contain the login item on lane one";
+    suite.controller.refresh();
+    await vi.waitFor(() => expect(suite.state.assistantLoading).toBe(false));
+    expect(prompt().value).toBe("Contain the login item on lane one");
+    await suite.click("[data-suite-action='assistant-session'][data-session-id='s-2']");
+    await vi.waitFor(() => expect(suite.state.assistantLoading).toBe(false));
+    expect([suite.state.assistantCurrentSessionId, prompt().value]).toEqual(["s-2", ""]);
+    await suite.click("[data-suite-action='assistant-send']");
+    await vi.waitFor(() => expect(suite.state.assistantSending).toBe(false));
+    expect(sendAssistantMessage).toHaveBeenCalledWith("s-2", {
+      content: "Brief the current desktop protection posture, pending approvals, and the next three remediation steps.",
+      surface: "desktop_suite",
+    });
+  });
+
   test.each([
     [
       "a granted approval",

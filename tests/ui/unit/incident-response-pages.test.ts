@@ -219,6 +219,39 @@ describe("ransomware actions", () => {
     expect(suite.state.ransomwareMessage).toBe("Ransomware incident rw-inc-7 was contained.");
   });
 
+  test("fields typed for one incident are not sent for another: Review starts from its own values", async () => {
+    const sent: unknown[][] = [];
+    const second = incident("rw-inc-b", { restore_protection_required: true });
+    const incidents = [protectedIncident, second];
+    const suite = await ransomwarePage(
+      { policy, incidents },
+      {
+        resolveRansomwareIncident: async (...args: unknown[]) => (sent.push(args), { policy, incidents }),
+        recoverRansomwareIncident: async (...args: unknown[]) => (sent.push(args), { policy, incidents }),
+      },
+    );
+    field("suite-ransomware-snapshot").value = "snapshot-of-a";
+    field("suite-ransomware-restore-validated").checked = true;
+    await suite.click("[data-suite-action='ransomware-select-incident'][data-id='rw-inc-b']");
+    expect([field("suite-ransomware-snapshot").value, field("suite-ransomware-restore-validated").checked]).toEqual([
+      "snapshot-desktop-001",
+      false,
+    ]);
+    await suite.click("[data-suite-action='ransomware-resolve']");
+    expect(sent).toEqual([]);
+    // What is typed for the incident now chosen stays through its own re-renders and is what is sent.
+    field("suite-ransomware-snapshot").value = "snapshot-of-b";
+    field("suite-ransomware-approvers").value = "ops-a, ops-b";
+    suite.frame.renderSuite();
+    await suite.click("[data-suite-action='ransomware-recover']");
+    expect(sent).toEqual([
+      [
+        "rw-inc-b",
+        { restorePlanId: "restore-plan-desktop-001", snapshotId: "snapshot-of-b", approvedBy: ["ops-a", "ops-b"] },
+      ],
+    ]);
+  });
+
   test("a failed action keeps the incidents, says so and logs nothing; without incidents nothing is sent", async () => {
     const { suite } = await protectedPage();
     suite.frame.suiteApi.containRansomwareIncident = async () => Promise.reject("local-agent unavailable");

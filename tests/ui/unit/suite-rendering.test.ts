@@ -5,8 +5,8 @@ import { removeSuiteListeners, startSuite, type StartedSuite } from "./suite-har
 afterEach(() => removeSuiteListeners());
 
 // A page of a later family with form fields, registered the way such a family does it.
-const formPage = (value = "", stamp = 0) => `<section class="suite-page-block" data-stamp="${stamp}">
-  <input id="probe-text" value="${value}">
+const formPage = (value = "", stamp = 0, record = "") => `<section class="suite-page-block" data-stamp="${stamp}">
+  <div data-edits="${record}"><input id="probe-text" value="${value}"></div>
   <textarea name="notes"></textarea>
   <select id="probe-choice"><option value="a">A</option><option value="b">B</option></select>
   <input type="checkbox" id="probe-check">
@@ -14,10 +14,11 @@ const formPage = (value = "", stamp = 0) => `<section class="suite-page-block" d
   <div style="height:4000px"></div>
 </section>`;
 
-async function withFormPage(): Promise<StartedSuite & { markup: { value: string; stamp: number } }> {
-  const markup = { value: "", stamp: 0 };
+async function withFormPage(): Promise<StartedSuite & { markup: { value: string; stamp: number; record: string } }> {
+  const markup = { value: "", stamp: 0, record: "" };
   const suite = await startSuite({
-    before: ({ registerPages }) => registerPages({ "smart-firewall": () => formPage(markup.value, markup.stamp) }),
+    before: ({ registerPages }) =>
+      registerPages({ "smart-firewall": () => formPage(markup.value, markup.stamp, markup.record) }),
   });
   suite.controller.open("smart-firewall");
   return Object.assign(suite, { markup });
@@ -75,6 +76,23 @@ describe("a re-render keeps what the user is doing on the same page", () => {
     suite.markup.value = "from the agent";
     suite.frame.renderSuite();
     expect((document.getElementById("probe-text") as HTMLInputElement).value).toBe("from the agent");
+  });
+
+  test.each([
+    ["another record", "incident:a", "incident:b", ""],
+    ["the same record", "incident:a", "incident:a", "typed"],
+    ["a record where there was none yet", "", "incident:a", "typed"],
+    ["no record any more", "incident:a", "", "typed"],
+  ])("a field of a record's form, re-rendered for %s, holds %j", async (_case, before, after, held) => {
+    const suite = await withFormPage();
+    suite.markup.record = before;
+    suite.frame.renderSuite();
+    (document.getElementById("probe-text") as HTMLInputElement).value = "typed";
+    (suite.host.querySelector("textarea") as HTMLTextAreaElement).value = "outside the record's form";
+    suite.markup.record = after;
+    suite.frame.renderSuite();
+    expect((document.getElementById("probe-text") as HTMLInputElement).value).toBe(held);
+    expect((suite.host.querySelector("textarea") as HTMLTextAreaElement).value).toBe("outside the record's form");
   });
 
   test("a change of page, or a new opening, starts at the top with the markup's values", async () => {

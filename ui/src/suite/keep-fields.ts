@@ -1,6 +1,8 @@
 // What a re-render of the same page must not take from the user: scroll positions and the value,
 // focus and selection of every form field. Pages rebuild their whole markup on every change, so
 // this is read from the old elements and put on their counterparts in the new markup.
+// A form that edits one record of a list names it (`data-edits` on an ancestor): what was typed
+// for one record is never carried over to another, so choosing another record resets the form.
 
 type Field = HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement;
 
@@ -8,6 +10,8 @@ interface FieldSnapshot {
   /** What the markup put in the field, to tell a user's edit from a new value the page sets. */
   markup: string;
   live: string;
+  /** The record the field edited ("" outside a record's form). */
+  record: string;
 }
 
 interface Selection {
@@ -69,6 +73,15 @@ function fieldKeys(host: HTMLElement): Map<Field, string> {
   return keys;
 }
 
+/** The record a field's form edits, named by the nearest `data-edits` around it inside the host. */
+function editedRecord(host: HTMLElement, field: Field): string {
+  const form = field.closest("[data-edits]");
+  return form && host.contains(form) ? (form.getAttribute("data-edits") ?? "") : "";
+}
+
+/** A field typed for one record does not pass to another; a form that only now has a record keeps it. */
+const sameRecord = (before: string, now: string) => before === "" || now === "" || before === now;
+
 function elementPath(host: HTMLElement, element: Element): string {
   const steps: number[] = [];
   for (let node: Element | null = element; node && node !== host; node = node.parentElement) {
@@ -107,7 +120,7 @@ export function captureHostState(host: HTMLElement): KeptHostState {
   let focused: string | null = null;
   let selection: Selection | null = null;
   for (const [field, key] of fieldKeys(host)) {
-    fields.set(key, { markup: markupValue(field), live: liveValue(field) });
+    fields.set(key, { markup: markupValue(field), live: liveValue(field), record: editedRecord(host, field) });
     if (field === document.activeElement) {
       focused = key;
       selection = readSelection(field);
@@ -120,7 +133,8 @@ export function restoreHostState(host: HTMLElement, kept: KeptHostState): void {
   for (const [field, key] of fieldKeys(host)) {
     const before = kept.fields.get(key);
     // A page that now writes another value into the field means it; otherwise the user's edit stays.
-    if (before && before.markup === markupValue(field)) applyLiveValue(field, before.live);
+    if (before && before.markup === markupValue(field) && sameRecord(before.record, editedRecord(host, field)))
+      applyLiveValue(field, before.live);
     if (key === kept.focused) {
       field.focus({ preventScroll: true });
       if (kept.selection && !(field instanceof HTMLSelectElement)) {

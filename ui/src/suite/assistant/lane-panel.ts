@@ -128,7 +128,8 @@ export function assistantLanePanelHtml(state: PageState, view: SuiteView): strin
     session?.summary ??
     state.assistantMessage;
 
-  return `<article class="suite-card suite-card-list suite-assistant-lane${notCurrentClass(notCurrent)}">
+  // The prompt is addressed to the current lane: focusing another one starts a new draft.
+  return `<article class="suite-card suite-card-list suite-assistant-lane${notCurrentClass(notCurrent)}" data-edits="assistant-session:${escapeHtml(session?.id ?? "")}">
     ${notCurrentRow(notCurrent)}
     ${controlRoomHtml(shownControlRoom(state))}
     <div class="suite-inline-head">

@@ -111,7 +111,7 @@ function textArea(id: string, label: string, value: string): string {
 
 function workspaceFieldsHtml(incident: RansomwareIncident): string {
   const validated = incident.restore_protection_required ? "" : " checked";
-  return `<div class="suite-field-grid">
+  return `<div class="suite-field-grid" data-edits="ransomware-incident:${escapeHtml(incident.id)}">
     ${textField(workspaceFields.reason, "Contain reason", workspaceDefaults.reason)}
     ${textField(workspaceFields.approvers, "Approved by", workspaceDefaults.approvers)}
     ${textField(workspaceFields.restorePlan, "Restore plan ID", workspaceDefaults.restorePlan)}
