@@ -98,6 +98,29 @@ describe("Ransomware Protection and incident response in the window", () => {
     await screenshot(app.session, "suite-ransomware-workspace.png");
   });
 
+  test("what was typed for one incident stays with it: Review on another starts from that incident's values", async () => {
+    await typeInto(app.session, "#suite-ransomware-snapshot", "snapshot-of-the-office-mini");
+    await app.session.click("[data-suite-action='ransomware-select-incident'][data-id='rw-inc-2b8e4410']");
+    await app.session.waitFor(
+      () => document.querySelector("[data-suite-action='ransomware-select-incident'][data-id='rw-inc-7f3a9c21']"),
+      { message: "the other incident selected" },
+    );
+    assert.equal(await fieldValue("suite-ransomware-snapshot"), "snapshot-desktop-001");
+    await sim.control.clearLog();
+    await clickAndWaitForText(
+      app.session,
+      "[data-suite-action='ransomware-recover']",
+      statusLine,
+      "Recovery started for ransomware incident rw-inc-2.",
+    );
+    assert.deepEqual(
+      (await sentBodies(sim, "POST", "/v1/local-agent/ransomware/incidents/rw-inc-2b8e4410/recover")).map(
+        (body) => body.snapshot_id,
+      ),
+      ["snapshot-desktop-001"],
+    );
+  });
+
   test("a playbook run waits on its checkpoint until the user approves it with a note", async () => {
     await openSuitePage(app.session, "security", "Security");
     await waitForText(app.session, panelLine, "Incident response is waiting on 1 manual checkpoint(s).");
