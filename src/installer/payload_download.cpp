@@ -92,7 +92,8 @@ Result<DownloadedInstallerPayload> take_from_archive(DownloadFolder& folder) {
 }  // namespace
 
 std::vector<std::string> download_arguments(const std::string& file, const std::string& address) {
-  return {"-L",
+  return {"-q",  // first or not at all: keeps ~/.curlrc (an "insecure" line, say) unread
+          "-L",
           "--fail",
           "--silent",
           "--show-error",

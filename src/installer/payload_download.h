@@ -15,7 +15,7 @@ struct DownloadedInstallerPayload {
   std::string temp_dir;
 };
 
-// curl's arguments: HTTPS only, also on redirects.
+// curl's arguments: HTTPS only, also on redirects, and none of the user's curl configuration.
 std::vector<std::string> download_arguments(const std::string& file, const std::string& address);
 
 // The folder is created anew (never one that exists), readable by this user only, inside the

@@ -224,6 +224,23 @@ TEST_F(PayloadCommands, DownloadFailuresLeaveNothingStagedAndNothingBehind) {
   EXPECT_TRUE(tool_calls().empty());
 }
 
+TEST_F(PayloadCommands, TheUsersCurlConfigurationIsNotRead) {
+  make_bundle("make/Warderlyn.app");
+  tree.folder("served");
+  tool("ditto", {"-c", "-k", "--keepParent", path("make/Warderlyn.app"), path("served/p.zip")});
+  tree.folder("certificates");
+  HttpsFileServer server(path("served"), path("certificates"));
+  ASSERT_TRUE(server.ready()) << server.problem();
+  set("WARDERLYN_INSTALLER_PAYLOAD_URL", server.url("p.zip"));
+  // The server's certificate is trusted by nothing but a configuration that trusts anything.
+  testing::ScopedVariable untrusted("CURL_CA_BUNDLE", std::nullopt);
+  tree.file("home/.curlrc", "insecure\n");
+
+  EXPECT_EQ(error_of("installer_prepare_payload", R"({"request":{}})"),
+            "failed to download installer payload from " + server.url("p.zip"));
+  EXPECT_TRUE(download_folders().empty());
+}
+
 // A zip archive written entry by entry, for names no honest tool writes.
 void write_hostile_zip(const std::string& file,
                        const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
