@@ -14,7 +14,7 @@ namespace warderlyn::framework {
 struct HttpHeader {
   std::string name;
   std::string value;  // may be empty: the header is then sent with an empty value
-  // A secret meant for the first origin only: left off once a redirect leads elsewhere.
+  // A secret meant for the first origin only: a redirect elsewhere is not followed.
   bool same_origin_only = false;
 };
 

@@ -230,6 +230,15 @@ std::optional<std::string> configure_hop(Transfer& t, const HttpClientOptions& o
 std::optional<std::string> follow_redirect(Transfer& t, std::string next_url) {
   const std::uint16_t status = t.reply.status;
   HttpRequest& request = t.request;
+  auto next = parse_http_url(next_url);
+  if (!next) return "redirect to a URL that is not http or https";
+  // A body (a password, say) and a secret were meant for the first origin; the hop's method rules
+  // may drop a body, but the redirect still asked for it elsewhere.
+  const bool carries_secret = std::any_of(request.headers.begin(), request.headers.end(),
+                                          [](const HttpHeader& h) { return h.same_origin_only; });
+  if (next->origin() != t.origin && (request.body || carries_secret)) {
+    return "redirect to another origin for a request with a body or a credential";
+  }
   const bool to_get = (status == 303 && request.method != "GET" && request.method != "HEAD") ||
                       ((status == 301 || status == 302) && request.method == "POST");
   if (to_get) {
@@ -237,11 +246,6 @@ std::optional<std::string> follow_redirect(Transfer& t, std::string next_url) {
     request.body.reset();
     std::erase_if(request.headers,
                   [](const HttpHeader& h) { return same_name(h.name, "content-type"); });
-  }
-  auto next = parse_http_url(next_url);
-  if (!next) return "redirect to a URL that is not http or https";
-  if (next->origin() != t.origin) {
-    std::erase_if(request.headers, [](const HttpHeader& h) { return h.same_origin_only; });
   }
   request.url = std::move(next_url);
   return std::nullopt;

@@ -24,7 +24,7 @@ struct Transfer {
   Promise<HttpOutcome> promise;
   Clock::time_point deadline;
   int redirects = 0;
-  std::string origin;  // of the first URL; same-origin-only headers never leave it
+  std::string origin;  // of the first URL; bodies and same-origin-only headers never leave it
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
   std::size_t max_body = 0;
@@ -45,8 +45,8 @@ struct Transfer {
 std::optional<std::string> configure_hop(Transfer& transfer, const HttpClientOptions& options);
 
 // What the next hop's request becomes after a followed redirect to `next_url`: the standard
-// method rules, and same-origin-only headers dropped when the origin changes. Fails when the
-// location is not http or https.
+// method rules. Fails when the location is not http or https, and when it is of another origin
+// than the first URL while the request carries a body or a same-origin-only header.
 std::optional<std::string> follow_redirect(Transfer& transfer, std::string next_url);
 
 }  // namespace warderlyn::framework

@@ -68,6 +68,32 @@ describe("sign-in with e-mail and password", () => {
     assert.equal((await app.session.execute(stored)).authGatePassed, false);
   });
 
+  test("a 307 of the sign-in to another origin sends the password nowhere else", async () => {
+    await sim.control.clearLog();
+    await sim.control.scenario({
+      server: "agent",
+      path: "/v1/local-agent/session/authenticate",
+      redirects: 1,
+      redirectStatus: 307,
+      redirectTo: `${sim.gatewayUrl}/v1/local-agent/session/authenticate`,
+      times: 1,
+    });
+    await submitSignIn(app.session, "jane.doe@example.com", "correct horse");
+    await app.session.waitFor(
+      () =>
+        document.getElementById("auth-error").hidden === false &&
+        document.getElementById("auth-error").textContent === "local-agent unavailable",
+      { message: "the sign-in failed as the agent's unavailability" },
+    );
+    assert.equal((await requestsTo(sim, "POST", "/v1/local-agent/session/authenticate")).length, 1);
+    const log = await sim.control.log();
+    assert.deepEqual(
+      log.filter((entry) => entry.server === "gateway" && entry.path === "/v1/local-agent/session/authenticate"),
+      [],
+    );
+    assert.equal((await app.session.execute(stored)).authGatePassed, false);
+  });
+
   test("the agent receives the trimmed, lower-cased e-mail and the gate opens", async () => {
     await sim.control.clearLog();
     await signIn(app.session, "  Jane.Doe@Example.COM ", "correct horse");

@@ -176,6 +176,36 @@ TEST_F(CoreCommandsTest, FailedRepliesGiveThePipelineTexts) {
   });
 }
 
+// The password goes again only where it was first sent: a 307 within the agent's origin is
+// followed with the body, one to another origin (the gateway's port here) fails unsent.
+TEST_F(CoreCommandsTest, ASignInRedirectedToAnotherOriginSendsThePasswordNowhereElse) {
+  const std::string sign_in = R"({"request":{"email":"e@x.test","password":"p"}})";
+  for (const bool same_origin : {true, false}) {
+    SCOPED_TRACE(same_origin ? "same origin" : "another origin");
+    agent.clear();
+    gateway.clear();
+    const std::string elsewhere = (same_origin ? agent : gateway).base_url() + "/signed-in";
+    agent.respond([&](const RecordedRequest& request) {
+      if (request.target == "/v1/local-agent/session/authenticate")
+        return ScriptedReply::redirect(307, elsewhere);
+      return ScriptedReply::json(200, R"({"status":"authenticated"})");
+    });
+    gateway.reply_always(ScriptedReply::json(200, R"({"status":"authenticated"})"));
+    const std::string settled =
+        settled_text(invoke_command(state, invoke_message("agent_authenticate", sign_in)));
+    if (same_origin) {
+      EXPECT_EQ(settled, R"({"status":"authenticated"})");
+      ASSERT_EQ(agent.requests().size(), 2u);
+      EXPECT_EQ(agent.last_request().target, "/signed-in");
+      EXPECT_EQ(agent.last_request().body, R"({"email":"e@x.test","password":"p"})");
+    } else {
+      EXPECT_EQ(settled, "error: local-agent unavailable");
+      EXPECT_EQ(agent.requests().size(), 1u);
+      EXPECT_TRUE(gateway.requests().empty());
+    }
+  }
+}
+
 TEST_F(CoreCommandsTest, NothingListening) {
   int port;
   {

@@ -280,28 +280,66 @@ TEST(HttpClientRedirect, FollowsUpToTenHopsWithTheStandardMethodRules) {
   }
 }
 
-TEST(HttpClientRedirect, SecretsStayWithTheirOriginAndOnlyHttpIsFollowed) {
+TEST(HttpClientRedirect, AnotherOriginGetsNoBodyNorSecretAndOnlyHttpIsFollowed) {
+  const auto echo = [](const testing::RecordedRequest& request) {
+    return ScriptedReply::json(200, "\"" + request.method + " " + request.body + "\"");
+  };
   LoopbackPeer elsewhere;
+  elsewhere.respond(echo);
   LoopbackPeer peer;
   peer.respond([&](const testing::RecordedRequest& request) {
-    if (request.target == "/same") return ScriptedReply::redirect(307, "/final");
-    if (request.target == "/other")
-      return ScriptedReply::redirect(307, elsewhere.base_url() + "/final");
-    if (request.target == "/file") return ScriptedReply::redirect(302, "file:///etc/passwd");
-    if (request.target == "/ftp") return ScriptedReply::redirect(302, "ftp://127.0.0.1/x");
-    return ScriptedReply::json(200, "{}");
+    // "/same/<status>" and "/other/<status>" redirect to "/final" here or on the other peer.
+    const std::string& target = request.target;
+    if (target.starts_with("/same/"))
+      return ScriptedReply::redirect(std::stoi(target.substr(6)), "/final");
+    if (target.starts_with("/other/"))
+      return ScriptedReply::redirect(std::stoi(target.substr(7)), elsewhere.base_url() + "/final");
+    if (target == "/file") return ScriptedReply::redirect(302, "file:///etc/passwd");
+    if (target == "/ftp") return ScriptedReply::redirect(302, "ftp://127.0.0.1/x");
+    return echo(request);
   });
   HttpClient client = client_with();
-  const std::vector<HttpHeader> headers = {{"x-secret", "s", true}, {"x-plain", "p"}};
-
-  ASSERT_TRUE(send(client, {"GET", peer.base_url() + "/same", headers}).ok());
-  EXPECT_EQ(peer.last_request().target, "/final");
-  EXPECT_EQ(peer.last_request().header("x-secret"), "s");
-
-  ASSERT_TRUE(send(client, {"GET", peer.base_url() + "/other", headers}).ok());
-  EXPECT_EQ(elsewhere.last_request().target, "/final");
-  EXPECT_EQ(elsewhere.last_request().header("x-secret"), std::nullopt);
-  EXPECT_EQ(elsewhere.last_request().header("x-plain"), "p");
+  const HttpHeader secret{"x-secret", "s", true};
+  const HttpHeader plain{"x-plain", "p"};
+  struct Case {
+    std::string method;
+    std::string path;
+    std::vector<HttpHeader> headers;
+    std::optional<std::string> body;
+    // What "/final" answers, on whichever peer; none: the call fails and "/final" sees nothing.
+    std::optional<std::string> final_body;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/same/307", {secret, plain}, R"({"password":"p"})", R"("POST {"password":"p"}")"},
+      {"GET", "/same/302", {secret, plain}, std::nullopt, "\"GET \""},
+      {"GET", "/other/302", {plain}, std::nullopt, "\"GET \""},
+      {"GET", "/other/307", {secret, plain}, std::nullopt, std::nullopt},
+      {"POST", "/other/307", {plain}, R"({"password":"p"})", std::nullopt},
+      {"PUT", "/other/308", {}, "{}", std::nullopt},
+      {"POST", "/other/303", {}, "{}", std::nullopt},
+      {"POST", "/other/307", {plain}, std::nullopt, "\"POST \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    peer.clear();
+    elsewhere.clear();
+    HttpRequest request{c.method, peer.base_url() + c.path, c.headers, c.body};
+    if (c.body) request.headers.push_back({"Content-Type", "application/json"});
+    HttpOutcome outcome = send(client, request);
+    EXPECT_EQ(outcome.ok(), c.final_body.has_value()) << (outcome.ok() ? "" : outcome.error());
+    const bool same = c.path.starts_with("/same/");
+    if (!c.final_body) {
+      EXPECT_TRUE(elsewhere.requests().empty());
+      EXPECT_EQ(peer.requests().size(), 1u);
+      continue;
+    }
+    if (!outcome.ok()) continue;
+    EXPECT_EQ(outcome->body, *c.final_body);
+    const testing::RecordedRequest& arrived = (same ? peer : elsewhere).last_request();
+    EXPECT_EQ(arrived.target, "/final");
+    EXPECT_EQ(arrived.header("x-secret"), same ? std::optional<std::string>("s") : std::nullopt);
+    EXPECT_EQ(arrived.header("x-plain"), "p");
+  }
 
   EXPECT_FALSE(send(client, {"GET", peer.base_url() + "/file"}).ok());
   EXPECT_FALSE(send(client, {"GET", peer.base_url() + "/ftp"}).ok());
