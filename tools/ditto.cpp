@@ -2,7 +2,8 @@
 //   ditto <source> <destination>          copies the tree, merging into what is there; links
 //                                         stay links, modes are kept
 //   ditto -x -k <archive> <destination>   unpacks a zip archive (refusing absolute paths, "..",
-//                                         writes through links and links pointing out)
+//                                         writes through links and links leading out, also
+//                                         by way of other links)
 //   ditto -c -k [--keepParent] <source> <archive>   writes a zip archive
 
 #include <sys/stat.h>

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +81,70 @@ bool has_dot_dot(const std::string& path) {
   return false;
 }
 
+// Links followed in one resolution before it counts as endless, as many as the kernel follows.
+constexpr int kMaxLinkSteps = 40;
+
+// Whether the link `link` (relative to the working folder, the destination), followed through
+// the tree as it now stands, stays inside it. Names not on disk count as folders, as they could
+// become folders; a chain longer than the kernel would follow counts as leaving.
+bool resolves_inside(const fs::path& link) {
+  std::vector<std::string> at;  // the folder reached, from the destination, links resolved
+  for (const auto& piece : link.parent_path()) {
+    if (piece != ".") at.push_back(piece.string());
+  }
+  std::error_code error;
+  const fs::path first = fs::read_symlink(link, error);
+  if (error || first.empty() || first.is_absolute()) return false;
+  std::deque<std::string> left;
+  for (const auto& piece : first) left.push_back(piece.string());
+  int steps = 0;
+  while (!left.empty()) {
+    const std::string name = std::move(left.front());
+    left.pop_front();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (at.empty()) return false;
+      at.pop_back();
+      continue;
+    }
+    at.push_back(name);
+    fs::path here;
+    for (const std::string& part : at) here /= part;
+    if (!fs::is_symlink(fs::symlink_status(here, error))) continue;
+    const fs::path target = fs::read_symlink(here, error);
+    if (++steps > kMaxLinkSteps || error || target.empty() || target.is_absolute()) return false;
+    at.pop_back();
+    std::vector<std::string> pieces;
+    for (const auto& piece : target) pieces.push_back(piece.string());
+    left.insert(left.begin(), pieces.begin(), pieces.end());
+  }
+  return true;
+}
+
+// Removes every link below the working folder that leads out of it, followed through the tree,
+// until none is left (a removal can change where another leads). Answers the reason when there
+// was one, or when the tree could not be read through.
+std::optional<std::string> remove_links_leading_out() {
+  std::optional<std::string> refused;
+  for (;;) {
+    std::vector<fs::path> leading_out;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(".", error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (it->is_symlink(error) && !resolves_inside(it->path())) leading_out.push_back(it->path());
+    }
+    if (error) return "cannot read the unpacked tree: " + error.message();
+    if (leading_out.empty()) return refused;
+    if (!refused) {
+      refused = "refused link pointing out of the destination: " +
+                leading_out.front().lexically_relative(".").string();
+    }
+    for (const fs::path& link : leading_out) {
+      if (!fs::remove(link, error)) return "cannot remove " + link.string();
+    }
+  }
+}
+
 // Restores the working folder however the unpacking ends.
 class WorkingFolder {
  public:
@@ -105,25 +171,13 @@ bool first_header_reads(Reader reader) {
   return first == ARCHIVE_OK || first == ARCHIVE_WARN || first == ARCHIVE_EOF;
 }
 
-std::optional<std::string> extract_from(Reader reader, const fs::path& destination,
-                                        ArchiveFormat format) {
-  if (!reader) return "not a readable archive";
-  // Relative names below the working folder; the checks below need them relative.
-  WorkingFolder working(destination);
-  if (!working.entered()) return "cannot enter " + destination.string();
-
-  Writer disk(archive_write_disk_new());
-  archive_write_disk_set_options(
-      disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                      ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
-  archive_write_disk_set_standard_lookup(disk.get());
-
+// Unpacks the entries into the working folder, each checked by its words, until one is refused.
+std::optional<std::string> unpack_entries(archive* reader, archive* disk, ArchiveFormat format) {
   for (;;) {
     archive_entry* entry = nullptr;
-    const int next = archive_read_next_header(reader.get(), &entry);
+    const int next = archive_read_next_header(reader, &entry);
     if (next == ARCHIVE_EOF) return std::nullopt;
-    if (next != ARCHIVE_OK && next != ARCHIVE_WARN)
-      return error_of(reader.get(), "unreadable entry");
+    if (next != ARCHIVE_OK && next != ARCHIVE_WARN) return error_of(reader, "unreadable entry");
     const char* raw_name = archive_entry_pathname(entry);
     const std::string name = raw_name ? raw_name : "";
     if (name.empty() || name.front() == '/' || has_dot_dot(name)) {
@@ -146,24 +200,44 @@ std::optional<std::string> extract_from(Reader reader, const fs::path& destinati
     if (format == ArchiveFormat::DiskImage) {
       archive_entry_set_perm(entry, archive_entry_perm(entry) | 0200);
     }
-    if (archive_write_header(disk.get(), entry) != ARCHIVE_OK) {
-      return error_of(disk.get(), "cannot write " + name);
+    if (archive_write_header(disk, entry) != ARCHIVE_OK) {
+      return error_of(disk, "cannot write " + name);
     }
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-      const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+      const int read = archive_read_data_block(reader, &block, &size, &offset);
       if (read == ARCHIVE_EOF) break;
-      if (read != ARCHIVE_OK) return error_of(reader.get(), "unreadable data of " + name);
-      if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK) {
-        return error_of(disk.get(), "cannot write " + name);
+      if (read != ARCHIVE_OK) return error_of(reader, "unreadable data of " + name);
+      if (archive_write_data_block(disk, block, size, offset) != ARCHIVE_OK) {
+        return error_of(disk, "cannot write " + name);
       }
     }
-    if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK) {
-      return error_of(disk.get(), "cannot finish " + name);
+    if (archive_write_finish_entry(disk) != ARCHIVE_OK) {
+      return error_of(disk, "cannot finish " + name);
     }
   }
+}
+
+std::optional<std::string> extract_from(Reader reader, const fs::path& destination,
+                                        ArchiveFormat format) {
+  if (!reader) return "not a readable archive";
+  // Relative names below the working folder; the checks below need them relative.
+  WorkingFolder working(destination);
+  if (!working.entered()) return "cannot enter " + destination.string();
+
+  Writer disk(archive_write_disk_new());
+  archive_write_disk_set_options(
+      disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                      ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+  archive_write_disk_set_standard_lookup(disk.get());
+
+  const std::optional<std::string> stopped = unpack_entries(reader.get(), disk.get(), format);
+  // Each link was judged by its words alone; followed through the tree, a chain of them can still
+  // lead out. Checked before the folders get their final modes, which may forbid the removal.
+  const std::optional<std::string> leading_out = remove_links_leading_out();
+  return stopped ? stopped : leading_out;
 }
 
 }  // namespace

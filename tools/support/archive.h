@@ -13,8 +13,9 @@ enum class ArchiveFormat { Zip, DiskImage };
 
 // Unpacks every entry below `destination`, which must exist. Refused, and ending the unpacking:
 // an absolute path, a ".." component, a write through a symbolic link, a link (symbolic or hard)
-// that points out of the destination, and anything but files, folders and links. Answers the
-// reason when it stopped; what was unpacked before stays.
+// that points out of the destination, and anything but files, folders and links. A symbolic link
+// that, followed through the unpacked tree, leads out of the destination is refused and removed
+// at the end. Answers the reason when it stopped; what was unpacked before stays.
 std::optional<std::string> extract_archive(const std::filesystem::path& archive,
                                            const std::filesystem::path& destination,
                                            ArchiveFormat format);

@@ -1,7 +1,7 @@
 // Any bytes as a zip archive or a disk image (the first byte chooses the format, and whether the
 // format check runs first), unpacked into a folder inside a temporary tree: whatever the archive
 // names, nothing lands outside that folder, nothing outside changes, and every link unpacked inside
-// points inside.
+// points inside, also when followed through the links beside it.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -86,14 +86,20 @@ void check_tree(const Tree& tree) {
     __builtin_trap();
   }
   if (lstat(tree.destination.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) __builtin_trap();
-  // Every link unpacked inside points inside.
+  // Every link unpacked inside points inside, read by its words and followed by the file system
+  // through the tree (the part of the way not on disk read by its words). One the system cannot
+  // follow (a loop) leads nowhere.
   std::error_code failed;
+  const fs::path destination = fs::canonical(tree.destination);
   for (auto it = fs::recursive_directory_iterator(tree.destination, failed);
        !failed && it != fs::recursive_directory_iterator(); it.increment(failed)) {
     if (!it->is_symlink(failed)) continue;
     const fs::path target = fs::read_symlink(it->path(), failed);
     const fs::path resolved = target.is_absolute() ? target : it->path().parent_path() / target;
     if (!inside(resolved, tree.destination)) __builtin_trap();
+    std::error_code unfollowable;
+    const fs::path followed = fs::weakly_canonical(resolved, unfollowable);
+    if (!unfollowable && !inside(followed, destination)) __builtin_trap();
   }
 }
 

@@ -274,6 +274,15 @@ TEST_F(PayloadCommands, AHostileArchiveIsRefusedWithNothingWrittenOutside) {
   tree.folder("outside");
   const std::string outside = path("outside");
   const std::string bundle_file = "Warderlyn.app/Contents/Info.plist";
+  const auto ups = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "../";
+    return text;
+  };
+  // Deeper than the extraction folder lies below the root.
+  const int depth = 40;
+  std::string deep = "Warderlyn.app";
+  for (int i = 0; i < depth; ++i) deep += "/d";
   const std::vector<std::pair<std::string, std::vector<std::tuple<std::string, std::string, bool>>>>
       archives = {
           {"absolute.zip", {{bundle_file, "<plist/>", false}, {outside + "/abs", "x", false}}},
@@ -286,6 +295,13 @@ TEST_F(PayloadCommands, AHostileArchiveIsRefusedWithNothingWrittenOutside) {
            {{"escape", outside, true}, {"escape/through", "x", false}, {bundle_file, "", false}}},
           {"relative-link-out.zip",
            {{bundle_file, "<plist/>", false}, {"Warderlyn.app/up", "../../../../..", true}}},
+          // Each link points inside by its words; followed through the first, the second
+          // leaves through the file system's root.
+          {"link-chain.zip",
+           {{bundle_file, "<plist/>", false},
+            {deep + "/top", ups(depth + 1), true},
+            {"Warderlyn.app/outside", deep.substr(14) + "/top/" + ups(depth) + outside.substr(1),
+             true}}},
       };
   for (const auto& [name, entries] : archives) write_hostile_zip(path("served/" + name), entries);
   tree.folder("certificates");
