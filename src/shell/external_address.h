@@ -1,8 +1,9 @@
 #pragma once
 // Opening a web or mail address with the desktop's default handler. Only http, https and mailto
-// addresses are opened; anything else (files, scripts, other schemes) fails with "browser launch
-// failed", as does an address no handler takes. The address is the handler's one argument, never
-// seen by a shell; the event loop does not wait for the handler.
+// addresses are opened, a mailto address with only its recipients, cc, bcc, subject and body
+// (platform/handler_address.h); anything else (files, scripts, other schemes) fails with "browser
+// launch failed", as does an address no handler takes. The address is the handler's one argument,
+// never seen by a shell; the event loop does not wait for the handler.
 
 #include <string>
 #include <string_view>
@@ -14,10 +15,6 @@ namespace warderlyn::shell {
 
 inline constexpr std::string_view kBrowserLaunchFailed = "browser launch failed";
 inline constexpr std::string_view kBrowserNotStarted = "failed to open browser: ";
-
-// Whether the address names one of the schemes that may be opened (compared without regard to
-// ASCII case, as schemes are).
-bool is_external_address(std::string_view address);
 
 // Settles once the handler has been started (or has failed to start).
 Async<Result<void>> open_external_address(const std::string& address);

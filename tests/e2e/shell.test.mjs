@@ -345,10 +345,12 @@ describe("start at login and links", () => {
 
   test("open_external_url hands web and mail addresses to the default handler, and nothing else", limit, async () => {
     const web = "https://example.test/a b?c=1&d=$(touch pwned)";
-    const mail = "mailto:support@example.test?subject=Hi%20there";
+    // A mail program may attach the files an "attach" field names: only the plain fields go on.
+    const mail = "mailto:support@example.test?subject=Hi%20there&attach=/etc/passwd&body=x";
+    const mailed = "mailto:support@example.test?subject=Hi%20there&body=x";
     assert.deepEqual(await invoke("open_external_url", { url: web }), { value: null });
     assert.deepEqual(await invoke("open_external_url", { url: mail }), { value: null });
-    await eventually(() => readText(opened), `${web}\n${mail}\n`, "each address reached the handler as one argument");
+    await eventually(() => readText(opened), `${web}\n${mailed}\n`, "each address reached the handler as one argument");
 
     for (const refused of ["file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.test/"]) {
       assert.deepEqual(
@@ -357,7 +359,7 @@ describe("start at login and links", () => {
         refused,
       );
     }
-    assert.equal(readText(opened), `${web}\n${mail}\n`);
+    assert.equal(readText(opened), `${web}\n${mailed}\n`);
     assert.equal(existsSync(path.join(app.home, "pwned")), false);
   });
 });
