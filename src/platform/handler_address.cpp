@@ -70,8 +70,10 @@ std::string mail_address(std::string_view address) {
 
 }  // namespace
 
+bool is_web_address(std::string_view address) { return has_scheme(address, {"http", "https"}); }
+
 std::optional<std::string> handler_address(std::string_view address) {
-  if (has_scheme(address, {"http", "https"})) return std::string(address);
+  if (is_web_address(address)) return std::string(address);
   if (has_scheme(address, {"mailto"})) return mail_address(address);
   return std::nullopt;
 }

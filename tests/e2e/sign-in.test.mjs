@@ -1,9 +1,11 @@
-// Signing in through the real window against the simulated agent: e-mail and password, a refused
-// password, and a browser hand-off that the agent completes at its third poll.
+// Signing in through the real window against the simulated agent: the legal links, e-mail and
+// password, a refused password, a sign-in redirected to another origin, and a browser hand-off
+// that the agent completes at its third poll.
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { describe, test } from "node:test";
 import { homeWithFakeBrowser } from "./support/fake-browser.mjs";
+import { pollUntil } from "./support/poll.mjs";
 import { launchAgainst } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 import { signIn, submitSignIn } from "./support/sign-in.mjs";
@@ -50,6 +52,17 @@ describe("sign-in with e-mail and password", () => {
       error: null,
     });
     await screenshot(app.session, "sign-in-gate.png");
+  });
+
+  test("Terms & Conditions and Privacy Policy open in the default browser, the gate stays", async () => {
+    const legal = (name) => `#auth-stage-welcome .auth-legal a[href="https://warderlyn.com/${name}"]`;
+    await app.session.click(legal("terms"));
+    await pollUntil(() => app.opened().length === 1, { message: "the terms reached the browser" });
+    await app.session.click(legal("privacy"));
+    await pollUntil(() => app.opened().length === 2, { message: "the privacy policy reached the browser" });
+    assert.deepEqual(app.opened(), ["https://warderlyn.com/terms", "https://warderlyn.com/privacy"]);
+    assert.equal(await app.session.execute(() => window.location.href), "warderlyn://localhost/index.html");
+    assert.equal((await app.session.execute(gateState)).shown, true);
   });
 
   test("a refused password shows the agent's envelope text as it came", async () => {

@@ -9,6 +9,8 @@
 #include "framework/invoke_message.h"
 #include "framework/reply_fragments.h"
 #include "json/write.h"
+#include "platform/default_handler.h"
+#include "platform/handler_address.h"
 
 namespace warderlyn::framework::gtk {
 namespace {
@@ -230,9 +232,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
-                 is_same_origin(uri, view_context->origin);
-  if (!allowed) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // The program has one window: a web page asked for in another goes to the desktop's browser
+    // (which gets no referrer, having only the address); anything else opens nowhere.
+    if (uri && platform::is_web_address(uri)) {
+      std::move(platform::open_with_default_handler(uri)).on_ready([](platform::HandlerLaunch) {});
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (!uri || !is_same_origin(uri, view_context->origin)) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }

@@ -27,6 +27,18 @@ TEST(HandlerAddress, OnlyWebAndMailAddressesGoToTheHandler) {
             "https://example.test/a?attach=x#f");
 }
 
+TEST(HandlerAddress, OnlyWebAddressesOpenNewBrowsingContexts) {
+  for (const char* address : {"http://example.test/", "HTTPS://EXAMPLE.TEST/a?b#c", "https:"}) {
+    EXPECT_TRUE(is_web_address(address)) << address;
+  }
+  for (const char* address :
+       {"mailto:a@example.test", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
+        "blob:warderlyn://localhost/1", "about:blank", "warderlyn://localhost/index.html",
+        "ftp://example.test", " https://example.test", "httpsx://example.test", ""}) {
+    EXPECT_FALSE(is_web_address(address)) << address;
+  }
+}
+
 TEST(HandlerAddress, MailKeepsItsRecipientsAndPlainFieldsAlone) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"mailto:a@example.test", "mailto:a@example.test"},
