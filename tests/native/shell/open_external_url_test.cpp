@@ -44,28 +44,29 @@ TEST(OpenExternalUrl, OtherAddressesFailBeforeAnythingIsLaunched) {
 class TestDesktop : public ::testing::Test {
  protected:
   static const testing::TempTree& desktop() {
-    static const testing::TempTree* made = [] {
-      auto* tree = new testing::TempTree();
-      const auto handler = [&](const std::string& name, const std::string& scheme,
-                               const std::string& program) {
-        tree->file("share/applications/" + name + ".desktop",
-                   "[Desktop Entry]\nType=Application\nName=" + name +
-                       "\nExec=" + tree->path("bin/" + name) + " %u\nMimeType=x-scheme-handler/" +
-                       scheme + ";\n");
-        tree->file("bin/" + name, "#!/bin/sh\n" + program);
-        chmod(tree->path("bin/" + name).c_str(), 0755);
+    static const testing::TempTree tree;
+    static const bool made = [] {
+      const auto handler = [](const std::string& name, const std::string& scheme,
+                              const std::string& program) {
+        tree.file("share/applications/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=" + name +
+                      "\nExec=" + tree.path("bin/" + name) + " %u\nMimeType=x-scheme-handler/" +
+                      scheme + ";\n");
+        tree.file("bin/" + name, "#!/bin/sh\n" + program);
+        chmod(tree.path("bin/" + name).c_str(), 0755);
       };
       handler("browser", "https", "exit 0\n");
       handler("recording-mail", "mailto",
-              "printf '%s\\n' \"$1\" >> '" + tree->path("opened.txt") + "'\n");
-      tree->file("config/mimeapps.list",
-                 "[Default Applications]\nx-scheme-handler/https=browser.desktop\n"
-                 "x-scheme-handler/mailto=recording-mail.desktop\n");
-      tree->file("bin/launcher", "#!/bin/sh\nexec \"$@\"\n");
-      chmod(tree->path("bin/launcher").c_str(), 0755);
-      return tree;
+              "printf '%s\\n' \"$1\" >> '" + tree.path("opened.txt") + "'\n");
+      tree.file("config/mimeapps.list",
+                "[Default Applications]\nx-scheme-handler/https=browser.desktop\n"
+                "x-scheme-handler/mailto=recording-mail.desktop\n");
+      tree.file("bin/launcher", "#!/bin/sh\nexec \"$@\"\n");
+      chmod(tree.path("bin/launcher").c_str(), 0755);
+      return true;
     }();
-    return *made;
+    (void)made;
+    return tree;
   }
 
   void SetUp() override {
