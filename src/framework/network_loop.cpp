@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -484,11 +485,17 @@ Result<std::shared_ptr<NetworkLoop>> NetworkLoop::start(HttpClientOptions option
   g_source_attach(core->source, core->context);
 
   if (driver == LoopDriver::OwnThread) {
-    core->thread = std::thread([core] {
+    // The thread owns its context before anyone can stop the loop: a stop that found the context
+    // free would run it on the caller's thread and leave the new thread unable to take it.
+    std::promise<void> owned;
+    std::future<void> owning = owned.get_future();
+    core->thread = std::thread([core, owned = std::move(owned)]() mutable {
       g_main_context_push_thread_default(core->context);
+      owned.set_value();
       while (!core->quit) g_main_context_iteration(core->context, TRUE);
       g_main_context_pop_thread_default(core->context);
     });
+    owning.wait();
   }
   {
     std::lock_guard lock(registry_mutex);
