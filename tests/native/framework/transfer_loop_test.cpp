@@ -224,5 +224,25 @@ TEST(TransferLoop, TheMainContextDrivesTheProgramsClient) {
   g_main_context_release(main_context);
 }
 
+// A loop stopped the moment it started: the stop must find the context already its thread's, or
+// it runs the loop's work itself and the thread, unable to take the context, complains.
+TEST(TransferLoop, ALoopStoppedAsItStartsLeavesItsThreadTheContext) {
+  static std::atomic<int> complaints{0};
+  const guint handler = g_log_set_handler(
+      "GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+        ++complaints;
+        std::fprintf(stderr, "GLib: %s\n", message);
+      },
+      nullptr);
+  for (int i = 0; i < 300; ++i) {
+    auto loop = NetworkLoop::start({}, LoopDriver::OwnThread);
+    ASSERT_TRUE(loop.ok()) << loop.error();
+    (*loop)->stop();
+  }
+  g_log_remove_handler("GLib", handler);
+  EXPECT_EQ(complaints.load(), 0);
+}
+
 }  // namespace
 }  // namespace warderlyn::framework
