@@ -54,17 +54,21 @@ function element<K extends keyof HTMLElementTagNameMap>(
   return node;
 }
 
+/**
+ * One region: a list item whose two buttons are its controls (a row that were a control itself
+ * would hold one control inside another). The selected region's main button says it is current.
+ */
 function regionRow(region: Region, connected: boolean): HTMLElement {
   const selected = region.code === routeState.selectedRegion.code;
   const live = selected && connected;
   const row = element("div", "country-row");
   row.classList.toggle("active", selected);
   row.classList.toggle("connected", live);
-  row.setAttribute("role", "option");
-  row.setAttribute("aria-selected", String(selected));
+  row.setAttribute("role", "listitem");
 
   const main = element("button", "country-main");
   main.type = "button";
+  if (selected) main.setAttribute("aria-current", "true");
   const flag = element("span", "flag", regionFlag(region.code));
   flag.title = region.code.toUpperCase();
   const stack = element("span", "country-stack");
@@ -93,7 +97,9 @@ export function renderRegionList(): void {
   const list = requireElement("country-list");
   const rows = matchRegions(requireElement<HTMLInputElement>("country-search").value);
   if (rows.length === 0) {
-    list.replaceChildren(element("div", "empty-state", "No regions match your search."));
+    const empty = element("div", "empty-state", "No regions match your search.");
+    empty.setAttribute("role", "listitem");
+    list.replaceChildren(empty);
     return;
   }
   const connected = isConnected();
