@@ -4,6 +4,7 @@
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { closeLayerOf, openLayer } from "../frame/modal-layers";
 import { showToast } from "../frame/notice";
 import { isAuthGateOpen, sanitizeExpertiseLevel } from "../frame/preferences";
 import { errorText, member } from "../frame/text";
@@ -65,12 +66,20 @@ function textList(value: unknown): string[] {
   return asList(value).filter((entry): entry is string => typeof entry === "string");
 }
 
-export function setOnboardingModalVisible(visible: boolean): void {
-  modal().hidden = !visible;
-}
-
 /** Set once the user closes the modal with "Later"; until the next start only a click reopens it. */
 let putOff = false;
+
+function putOffOnboarding(): void {
+  putOff = true;
+  setOnboardingModalVisible(false);
+}
+
+export function setOnboardingModalVisible(visible: boolean): void {
+  const element = modal();
+  element.hidden = !visible;
+  if (visible) openLayer(element, { level: 180, onEscape: putOffOnboarding });
+  else closeLayerOf(element);
+}
 
 /**
  * A load found onboarding pending. The modal opens by itself only once the gate is open (its
@@ -284,10 +293,7 @@ onWire(() => {
   const click = (id: string, action: () => unknown) =>
     requireElement(id).addEventListener("click", () => void action());
   click("onboarding-complete-btn", reviewOnboarding);
-  click("desktop-onboarding-close-btn", () => {
-    putOff = true;
-    setOnboardingModalVisible(false);
-  });
+  click("desktop-onboarding-close-btn", putOffOnboarding);
   click("desktop-onboarding-save-btn", saveOnboardingDraft);
   click("desktop-onboarding-apply-btn", completeOnboarding);
 });

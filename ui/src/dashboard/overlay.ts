@@ -3,6 +3,7 @@
 import type { OverlayKind } from "../contracts/frame-hooks";
 import { appShell, requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { closeLayerOf, openLayer } from "../frame/modal-layers";
 import { desktopPreferences as prefs } from "../frame/preferences";
 import { hopCount, routeModeLabel } from "../frame/regions";
 import { isConnected, routeState } from "../frame/state";
@@ -99,6 +100,7 @@ export function showOverlay(kind: OverlayKind, title?: string, body?: string, ac
   stopPhases();
   if (kind === "none") {
     overlay.hidden = true;
+    closeLayerOf(overlay);
     hideProgress();
     requireElement("modal-facts").hidden = true;
     setOverlayPoints([]);
@@ -108,6 +110,8 @@ export function showOverlay(kind: OverlayKind, title?: string, body?: string, ac
   }
 
   overlay.hidden = false;
+  // Its own text points to Space, so the route keys keep acting while it shows.
+  openLayer(overlay, { level: 32, passesPageKeys: true, onEscape: () => showOverlay("none") });
   appShell().classList.toggle("connecting", kind === "connecting");
   const region = routeState.selectedRegion;
   const mode = routeModeLabel(prefs.routeMode);

@@ -4,6 +4,7 @@ import { appShell, requireElement } from "./elements";
 import { dispatchDashboardKey, hooks, runWirers } from "./hooks";
 import { wakeHud } from "./hud";
 import { isEditableTarget } from "./input-guards";
+import { layerHoldsPageKeys } from "./modal-layers";
 import {
   desktopPreferences,
   isAuthGateOpen,
@@ -102,7 +103,8 @@ export async function restoreAuthGate(): Promise<void> {
 }
 
 function handleKeyDown(event: KeyboardEvent): void {
-  if (frameState.suiteController?.isOpen()) return;
+  // The gate or a modal over the page has the keys; the page behind it does not act on them.
+  if (frameState.suiteController?.isOpen() || layerHoldsPageKeys()) return;
   if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === "k") {
     event.preventDefault();
     const search = requireElement<HTMLInputElement>("country-search");

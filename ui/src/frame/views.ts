@@ -1,5 +1,6 @@
 // Small view setters of the sign-in gate, the right-hand view and the overlay.
 import { requireElement } from "./elements";
+import { closeLayerOf, openLayer } from "./modal-layers";
 import { desktopPreferences, savePreferences, type DesktopPreferences } from "./preferences";
 import { frameState, type AuthStage } from "./state";
 
@@ -42,8 +43,12 @@ export function setAuthError(text: string | null): void {
   line.hidden = false;
 }
 
+/** The gate covers the whole window: while it shows, nothing behind it takes focus, and Escape does nothing. */
 export function setAuthGateVisible(visible: boolean): void {
-  requireElement("auth-gate").hidden = !visible;
+  const gate = requireElement("auth-gate");
+  gate.hidden = !visible;
+  if (visible) openLayer(gate, { level: 60 });
+  else closeLayerOf(gate);
 }
 
 export function setAuthStage(stage: AuthStage): void {

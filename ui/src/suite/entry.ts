@@ -2,6 +2,7 @@
 // returns the controller the main module keeps.
 import {
   closeSuite,
+  closeTopDialog,
   isOwnHashWrite,
   navigateSuite,
   openSuite,
@@ -12,6 +13,7 @@ import {
   isMobileLayout,
   type SuiteElements,
 } from "./frame";
+import { isTakenByLayer } from "../frame/modal-layers";
 import { runPageLoaders } from "./loaders";
 import { restoreSuiteState } from "./persistence";
 import { actionHandlers, operations } from "./registry";
@@ -68,17 +70,10 @@ function onBreadcrumbClick(event: Event): void {
   if (isSuitePage(page)) navigateSuite(page);
 }
 
+/** Escape closes a dialog of the suite first, the suite last; a modal over the suite took it before. */
 function onKeyDown(event: KeyboardEvent): void {
-  if (!suiteState.isOpen || event.key !== "Escape") return;
-  if (suiteState.privateBrowserModalOpen) {
-    suiteState.privateBrowserModalOpen = false;
-    renderSuite();
-  } else if (suiteState.feedbackModalOpen) {
-    suiteState.feedbackModalOpen = false;
-    renderSuite();
-  } else {
-    closeSuite();
-  }
+  if (!suiteState.isOpen || event.key !== "Escape" || isTakenByLayer(event)) return;
+  if (!closeTopDialog()) closeSuite();
 }
 
 function onHashChange(event: Event): void {

@@ -2,7 +2,9 @@
 // one render function and the navigation chrome.
 import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
+import { markFocus } from "../frame/modal-layers";
 import { defaultAccountProfile } from "./constants";
+import { syncDialogLayer } from "./dialog-layer";
 import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnknown } from "./helpers";
 import { captureHostState, restoreHostState } from "./keep-fields";
 import { runPageLoaders } from "./loaders";
@@ -120,17 +122,31 @@ export function renderSuite(): void {
     (operations.feedbackModalHtml?.(suiteState) ?? "");
   // Unchanged markup keeps its elements: a rebuild would only cost layout and paint, and would
   // swallow a click whose press and release it fell between.
+  const opener = markFocus();
   if (!samePage || html !== lastRender.html || !elements.host.hasChildNodes()) {
     const kept = samePage ? captureHostState(elements.host) : null;
     elements.host.innerHTML = html;
     if (kept) restoreHostState(elements.host, kept);
     else elements.host.scrollTop = 0;
   }
+  syncDialogLayer(suiteState.isOpen ? elements.host : null, opener, () => void closeTopDialog());
   renderBreadcrumbs();
   highlightNav();
   lastRender = { page, opening: suiteFrame.openings, html };
   persistSuiteState();
   notifyRendered(page);
+}
+
+/**
+ * Escape over a dialog: the Private Browser closes first, then the feedback form (a running scan
+ * stays). Answers whether one closed.
+ */
+export function closeTopDialog(): boolean {
+  if (suiteState.privateBrowserModalOpen) suiteState.privateBrowserModalOpen = false;
+  else if (suiteState.feedbackModalOpen) suiteState.feedbackModalOpen = false;
+  else return false;
+  renderSuite();
+  return true;
 }
 
 export function renderBreadcrumbs(): void {
@@ -248,6 +264,7 @@ export function closeSuite({ clearHash = true, backToVpn = true } = {}): void {
   suiteState.privateBrowserModalOpen = false;
   suiteState.feedbackModalOpen = false;
   setSuiteOpen(false);
+  syncDialogLayer(null, null, () => {});
   notifyClosed();
   persistSuiteState();
   if (clearHash) writeSuiteHash(null, { replace: true });
