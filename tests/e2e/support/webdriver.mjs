@@ -3,6 +3,9 @@ import { limits, pollUntil, scaled } from "./poll.mjs";
 
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
+/** The keys `Session.press` takes besides characters, as WebDriver names them. */
+export const keys = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", shift: "\uE008" };
+
 export class WebDriverError extends Error {
   constructor(method, path, status, body) {
     super(`${method} ${path} -> ${status}: ${JSON.stringify(body?.value ?? body)}`);
@@ -156,6 +159,27 @@ export class Session {
     await this.alertText();
     if (text !== undefined) await this.command("POST", "/alert/text", { text });
     await this.command("POST", accept ? "/alert/accept" : "/alert/dismiss", {});
+  }
+
+  /**
+   * Presses `pressed` together on the keyboard (a modifier first), as the driver's key actions
+   * send them through the view: each key goes down in order and comes up in reverse.
+   */
+  press(...pressed) {
+    const actions = [
+      ...pressed.map((value) => ({ type: "keyDown", value })),
+      ...[...pressed].reverse().map((value) => ({ type: "keyUp", value })),
+    ];
+    return this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+
+  /** Types `text` key by key into whatever has focus. */
+  typeKeys(text) {
+    const actions = [...text].flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]);
+    return this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
 
   async screenshot() {

@@ -117,15 +117,17 @@ export function useServedBrowser(mode = "desktop") {
  * A new page that records console errors and uncaught errors. Local storage is emptied and then
  * seeded with `storage` before any script runs; `bridge` (a function run in the page first) may
  * install a stand-in for the native bridge, and `watch` (another, run before it) may observe the
- * page from its first paint.
+ * page from its first paint, and `clock` installs a clock the test can hold.
  */
 export async function openPage(
   context,
   url,
-  { width = 1280, height = 840, storage = {}, watch, bridge, bridgeArg } = {},
+  { width = 1280, height = 840, storage = {}, watch, bridge, bridgeArg, clock = false } = {},
 ) {
   const page = await context.newPage();
   await page.setViewportSize({ width, height });
+  // A clock the test can hold (page.clock.pauseAt), to keep the page's timers from acting.
+  if (clock) await page.clock.install();
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
