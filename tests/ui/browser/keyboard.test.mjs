@@ -158,6 +158,9 @@ describe("the keyboard in the browser", () => {
   });
 
   test("the suite's dialogs hold focus and give it back to their button on Escape", async () => {
+    await forwardCommand(sim, "agent_authenticate", {
+      request: { email: "keys@warderlyn.test", password: "correct horse" },
+    });
     const storage = {
       "warderlyn.desktop.preferences.v2": JSON.stringify({
         authGatePassed: true,
@@ -200,6 +203,44 @@ describe("the keyboard in the browser", () => {
         assert.equal((await focused(page, "#suite-page-host")).name, `button ${opener}`, "focus goes back");
         assert.deepEqual(await page.evaluate(behind, pageBehind), open(pageBehind));
       }
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+  test("the route overlay takes focus, leaves Space to the route keys as its text says, and Escape closes it", async () => {
+    await forwardCommand(sim, "agent_authenticate", {
+      request: { email: "keys@warderlyn.test", password: "correct horse" },
+    });
+    await forwardCommand(sim, "agent_disconnect");
+    const storage = {
+      "warderlyn.desktop.preferences.v2": JSON.stringify({
+        authGatePassed: true,
+        authMethod: "session",
+        onboardingCompleted: true,
+        shellLayoutVersion: 2,
+      }),
+    };
+    const view = await openPage(chromium.context, server.url, { storage, bridge: installForwardingBridge });
+    const { page } = view;
+    const kind = (wanted) =>
+      waitInPage(page, (expected) => document.getElementById("modal-overlay").dataset.kind === expected, {
+        arg: wanted,
+        message: `the overlay's ${wanted} outcome`,
+      });
+    try {
+      await page.focus("#connect-btn");
+      await page.keyboard.press("Enter");
+      await kind("connected");
+      assert.equal((await focused(page, "#modal-overlay")).name, "button #modal-action", "the overlay takes focus");
+      assert.deepEqual(await page.evaluate(behind, ["#legacy-layout"]), shielded(["#legacy-layout"]));
+      await page.keyboard.press("Tab");
+      assert.equal((await focused(page, "#modal-overlay")).name, "button #modal-action", "Tab stays on it");
+      await page.keyboard.press(" ");
+      await kind("disconnected");
+      await page.keyboard.press("Escape");
+      assert.equal(await page.isHidden("#modal-overlay"), true);
+      assert.deepEqual(await page.evaluate(behind, ["#legacy-layout"]), open(["#legacy-layout"]));
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
