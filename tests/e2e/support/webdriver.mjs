@@ -83,7 +83,8 @@ export class Session {
    * re-renders between the press and the release sends the click to another element, and one
    * that re-renders before the press leaves a stale element: neither was clicked, so both are
    * tried again. A click whose handler opens a dialog, or closes the window, has reached its
-   * element. When something covers the element, `whenIntercepted` may clear it before the next try.
+   * element. When something covers the element (or a modal over it leaves it inert),
+   * `whenIntercepted` may clear it before the next try.
    */
   click(selector, { timeout = limits.step, whenIntercepted } = {}) {
     return pollUntil(
@@ -95,7 +96,8 @@ export class Session {
         try {
           await this.command("POST", `/element/${element}/click`, {});
         } catch (error) {
-          if (whenIntercepted && /click intercepted/.test(error.message)) await whenIntercepted();
+          // Under a modal the page behind is inert, which the driver reports as not interactable.
+          if (whenIntercepted && /click intercepted|not interactable/.test(error.message)) await whenIntercepted();
           throw error;
         }
         return this.clickReached();

@@ -65,6 +65,7 @@ function regionRow(region: Region, connected: boolean): HTMLElement {
   row.classList.toggle("active", selected);
   row.classList.toggle("connected", live);
   row.setAttribute("role", "listitem");
+  row.dataset.code = region.code;
 
   const main = element("button", "country-main");
   main.type = "button";
@@ -93,8 +94,19 @@ function regionRow(region: Region, connected: boolean): HTMLElement {
   return row;
 }
 
+/** The focused button of the list, as its row's region and its place in the row, or null. */
+function focusedRowButton(list: HTMLElement): string | null {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || !list.contains(focused)) return null;
+  const code = focused.closest<HTMLElement>(".country-row")?.dataset.code;
+  if (!code) return null;
+  return `.country-row[data-code="${code}"] ${focused.classList.contains("row-action") ? ".row-action" : ".country-main"}`;
+}
+
+/** Rebuilt on every status refresh: a keyboard user's focus moves to the same button of the new row. */
 export function renderRegionList(): void {
   const list = requireElement("country-list");
+  const focused = focusedRowButton(list);
   const rows = matchRegions(requireElement<HTMLInputElement>("country-search").value);
   if (rows.length === 0) {
     const empty = element("div", "empty-state", "No regions match your search.");
@@ -104,6 +116,7 @@ export function renderRegionList(): void {
   }
   const connected = isConnected();
   list.replaceChildren(...rows.map((region) => regionRow(region, connected)));
+  if (focused) list.querySelector<HTMLElement>(focused)?.focus({ preventScroll: true });
 }
 
 const routeProfiles: readonly { key: DesktopPreferences["activeProfile"]; title: string; meta: string }[] = [
