@@ -69,6 +69,26 @@ describe("region catalogue", () => {
     expect([other.textContent, other.title]).toEqual(["connect", "Connect to Argentina"]);
   });
 
+  test("rows are list items whose two buttons are the controls; a rebuild keeps focus on the same button", async () => {
+    const page = await loadDashboard({}, { preferences: { lastCountry: "de" } });
+    page.regions.renderRegionList();
+    const rowOf = (name: string) =>
+      [...document.querySelectorAll<HTMLElement>(".country-row")].find((node) => node.textContent?.includes(name))!;
+    const germany = rowOf("Germany");
+    expect([$("country-list").getAttribute("role"), germany.getAttribute("role")]).toEqual(["list", "listitem"]);
+    expect([...germany.querySelectorAll("button")].map((button) => button.className)).toEqual([
+      "country-main",
+      "row-action",
+    ]);
+    expect(germany.querySelector(".country-main")!.getAttribute("aria-current")).toBe("true");
+    expect(rowOf("France").querySelector(".country-main")!.hasAttribute("aria-current")).toBe(false);
+    const france = rowOf("France");
+    france.querySelector<HTMLElement>(".row-action")!.focus();
+    page.regions.renderRegionList();
+    expect(rowOf("France")).not.toBe(france);
+    expect(document.activeElement).toBe(rowOf("France").querySelector(".row-action"));
+  });
+
   test("pickers: lowest load is Netherlands, a fresh region is never the selected one", async () => {
     const { lowestLoadRegion, randomOtherRegion, regionsByName } = await import("../../../ui/src/frame/regions");
     expect(lowestLoadRegion().name).toBe("Netherlands");
