@@ -120,4 +120,18 @@ describe("modal layers", () => {
     expect(document.activeElement?.textContent).toBe("Open");
     expect((document.activeElement as HTMLElement).dataset.item).toBe("2");
   });
+
+  test("an opener whose data no selector can spell closes the layer all the same", () => {
+    document.getElementById("page")!.removeAttribute("inert");
+    const host = document.getElementById("host")!;
+    host.innerHTML = `<button data-action="open">Open</button>`;
+    const button = host.querySelector<HTMLElement>("button")!;
+    button.dataset.item = 'rw-inc"\n]\u0000';
+    button.focus();
+    const mark = layers.markFocus();
+    host.innerHTML = `<button data-action="open">Open</button>`;
+    const dialog = open("modal", { level: 10, opener: mark });
+    expect(() => dialog.close()).not.toThrow();
+    expect(attributes().page).toEqual([false, null]);
+  });
 });

@@ -105,7 +105,12 @@ function findAgain(mark: FocusMark): HTMLElement | null {
   if (mark.id) return document.getElementById(mark.id);
   const anchor = mark.anchorId ? document.getElementById(mark.anchorId) : null;
   if (!anchor) return null;
-  const found = mark.selector ? anchor.querySelector(mark.selector) : atPath(anchor, mark.path);
+  let found: Element | null;
+  try {
+    found = mark.selector ? anchor.querySelector(mark.selector) : atPath(anchor, mark.path);
+  } catch {
+    found = null; // a data value (an agent's id, say) that no selector can spell
+  }
   return found instanceof HTMLElement ? found : null;
 }
 
