@@ -86,6 +86,10 @@ class AppHandle {
   virtual Tray& tray() = 0;
   // Sends an event to every window's page; failures are ignored.
   virtual void emit(std::string_view event, const Json& payload) = 0;
+  // Calls `put` on the main thread each time a file is put at `path` (created, renamed into place
+  // or written), for as long as the program runs; a second watch of a path replaces the first.
+  // False when the path cannot be watched.
+  virtual bool watch_file(const std::string& path, std::function<void()> put) = 0;
   // Ends the process at once with the status, without close requests.
   [[noreturn]] virtual void exit(int status) = 0;
   // Runs `task` on the main thread; callable from any thread.

@@ -1,5 +1,6 @@
 #pragma once
-// The setup wizard's choices handed from the installer to the installed program's next start.
+// The setup wizard's choices handed from the installer to the installed program, taken once at
+// its start or, while it runs, as soon as they are saved.
 
 #include <span>
 

@@ -1,7 +1,8 @@
 // The whole installer road in the real window over a temporary home and the tool stand-ins,
 // against the simulated agent: a local payload staged, walked through the setup wizard, installed,
 // the installed program started and the installer gone, and the module choice read by the
-// installed program itself; and an installed 1.0.0 updated to 2.0.0 by Finish.
+// installed program itself: once, so the user's later changes in it stand, and at once when a
+// Finish runs while it runs; and an installed 1.0.0 updated to 2.0.0 by Finish.
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -23,6 +24,61 @@ import { launch, makeHome, waitForBoot } from "./support/program.mjs";
 import { screenshot } from "./support/screenshot.mjs";
 
 const preferencesKey = "warderlyn.desktop.preferences.v2";
+
+const profileFile = (home) =>
+  path.join(home, "Library", "Application Support", "com.warderlyn.desktop", "setup-profile.json");
+
+/** The installed program under the driver, booted and past the gate its agent session opens. */
+async function startInstalled(sim, home, target) {
+  const installed = await launch(path.join(target, "Contents", "MacOS", "warderlyn"), {
+    home,
+    env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
+  });
+  await waitForBoot(installed.session);
+  await installed.session.waitFor(() => document.getElementById("auth-gate").hidden, {
+    message: "gate opened by the session",
+  });
+  return installed;
+}
+
+/**
+ * The module settings the program stored and shows, those the agent's status does not decide
+ * (traffic lock and DNS protection follow it once it answers).
+ */
+function moduleSettings(session) {
+  return session.execute((key) => {
+    const stored = JSON.parse(localStorage.getItem(key));
+    return {
+      modules: stored.businessModules,
+      filter: stored.netrampartMode,
+      relay: stored.secureCore,
+      reroute: stored.autoReroute,
+      rerouteShown: document.getElementById("auto-reroute").checked,
+    };
+  }, preferencesKey);
+}
+
+/** Turns the hardened relay on or off on its card in the sidebar, as a user does. */
+async function turnRelay(session, on) {
+  const cardOpen = () =>
+    !document.getElementById("feature-card").hidden &&
+    document.querySelector(".feature-btn.active")?.dataset.feature === "secure-core";
+  if (!(await session.execute(cardOpen))) await session.click(".feature-btn[data-feature='secure-core']");
+  await session.waitFor(cardOpen, { message: "the relay's card" });
+  await session.click(`#feature-card [data-value='${on ? "on" : "off"}']`);
+  await pollUntil(async () => (await moduleSettings(session)).relay === on, {
+    message: `the relay turned ${on ? "on" : "off"} and stored`,
+  });
+}
+
+// What the wizard's choice of Secure Routing Core, Privacy Guard and Identity Monitor sets.
+const firstChoice = {
+  modules: ["vpn_core", "privacy_guard", "identity_monitor"],
+  filter: "off",
+  relay: true,
+  reroute: false,
+  rerouteShown: false,
+};
 
 const bundleVersion = (bundle) =>
   readFileSync(path.join(bundle, "Contents", "Info.plist"), "utf8").match(
@@ -77,6 +133,7 @@ describe("installing a local payload through the setup wizard", () => {
   let app;
   let installed;
   let target;
+  let finished;
 
   before(async () => {
     sim = await spawnSimulator();
@@ -90,6 +147,7 @@ describe("installing a local payload through the setup wizard", () => {
 
   after(async () => {
     await installed?.stop();
+    await finished?.stop();
     await app?.stop();
     await sim?.stop();
     rmSync(work, { recursive: true, force: true });
@@ -165,7 +223,18 @@ describe("installing a local payload through the setup wizard", () => {
     await screenshot(app.session, "installer-wizard-after-install.png");
   });
 
-  test("a second Finish opens the app it already started, and the installer ends", async () => {
+  test("the started program holds that choice, and the user changes a setting in it", async () => {
+    // The program `open` started cannot be driven: the same installed program takes its place.
+    for (const pid of installedProcesses(target)) process.kill(pid, "SIGKILL");
+    await pollUntil(() => installedProcesses(target).length === 0, { message: "the program's end" });
+    installed = await startInstalled(sim, home, target);
+    assert.deepEqual(await moduleSettings(installed.session), firstChoice);
+    // Taken by its first start, so the user's later changes stand at the next one.
+    assert.equal(existsSync(profileFile(home)), false);
+    await turnRelay(installed.session, false);
+  });
+
+  test("a second Finish opens the app already running, and the installer ends", async () => {
     const finish = await completeApprovalsAndWalkToFinish(app.session);
     assert.equal(finish.summary[0], "Ready to open Warderlyn");
     await next(app.session);
@@ -175,34 +244,70 @@ describe("installing a local payload through the setup wizard", () => {
     assert.equal(installedProcesses(target).length, 1);
   });
 
-  test("the installed program starts with the modules chosen in the wizard", async () => {
-    for (const pid of installedProcesses(target)) process.kill(pid, "SIGKILL");
-    await pollUntil(() => installedProcesses(target).length === 0, { message: "the program's end" });
-    installed = await launch(path.join(target, "Contents", "MacOS", "warderlyn"), {
-      home,
-      env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl },
-    });
-    await waitForBoot(installed.session);
-    const seen = await installed.session.execute((key) => {
-      const stored = JSON.parse(localStorage.getItem(key));
-      // Traffic lock and DNS protection follow the agent's status once it answers.
-      return {
-        modules: stored.businessModules,
-        filter: stored.netrampartMode,
-        relay: stored.secureCore,
-        reroute: document.getElementById("auto-reroute").checked,
-      };
-    }, preferencesKey);
-    assert.deepEqual(seen, {
-      modules: ["vpn_core", "privacy_guard", "identity_monitor"],
-      filter: "off",
-      relay: true,
-      reroute: false,
-    });
-    // Taken by this start, so the user's later changes stand at the next one.
-    const profile = path.join(home, "Library", "Application Support", "com.warderlyn.desktop", "setup-profile.json");
-    assert.equal(existsSync(profile), false);
+  test("restarted, the program keeps the user's change over the choice made before it", async () => {
+    await installed.stop();
+    installed = await startInstalled(sim, home, target);
+    assert.deepEqual(await moduleSettings(installed.session), { ...firstChoice, relay: false });
+    assert.equal(existsSync(profileFile(home)), false);
     await screenshot(installed.session, "installer-installed-app.png");
+  });
+
+  test("a Finish while the program runs hands it the new choice at once, and later changes stand", async () => {
+    // Stopped at the end: stopping a program ends every one of ours over its home.
+    finished = app;
+    // With nothing new to install, Finish leaves the running program in place.
+    app = await startInstaller(sim, home, undefined);
+    await waitForSection(app.session, "Preparation", (shown) => shown.tasks[0]?.state === "done");
+    await next(app.session);
+    await waitForSection(app.session, "Security");
+    await next(app.session);
+    await waitForSection(app.session, "Performance");
+    await pressTask(app.session, "Review Full Disk Access", "Mark Complete");
+    await waitForSection(app.session, "Performance", (shown) => shown.tasks[0].controls.includes("Completed"));
+    await next(app.session);
+    await waitForSection(app.session, "Privacy");
+    await pressTask(app.session, "Review certificate trust", "Mark Complete");
+    await waitForSection(app.session, "Privacy", (shown) => shown.tasks[0].controls.includes("Completed"));
+    await next(app.session);
+    // The wizard starts from the modules the program holds; the user adds the optimizer.
+    await waitForSection(app.session, "Identity", (shown) =>
+      shown.modules.every((module) => module.checked === firstChoice.modules.includes(module.id)),
+    );
+    await app.session.click('[data-installer-module-id="performance_optimizer"]');
+    await waitForSection(
+      app.session,
+      "Identity",
+      (shown) => shown.modules.find((module) => module.id === "performance_optimizer").checked,
+    );
+    await next(app.session);
+    await waitForSection(app.session, "Finish");
+    await next(app.session);
+    await pollUntil(() => !installerRunning(home), { timeout: limits.long, message: "the installer's end" });
+
+    // Later than the user's change, the choice turns the relay back on in the running program.
+    const secondChoice = {
+      ...firstChoice,
+      modules: ["vpn_core", "privacy_guard", "identity_monitor", "performance_optimizer"],
+      reroute: true,
+      rerouteShown: true,
+    };
+    const taken = await pollUntil(
+      async () => {
+        const seen = await moduleSettings(installed.session);
+        return seen.modules.includes("performance_optimizer") && seen;
+      },
+      { message: "the new choice taken by the running program" },
+    );
+    assert.deepEqual(taken, secondChoice);
+    assert.equal(existsSync(profileFile(home)), false);
+    await installed.stop();
+    installed = await startInstalled(sim, home, target);
+    assert.deepEqual(await moduleSettings(installed.session), secondChoice);
+
+    await turnRelay(installed.session, false);
+    await installed.stop();
+    installed = await startInstalled(sim, home, target);
+    assert.deepEqual(await moduleSettings(installed.session), { ...secondChoice, relay: false });
   });
 });
 

@@ -164,6 +164,13 @@ void GtkAppHandle::emit(std::string_view event, const Json& payload) {
   });
 }
 
+bool GtkAppHandle::watch_file(const std::string& path, std::function<void()> put) {
+  auto watch = FileWatch::start(path, std::move(put));
+  if (!watch) return false;
+  file_watches_[path] = std::move(watch);
+  return true;
+}
+
 void GtkAppHandle::exit(int status) { std::_Exit(status); }
 
 void GtkAppHandle::run_on_main(std::function<void()> task) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/file_watch.h"
 
 namespace warderlyn::framework::gtk {
 
@@ -84,6 +85,7 @@ class GtkAppHandle final : public AppHandle {
   Window* get_window(std::string_view label) override;
   Tray& tray() override { return *tray_; }
   void emit(std::string_view event, const Json& payload) override;
+  bool watch_file(const std::string& path, std::function<void()> put) override;
   [[noreturn]] void exit(int status) override;
   void run_on_main(std::function<void()> task) override;
   const BuildContext& build_context() const override { return context_; }
@@ -116,6 +118,7 @@ class GtkAppHandle final : public AppHandle {
   };
   std::map<std::uint64_t, ReplyParts> reply_parts_;
   std::uint64_t next_reply_id_ = 1;
+  std::map<std::string, std::unique_ptr<FileWatch>> file_watches_;
 };
 
 // Folders the framework keeps under the user's home, created on demand; empty when there is no

@@ -1,13 +1,17 @@
-// The wizard's choice handed to the installed program: saved by the installer, taken once by the
-// program's next start, and refused in any shape that is not a profile.
+// The wizard's choice handed to the installed program: saved by the installer, taken once (at the
+// program's start, or when a running program hears it was saved), and refused in any shape that
+// is not a profile.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/dispatch.h"
 #include "installer/installer_fixture.h"
 #include "platform/files.h"
+#include "support/fake_app.h"
+#include "support/recorded_agent_calls.h"
 
 namespace warderlyn::installer {
 namespace {
@@ -26,6 +30,19 @@ TEST_F(SetupProfile, TheSavedChoiceReachesOneStartOnly) {
             Json::parse(R"({"businessModules":["vpn_core","privacy_guard"],"secureCore":true})"));
   EXPECT_TRUE(value_of("take_setup_profile").is_null());
   EXPECT_FALSE(std::filesystem::exists(profile_file()));
+}
+
+TEST_F(SetupProfile, ARunningProgramHearsOfEachSave) {
+  testing::FakeApp app;
+  app.manage<AppState>(state);
+  auto watch = testing::make_request(testing::invoke_message("watch_setup_profile"));
+  app::dispatch_command(app, watch.request);
+  ASSERT_TRUE(watch.settler->resolved());
+  // The folder is made for the watch: a missing one is only polled for.
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(profile_file()).parent_path()));
+  ASSERT_TRUE(app.put_file(profile_file()));
+  ASSERT_EQ(app.emitted().size(), 1u);
+  EXPECT_EQ(app.emitted()[0].event, "setup-profile-saved");
 }
 
 TEST_F(SetupProfile, ASecondSaveReplacesTheFirst) {

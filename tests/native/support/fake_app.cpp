@@ -173,6 +173,18 @@ void FakeApp::emit(std::string_view event, const Json& payload) {
   emitted_.push_back({std::string(event), payload});
 }
 
+bool FakeApp::watch_file(const std::string& path, std::function<void()> put) {
+  file_watches_[path] = std::move(put);
+  return true;
+}
+
+bool FakeApp::put_file(const std::string& path) {
+  auto watch = file_watches_.find(path);
+  if (watch == file_watches_.end()) return false;
+  watch->second();
+  return true;
+}
+
 std::vector<FakeApp::Emitted> FakeApp::emitted() const {
   std::lock_guard lock(mutex_);
   return emitted_;

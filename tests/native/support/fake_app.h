@@ -124,6 +124,8 @@ class FakeApp : public framework::AppHandle {
   }
 
   std::vector<Emitted> emitted() const;
+  // Tells the watch of `path`, as a file put there would; false when nothing watches it.
+  bool put_file(const std::string& path);
   // Runs queued main-thread tasks, also those queued while draining; returns how many ran.
   std::size_t drain();
   std::size_t queued_tasks() const;
@@ -131,6 +133,8 @@ class FakeApp : public framework::AppHandle {
   framework::Window* get_window(std::string_view label) override;
   framework::Tray& tray() override { return tray_; }
   void emit(std::string_view event, const Json& payload) override;
+  // Recorded, never backed by the file system: put_file tells it.
+  bool watch_file(const std::string& path, std::function<void()> put) override;
   [[noreturn]] void exit(int status) override;
   void run_on_main(std::function<void()> task) override;
   const framework::BuildContext& build_context() const override { return context_; }
@@ -144,6 +148,7 @@ class FakeApp : public framework::AppHandle {
   mutable std::mutex mutex_;
   std::vector<Emitted> emitted_;
   std::deque<std::function<void()>> tasks_;
+  std::map<std::string, std::function<void()>> file_watches_;
 };
 
 // Records how an invoke message was settled; safe to settle from any thread.

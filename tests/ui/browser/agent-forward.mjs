@@ -152,8 +152,9 @@ export async function forwardCommand(sim, cmd, args = {}, { hostile = false } = 
       return Boolean(args.enabled);
     case "set_tray_tooltip":
     case "open_external_url":
-    // No profile left by an installer.
+    // No profile left by an installer, nor saved by one meanwhile.
     case "take_setup_profile":
+    case "watch_setup_profile":
       return null;
   }
   const command = agentCommands[cmd];

@@ -96,7 +96,7 @@ describe("the installer's setup profile at start", () => {
 
   async function bootWith(profile: unknown) {
     window.localStorage.setItem(storageKey, JSON.stringify(stored));
-    const bridge = installBridge({ take_setup_profile: profile });
+    const bridge = installBridge({ watch_setup_profile: null, take_setup_profile: profile });
     const { bootApp } = await import("../../../ui/src/frame/boot");
     await bootApp();
     const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
@@ -111,7 +111,8 @@ describe("the installer's setup profile at start", () => {
       // Not a member the wizard sets: left as stored.
       authMethod: "locked",
     });
-    expect(bridge.names()[0]).toBe("take_setup_profile");
+    // Watched first, so none saved before the watch begins waits for the next start.
+    expect(bridge.names().slice(0, 2)).toEqual(["watch_setup_profile", "take_setup_profile"]);
     for (const seen of [prefs, saved]) {
       expect(seen).toMatchObject({
         businessModules: ["privacy_guard", "identity_monitor", "vpn_core"],
@@ -131,6 +132,24 @@ describe("the installer's setup profile at start", () => {
   ])("%s changes nothing", async (_name, profile) => {
     const { prefs } = await bootWith(profile);
     expect(prefs).toMatchObject({ businessModules: ["vpn_core"], autoReroute: false, secureCore: true });
+  });
+
+  test("one saved while the program runs is taken at once, stored and shown", async () => {
+    const { bridge } = await bootWith(null);
+    bridge.replies.take_setup_profile = { businessModules: ["privacy_guard"], autoReroute: true, secureCore: false };
+    bridge.listeners["setup-profile-saved"]?.(null);
+    await settle();
+    const { desktopPreferences } = await import("../../../ui/src/frame/preferences");
+    const saved = JSON.parse(window.localStorage.getItem(storageKey)!);
+    for (const seen of [desktopPreferences, saved]) {
+      expect(seen).toMatchObject({
+        businessModules: ["privacy_guard", "vpn_core"],
+        autoReroute: true,
+        secureCore: false,
+        region: "ch",
+      });
+    }
+    expect(($("auto-reroute") as HTMLInputElement).checked).toBe(true);
   });
 
   test("a start whose bridge has no such command starts as before", async () => {

@@ -130,6 +130,7 @@ export function installerReplies(): Record<string, Reply> {
       detail: "Installed.",
     },
     installer_launch_target_app: null,
+    installer_save_setup_profile: null,
     installer_uninstall_app: { removed: true, target_app_path: targetPath, detail: "Removed." },
   };
 }

@@ -369,11 +369,7 @@ describe("Finish", () => {
       "Finishing setup installs Warderlyn, verifies macOS approvals, and then opens the desktop app.",
     ]);
     installer.bridge.calls.length = 0;
-    let savedBeforeLaunch: unknown = null;
-    installer.bridge.replies.installer_launch_target_app = () => {
-      savedBeforeLaunch = JSON.parse(window.localStorage.getItem("warderlyn.desktop.preferences.v2")!).businessModules;
-      return null;
-    };
+    const storedBefore = window.localStorage.getItem("warderlyn.desktop.preferences.v2");
     const queries = () => installer.calls("installer_query_native_setup_status").length;
     next();
     await pass();
@@ -385,8 +381,7 @@ describe("Finish", () => {
       "installer_launch_target_app",
       "installer_query_native_setup_status",
     ]);
-    // A running app would write back what its storage read before the choice: the choice also
-    // goes to the file the app takes at its next start.
+    // The choice goes only to the file the app takes, saved before the app starts.
     expect(installer.calls("installer_save_setup_profile")[0]?.args).toEqual({
       profile: {
         businessModules: ["vpn_core", "threat_rampart", "privacy_guard", "identity_monitor", "performance_optimizer"],
@@ -401,14 +396,9 @@ describe("Finish", () => {
       request: { mode: "install", launch: false },
     });
     expect(installer.calls("installer_launch_target_app")[0]?.args).toEqual({ checkForUpdates: false });
-    // The app reads the choice once, at its start, which happens here.
-    expect(savedBeforeLaunch).toEqual([
-      "vpn_core",
-      "threat_rampart",
-      "privacy_guard",
-      "identity_monitor",
-      "performance_optimizer",
-    ]);
+    // The web storage both builds share is left to the app: written by the installer too, the
+    // running app's own writes there would be refused and undone.
+    expect(window.localStorage.getItem("warderlyn.desktop.preferences.v2")).toBe(storedBefore);
     // A status that arrives meanwhile redraws the wizard but gives no button back.
     window.dispatchEvent(new Event("focus"));
     await pass();
@@ -426,6 +416,34 @@ describe("Finish", () => {
     expect(installer.calls("installer_quit_app")).toHaveLength(0);
     await pass(5000);
     expect(queries()).toBe(verifying + 3);
+  });
+
+  test("a later Finish hands the choice over again only once it has changed, and then once", async () => {
+    let status = statusRecord();
+    const installer = await enter({
+      installer_query_native_setup_status: () => status,
+      installer_apply_and_launch: () => {
+        status = installed;
+        return { action: "installed" };
+      },
+      installer_quit_app: never,
+    });
+    const handedOver = () =>
+      installer
+        .calls("installer_save_setup_profile")
+        .map((call) => (call.args?.profile as Record<string, unknown>).enableDns);
+    walkToFinish();
+    next();
+    await pass(3 * 700);
+    // The two approvals an installed app never reports send the user back.
+    expect([wizard().title, handedOver()]).toEqual(["Performance", [true]]);
+    goTo(4);
+    document.querySelector<HTMLInputElement>('[data-installer-module-id="threat_rampart"]')!.click();
+    walkToFinish();
+    next();
+    await pass();
+    expect(installer.calls("installer_quit_app")).toHaveLength(1);
+    expect(handedOver()).toEqual([true, false]);
   });
 
   test("only the tunnel unapproved after installation: back to Security with its sentence", async () => {
@@ -453,6 +471,8 @@ describe("Finish", () => {
     await pass();
     expect(installer.bridge.names().slice(-2)).toEqual(["installer_launch_target_app", "installer_quit_app"]);
     expect(installer.calls("installer_launch_target_app")).toHaveLength(2);
+    // Handed over before the first start only: the app has it then.
+    expect(installer.calls("installer_save_setup_profile")).toHaveLength(1);
     expect(installer.calls("installer_query_native_setup_status").length).toBeGreaterThan(0);
     expect([wizard().status, $("notice").textContent]).toEqual([
       "Setup complete. Opening Warderlyn...",

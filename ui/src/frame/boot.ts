@@ -14,7 +14,7 @@ import {
   loadPreferences,
 } from "./preferences";
 import { findRegion, routeModeLabel } from "./regions";
-import { adoptSetupProfile } from "./setup-profile";
+import { followSetupProfile } from "./setup-profile";
 import {
   applyAutostartSetting,
   loadAppConfig,
@@ -185,7 +185,7 @@ export async function bootApp(): Promise<void> {
   const suite = await import("../suite/index");
 
   loadPreferences();
-  await adoptSetupProfile();
+  await followSetupProfile();
   applyPreferencesToView();
   hooks.initHudCardStacking?.();
   hooks.applyHudCardOffsets?.();

@@ -11,6 +11,7 @@ import { applyModuleSelection } from "./module-selection";
 import { launchInstalledAppAndQuit } from "./screens";
 import { environmentReady, firstIncompleteSection, installStepPending, isInstalled } from "./setup-rules";
 import { applyFooterButtons, renderSetupWizard, wizardPage } from "./setup-render";
+import { selectedModuleIds } from "./setup-view";
 import { bootstrapNativeComponents, refreshNativeSetupStatus } from "./setup-status";
 import { installerSession, wizardState } from "./state";
 
@@ -26,9 +27,12 @@ async function verifyInstallation(): Promise<void> {
 }
 
 async function applyAndHandOffModuleSelection(): Promise<void> {
+  const choice = selectedModuleIds(wizardState.moduleSelection).join(" ");
+  if (choice === installerSession.handedOffChoice) return;
   applyModuleSelection();
   try {
     await handOffSetupProfile();
+    installerSession.handedOffChoice = choice;
   } catch {
     showToast("The module choice could not be saved for Warderlyn's next start.", "error");
   }
@@ -53,8 +57,8 @@ async function finishInstallerSetup(): Promise<void> {
     await bootstrapNativeComponents();
 
     if (isInstalled(installerSession.nativeSetupStatus) || installStepPending(wizardPage())) {
-      // The app reads its preferences once, at its start: the choice must be there before it
-      // starts, since starting it again later only brings the running one forward.
+      // Handed over before the start: an app not yet running takes it as it starts, one already
+      // running as soon as it is saved.
       await applyAndHandOffModuleSelection();
       try {
         await invokeCommand("installer_launch_target_app", { checkForUpdates: update });

@@ -1,8 +1,8 @@
-// The wizard's module choice written into the preferences, where the installed program reads it
-// at its start (both builds share one web data folder).
+// The wizard's module choice written into the preferences: stored by the program itself, or handed
+// to it by the installer in the setup profile.
 import { requireElement } from "../frame/elements";
 import { hooks } from "../frame/hooks";
-import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
+import { desktopPreferences as prefs, isInstallerBuild, savePreferences } from "../frame/preferences";
 import { selectedModuleIds } from "./setup-view";
 import { wizardState } from "./state";
 
@@ -22,7 +22,10 @@ export function applyModuleSelection(): void {
   prefs.autoReroute = has("performance_optimizer", "resilience_ai");
   requireElement<HTMLInputElement>("auto-reroute").checked = prefs.autoReroute;
   if (has("privacy_guard")) prefs.secureCore = true;
-  savePreferences();
+  // Not by the installer into the web storage both builds share: once it has written there, the
+  // running program's own writes are refused and undone while the installer runs, and its copy of
+  // the other preferences is as old as its start.
+  if (!isInstallerBuild) savePreferences();
   hooks.renderFeatureCard?.();
   hooks.renderRouteIntel?.();
   hooks.renderExpertisePanel?.();

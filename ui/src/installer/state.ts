@@ -16,6 +16,11 @@ export const installerSession = {
    * nothing and report an update that never happened.
    */
   stagedUpdatePending: false,
+  /**
+   * The module choice last handed to the program (its ids joined). A choice reaches the program
+   * once: handed over again by a later Finish, it would undo what the user changed there since.
+   */
+  handedOffChoice: null as string | null,
 };
 
 export const wizardState = {
