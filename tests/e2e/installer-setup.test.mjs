@@ -12,12 +12,14 @@ import { spawnSimulator } from "../agent-sim/control-client.mjs";
 import { makeBundle } from "./support/installer-payloads.mjs";
 import {
   approveExtensions,
+  completeApprovalsAndWalkToFinish,
   extensionIds,
   installedProcesses,
   installerRunning,
   launches,
+  nextSection,
+  pressTask,
   waitForSection,
-  wizardShown,
 } from "./support/installer-window.mjs";
 import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, waitForBoot } from "./support/program.mjs";
@@ -100,31 +102,7 @@ async function startInstaller(sim, home, payload) {
   return app;
 }
 
-const next = (session) => session.click("#installer-next-btn");
-
-/** Presses a task's button by its text, in the section shown. */
-async function pressTask(session, taskTitle, label) {
-  const index = (await wizardShown(session)).tasks.findIndex((task) => task.title === taskTitle);
-  assert.ok(index >= 0, `task ${taskTitle}`);
-  const selector = `#installer-checklist .installer-task:nth-child(${index + 1}) .installer-task-controls > *`;
-  const controls = (await wizardShown(session)).tasks[index].controls;
-  await session.click(`${selector}:nth-child(${controls.indexOf(label) + 1})`);
-}
-
-/** Marks the two approvals an installed app never reports, then walks on to Finish. */
-async function completeApprovalsAndWalkToFinish(session) {
-  await waitForSection(session, "Performance");
-  await pressTask(session, "Review Full Disk Access", "Mark Complete");
-  await waitForSection(session, "Performance", (shown) => shown.tasks[0].controls.includes("Completed"));
-  await next(session);
-  await waitForSection(session, "Privacy");
-  await pressTask(session, "Review certificate trust", "Mark Complete");
-  await waitForSection(session, "Privacy", (shown) => shown.tasks[0].controls.includes("Completed"));
-  await next(session);
-  await waitForSection(session, "Identity");
-  await next(session);
-  return waitForSection(session, "Finish");
-}
+const next = nextSection;
 
 describe("installing a local payload through the setup wizard", () => {
   let sim;

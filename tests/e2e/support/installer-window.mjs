@@ -70,6 +70,33 @@ export function waitForSection(session, title, ready = () => true, timeout = lim
   );
 }
 
+/** Presses the wizard's Next (Finish Setup on its last section). */
+export const nextSection = (session) => session.click("#installer-next-btn");
+
+/** Presses a task's button by its text, in the section shown. */
+export async function pressTask(session, taskTitle, label) {
+  const index = (await wizardShown(session)).tasks.findIndex((task) => task.title === taskTitle);
+  if (index < 0) throw new Error(`no task ${taskTitle} in the section shown`);
+  const selector = `#installer-checklist .installer-task:nth-child(${index + 1}) .installer-task-controls > *`;
+  const controls = (await wizardShown(session)).tasks[index].controls;
+  await session.click(`${selector}:nth-child(${controls.indexOf(label) + 1})`);
+}
+
+/** Marks the two approvals an installed app never reports, then walks on to Finish. */
+export async function completeApprovalsAndWalkToFinish(session) {
+  await waitForSection(session, "Performance");
+  await pressTask(session, "Review Full Disk Access", "Mark Complete");
+  await waitForSection(session, "Performance", (shown) => shown.tasks[0].controls.includes("Completed"));
+  await nextSection(session);
+  await waitForSection(session, "Privacy");
+  await pressTask(session, "Review certificate trust", "Mark Complete");
+  await waitForSection(session, "Privacy", (shown) => shown.tasks[0].controls.includes("Completed"));
+  await nextSection(session);
+  await waitForSection(session, "Identity");
+  await nextSection(session);
+  return waitForSection(session, "Finish");
+}
+
 /** Marks extension identifiers as registered, as an approval in System Settings would. */
 export function approveExtensions(home, ids) {
   const folder = path.join(home, "Library", "Stand-ins");
