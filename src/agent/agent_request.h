@@ -10,8 +10,8 @@
 //   agent_post(state, "/v1/local-agent/password-manager/reveal", request,
 //                     optional_step_up_header(step_up_token));
 //
-// `T` is the reply's kind: Json (the default) passes the agent's JSON through, a record reads it
-// (core/core_records.h, for instance). A body is Json, sent as received, or a record, sent in its
+// `T` is the reply's kind: json::JsonText (the default) passes the agent's JSON through as its
+// checked text, never read into a value; a record reads it (core/core_records.h, for instance). A body is Json, sent as received, or a record, sent in its
 // JSON form; either way compact, with Content-Type "application/json".
 
 #include <cstdint>
@@ -91,7 +91,11 @@ template <class T>
 Async<Result<T>> parse_reply(Async<Result<framework::HttpReply>> reply) {
   return std::move(reply).then([](Result<framework::HttpReply> outcome) -> Result<T> {
     if (!outcome) return std::move(outcome).take_error();
-    return parse_response<T>(*outcome);
+    if constexpr (std::is_same_v<T, json::JsonText>) {
+      return parse_text_response(std::move(outcome).value());
+    } else {
+      return parse_response<T>(*outcome);
+    }
   });
 }
 
@@ -107,7 +111,7 @@ std::string json_body(const Body& body) {
 template <class Body>
 concept RequestBody = !std::is_same_v<std::remove_cvref_t<Body>, RequestOptions>;
 
-template <class T = Json>
+template <class T = json::JsonText>
 Async<Result<T>> agent_get(const AppState& state, const AgentPath& path,
                            const RequestOptions& options = {}) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "GET", path,
@@ -115,32 +119,32 @@ Async<Result<T>> agent_get(const AppState& state, const AgentPath& path,
 }
 
 // A POST without body or content type.
-template <class T = Json>
+template <class T = json::JsonText>
 Async<Result<T>> agent_post(const AppState& state, const AgentPath& path) {
   return parse_reply<T>(
       start_request(state.http_client, agent_destination(state), "POST", path, std::nullopt, {}));
 }
 
-template <class T = Json, RequestBody Body>
+template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_post(const AppState& state, const AgentPath& path, const Body& body,
                             const RequestOptions& options = {}) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "POST", path,
                                       json_body(body), options));
 }
 
-template <class T = Json, RequestBody Body>
+template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_put(const AppState& state, const AgentPath& path, const Body& body) {
   return parse_reply<T>(
       start_request(state.http_client, agent_destination(state), "PUT", path, json_body(body), {}));
 }
 
-template <class T = Json, RequestBody Body>
+template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_delete(const AppState& state, const AgentPath& path, const Body& body) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "DELETE", path,
                                       json_body(body), {}));
 }
 
-template <class T = Json>
+template <class T = json::JsonText>
 Async<Result<T>> gateway_get(const AppState& state, const AgentPath& path) {
   return parse_reply<T>(
       start_request(state.http_client, gateway_destination(state), "GET", path, std::nullopt, {}));

@@ -2,6 +2,7 @@
 
 #include "agent/error_envelope.h"
 #include "agent/reply_text.h"
+#include "framework/page_reply.h"
 
 namespace warderlyn::agent {
 
@@ -119,6 +120,15 @@ std::string parse_error_envelope(const framework::HttpReply& reply) {
     return body.code + ": " + body.message + " (requestId " + body.request_id + ")";
   }
   return "local-agent error (" + status_line(reply.status) + ")";
+}
+
+Result<json::JsonText> parse_text_response(framework::HttpReply reply) {
+  if (!is_success_status(reply.status)) return fail(parse_error_envelope(reply));
+  if (!reply.body_read) return fail(std::string(kInvalidResponsePayload));
+  const std::size_t slices = framework::page_slice_bytes(reply.body.size());
+  auto text = json::check_json_text(std::move(reply.body), slices);
+  if (!text) return fail(std::string(kInvalidResponsePayload));
+  return text;
 }
 
 }  // namespace warderlyn::agent

@@ -9,6 +9,7 @@
 #include "common/result.h"
 #include "framework/http_message.h"
 #include "json/read.h"
+#include "json/text_check.h"
 
 namespace warderlyn::agent {
 
@@ -41,5 +42,9 @@ Result<T> parse_response(const framework::HttpReply& reply) {
   if (!is_success_status(reply.status)) return fail(parse_error_envelope(reply));
   return decode_success_body<T>(reply);
 }
+
+// An untyped reply: the 2xx body is checked by the reader's rules and passed on as its text, cut
+// for the page when it is too large to hand over whole (framework/page_reply.h).
+Result<json::JsonText> parse_text_response(framework::HttpReply reply);
 
 }  // namespace warderlyn::agent

@@ -16,23 +16,23 @@ using namespace agent;
 
 namespace {
 
-Async<Result<Json>> agent_battery_optimizer_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_battery_optimizer_policy(const AppState& state) {
   return agent_get(state,
                    "/v1/local-agent/device-optimization/battery-performance-optimizer/policy");
 }
 
-Async<Result<Json>> agent_battery_optimizer_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_battery_optimizer_policy_update(const AppState& state, Json request) {
   return agent_put(
       state, "/v1/local-agent/device-optimization/battery-performance-optimizer/policy", request);
 }
 
-Async<Result<Json>> agent_battery_optimizer_telemetry(const AppState& state) {
+Async<Result<json::JsonText>> agent_battery_optimizer_telemetry(const AppState& state) {
   return agent_get(state,
                    "/v1/local-agent/device-optimization/battery-performance-optimizer/telemetry");
 }
 
 // The status filter is trimmed but keeps its case.
-Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state,
+Async<Result<json::JsonText>> agent_battery_optimizer_executions(const AppState& state,
                                                        std::optional<std::string> status,
                                                        std::optional<std::uint32_t> limit) {
   return agent_get(state,
@@ -41,12 +41,12 @@ Async<Result<Json>> agent_battery_optimizer_executions(const AppState& state,
                                {{"status", status}}));
 }
 
-Async<Result<Json>> agent_battery_optimizer_start_job(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_battery_optimizer_start_job(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/jobs",
                     request);
 }
 
-Async<Result<Json>> agent_battery_optimizer_job(const AppState& state, std::string job_id) {
+Async<Result<json::JsonText>> agent_battery_optimizer_job(const AppState& state, std::string job_id) {
   return agent_get(
       state,
       path_with("/v1/local-agent/device-optimization/battery-performance-optimizer/jobs/", job_id));

@@ -12,11 +12,11 @@ using namespace agent;
 
 namespace {
 
-Async<Result<Json>> agent_junk_cleanup_snapshot(const AppState& state) {
+Async<Result<json::JsonText>> agent_junk_cleanup_snapshot(const AppState& state) {
   return agent_get(state, "/v1/local-agent/device-optimization/junk-file-cleanup/snapshot");
 }
 
-Async<Result<Json>> agent_junk_cleanup_run(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_junk_cleanup_run(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/device-optimization/junk-file-cleanup/runs", request);
 }
 

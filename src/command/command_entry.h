@@ -2,7 +2,7 @@
 // One registered command: a function defined in its family's .cpp, out of every header, and its
 // line in the table at the bottom of that file:
 //
-//   Async<Result<Json>> agent_quarantine_restore(const AppState& state, std::string item_id,
+//   Async<Result<json::JsonText>> agent_quarantine_restore(const AppState& state, std::string item_id,
 //                                                Json request) { ... }
 //   ...
 //   WARDERLYN_COMMAND(agent_quarantine_restore, "itemId", "request"),
@@ -14,7 +14,8 @@
 //   Result<T>          synchronous: runs inside the dispatcher on the main thread
 //   Async<Result<T>>   asynchronous: must return at once (blocking work belongs on a worker);
 //                      the message is settled when the value arrives, from any thread
-// T is void (settles with null), bool, Json, std::string or a record (its JSON object).
+// T is void (settles with null), bool, Json, json::JsonText (an agent's JSON passed on as text),
+// std::string or a record (its JSON object).
 // Arguments are read in order before the function runs; the first failure settles the message
 // and the function is not called.
 

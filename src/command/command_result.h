@@ -1,6 +1,7 @@
 #pragma once
 // Settles an invoke message with a command's outcome: the value in its JSON form (no value: null;
-// a record: its object), or the failure's own text unchanged.
+// a record: its object; an agent's JSON passed on: its checked text), or the failure's own text
+// unchanged.
 
 #include <type_traits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "json/codec.h"
 #include "json/json.h"
 #include "json/record.h"
+#include "json/text_check.h"
 
 namespace warderlyn::command {
 
@@ -21,6 +23,8 @@ void resolve_command_result(const framework::InvokeRequest& request, Result<T> r
     request.resolve(Json(nullptr));
   } else if constexpr (std::is_same_v<T, Json>) {
     request.resolve(std::move(result).value());
+  } else if constexpr (std::is_same_v<T, json::JsonText>) {
+    request.resolve_text(std::move(result).value());
   } else {
     request.resolve(json::JsonCodec<T>::write(result.value()));
   }

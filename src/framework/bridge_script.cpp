@@ -5,13 +5,16 @@ namespace {
 
 // Messages are "kind\ntoken\npayload". Replies are JSON: {"ok": value} or {"error": text}; the
 // promise rejects with the plain error string, as pages expect. A large reply comes as
-// {"parts": id, "count": n} instead: its pieces are fetched one by one and the reply rebuilt from
-// them, each piece a short step, so the page keeps running in between.
+// {"body": id, "steps": [kind, begin, end, ...]} instead (with "error": true when its value is the
+// rejection's text): the page fetches the text's bytes once and parses them a slice at a time,
+// the steps saying how the slices make the value (json/text_check.h), yielding between slices so
+// the page keeps running.
 constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.warderlyn;
   if (!handler || window.__WARDERLYN__) return;
   const token = "@TOKEN@";
+  const replyUrl = "@REPLY_URL@";
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
   const own = (object, name) => Object.prototype.hasOwnProperty.call(object, name);
@@ -22,7 +25,23 @@ constexpr std::string_view kTemplate = R"JS((() => {
       object[name] = value;
     }
   };
-  const rebuild = async (id, count) => {
+  // A turn of the page between slices, without the clamping of nested timers.
+  const turns = new MessageChannel();
+  const waiting = [];
+  turns.port1.onmessage = () => { const next = waiting.shift(); if (next) next(); };
+  const nextTurn = () => new Promise((resolve) => { waiting.push(resolve); turns.port2.postMessage(0); });
+  const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+  const invalid = "invalid reply from the native side";
+  const rebuild = async (id, steps) => {
+    let bytes;
+    try {
+      const response = await fetch(replyUrl + id, { cache: "no-store" });
+      if (!response.ok) throw invalid;
+      bytes = new Uint8Array(await response.arrayBuffer());
+    } catch (e) {
+      throw invalid;
+    }
+    const slice = (i) => decoder.decode(bytes.subarray(steps[i + 1], steps[i + 2]));
     const stack = [];
     let result = null;
     const place = (value, name) => {
@@ -31,33 +50,37 @@ constexpr std::string_view kTemplate = R"JS((() => {
       else if (top.kind === 0) top.value.push(value);
       else define(top.value, name, value);
     };
-    // One piece is always on its way while the one before is applied.
-    const fetch = () => post("part\n" + token + "\n" + id);
-    let next = count > 0 ? fetch() : null;
-    for (let i = 0; i < count; i += 1) {
-      const text = await next;
-      next = i + 1 < count ? fetch() : null;
-      const steps = JSON.parse(text);
-      for (const step of steps) {
-        const top = stack[stack.length - 1];
-        switch (step[0]) {
-          case 0: case 1: case 2:
-            stack.push({ kind: step[0], value: step[0] === 1 ? {} : [], name: top && top.kind === 1 ? top.next : undefined });
-            break;
-          case 3: {
-            const done = stack.pop();
-            place(done.kind === 2 ? done.value.join("") : done.value, done.name);
-            break;
-          }
-          case 4: top.next = step[1]; break;
-          case 5:
-            if (!top) result = step[1];
-            else if (top.kind === 0) for (let j = 1; j < step.length; j += 1) top.value.push(step[j]);
-            else for (let j = 1; j < step.length; j += 2) define(top.value, step[j], step[j + 1]);
-            break;
-          case 6: top.value.push(step[1]); break;
-          default: throw "invalid reply from the native side";
+    let turn = performance.now();
+    for (let i = 0; i < steps.length; i += 3) {
+      if (performance.now() - turn >= 4) {
+        await nextTurn();
+        turn = performance.now();
+      }
+      const top = stack[stack.length - 1];
+      switch (steps[i]) {
+        case 0: case 1: case 2:
+          stack.push({ kind: steps[i], value: steps[i] === 1 ? {} : [], name: top && top.kind === 1 ? top.next : undefined });
+          break;
+        case 3: {
+          const done = stack.pop();
+          place(done.kind === 2 ? done.value.join("") : done.value, done.name);
+          break;
         }
+        case 4: top.next = JSON.parse(slice(i)); break;
+        case 5:
+          if (!top) {
+            result = JSON.parse(slice(i));
+          } else if (top.kind === 0) {
+            const values = JSON.parse("[" + slice(i) + "]");
+            if (top.value.length === 0) top.value = values;
+            else for (let j = 0; j < values.length; j += 1) top.value.push(values[j]);
+          } else {
+            const members = JSON.parse("{" + slice(i) + "}");
+            for (const name of Object.keys(members)) define(top.value, name, members[name]);
+          }
+          break;
+        case 6: top.value.push(JSON.parse('"' + slice(i) + '"')); break;
+        default: throw invalid;
       }
     }
     return result;
@@ -68,9 +91,12 @@ constexpr std::string_view kTemplate = R"JS((() => {
   };
   const settle = (reply) => {
     let parsed;
-    try { parsed = JSON.parse(reply); } catch (e) { throw "invalid reply from the native side"; }
-    if (own(parsed, "parts")) {
-      return rebuild(parsed.parts, parsed.count).then(unwrap, (e) => {
+    try { parsed = JSON.parse(reply); } catch (e) { throw invalid; }
+    if (own(parsed, "body")) {
+      return rebuild(parsed.body, parsed.steps).then((value) => {
+        if (parsed.error === true) throw value;
+        return value;
+      }, (e) => {
         throw typeof e === "string" ? e : String(e && e.message ? e.message : e);
       });
     }
@@ -117,8 +143,11 @@ constexpr std::string_view kTemplate = R"JS((() => {
 
 std::string bridge_script(std::string_view token) {
   std::string script(kTemplate);
-  constexpr std::string_view placeholder = "@TOKEN@";
-  script.replace(script.find(placeholder), placeholder.size(), token);
+  auto fill = [&script](std::string_view placeholder, std::string_view text) {
+    script.replace(script.find(placeholder), placeholder.size(), text);
+  };
+  fill("@TOKEN@", token);
+  fill("@REPLY_URL@", kReplyUrlPrefix);
   return script;
 }
 

@@ -14,8 +14,10 @@ inline constexpr std::string_view kEmitFunctionName = "__WARDERLYN_EMIT__";
 // Message kinds, the first line of every message the bridge posts.
 inline constexpr std::string_view kInvokeMessage = "invoke";
 inline constexpr std::string_view kCloseMessage = "close";
-// "part\ntoken\nid": the next piece of a large reply (framework/reply_fragments.h).
-inline constexpr std::string_view kPartMessage = "part";
+
+// Where the page fetches a large reply's text (framework/page_reply.h): the path, then its id.
+inline constexpr std::string_view kReplyPath = "/.reply/";
+inline constexpr std::string_view kReplyUrlPrefix = "warderlyn://localhost/.reply/";
 
 std::string bridge_script(std::string_view token);
 

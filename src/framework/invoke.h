@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "json/json.h"
+#include "json/text_check.h"
 
 namespace warderlyn::framework {
 
@@ -18,6 +19,9 @@ class Settler {
   virtual ~Settler() = default;
   virtual void resolve(Json value) = 0;
   virtual void reject(std::string error) = 0;
+  // A value still in its checked text, which the page can parse itself. Where no page reads it,
+  // it is read into its value.
+  virtual void resolve_text(json::JsonText text);
 };
 
 class InvokeRequest {
@@ -36,6 +40,9 @@ class InvokeRequest {
   }
   void reject(std::string error) const {
     if (!settled_->exchange(true)) settler_->reject(std::move(error));
+  }
+  void resolve_text(json::JsonText text) const {
+    if (!settled_->exchange(true)) settler_->resolve_text(std::move(text));
   }
 
  private:

@@ -18,37 +18,37 @@ using agent::path_with;
 
 namespace {
 
-Async<Result<Json>> agent_cloud_backup_control_plane(const AppState& state) {
+Async<Result<json::JsonText>> agent_cloud_backup_control_plane(const AppState& state) {
   return agent_get(state, "/v1/local-agent/resilience/cloud-backup/control-plane");
 }
 
-Async<Result<Json>> agent_cloud_backup_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_cloud_backup_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/resilience/cloud-backup/policy");
 }
 
-Async<Result<Json>> agent_cloud_backup_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_cloud_backup_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/resilience/cloud-backup/policy", request);
 }
 
-Async<Result<Json>> agent_cloud_backup_snapshots(const AppState& state) {
+Async<Result<json::JsonText>> agent_cloud_backup_snapshots(const AppState& state) {
   return agent_get(state, "/v1/local-agent/resilience/cloud-backup/snapshots");
 }
 
-Async<Result<Json>> agent_cloud_backup_create(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_cloud_backup_create(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/resilience/cloud-backup/snapshots", request);
 }
 
-Async<Result<Json>> agent_cloud_backup_delete(const AppState& state, std::string snapshot_id,
+Async<Result<json::JsonText>> agent_cloud_backup_delete(const AppState& state, std::string snapshot_id,
                                               Json request) {
   return agent_delete(
       state, path_with("/v1/local-agent/resilience/cloud-backup/snapshots/", snapshot_id), request);
 }
 
-Async<Result<Json>> agent_cloud_backup_restore(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_cloud_backup_restore(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/resilience/cloud-backup/restores", request);
 }
 
-Async<Result<Json>> agent_cloud_backup_jobs(const AppState& state) {
+Async<Result<json::JsonText>> agent_cloud_backup_jobs(const AppState& state) {
   return agent_get(state, "/v1/local-agent/resilience/cloud-backup/jobs");
 }
 

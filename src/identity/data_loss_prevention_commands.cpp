@@ -22,39 +22,39 @@ namespace limits = agent::limits;
 
 namespace {
 
-Async<Result<Json>> agent_dlp_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_dlp_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/data-protection/dlp/policy");
 }
 
-Async<Result<Json>> agent_dlp_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_dlp_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/data-protection/dlp/policy", request);
 }
 
-Async<Result<Json>> agent_dlp_policy_versions(const AppState& state,
+Async<Result<json::JsonText>> agent_dlp_policy_versions(const AppState& state,
                                               std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/data-protection/dlp/policy/versions?limit=",
                                     clamp_limit(limit, limits::agent_dlp_policy_versions)));
 }
 
-Async<Result<Json>> agent_dlp_policy_rollback(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_dlp_policy_rollback(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/data-protection/dlp/policy/rollback", request);
 }
 
-Async<Result<Json>> agent_dlp_incidents(const AppState& state, std::optional<std::string> status,
+Async<Result<json::JsonText>> agent_dlp_incidents(const AppState& state, std::optional<std::string> status,
                                         std::optional<std::uint32_t> limit) {
   return agent_get(
       state, path_with("/v1/local-agent/data-protection/dlp/incidents?",
                        join_query_parts(clamp_limit(limit, limits::agent_dlp_incidents), status)));
 }
 
-Async<Result<Json>> agent_dlp_incident_status(const AppState& state, std::string incident_id,
+Async<Result<json::JsonText>> agent_dlp_incident_status(const AppState& state, std::string incident_id,
                                               Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-protection/dlp/incidents/", incident_id, "/status"),
       request);
 }
 
-Async<Result<Json>> agent_dlp_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_dlp_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/data-protection/dlp/evaluate", request);
 }
 

@@ -13,15 +13,15 @@ using agent::agent_post;
 
 namespace {
 
-Async<Result<Json>> agent_email_security_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_email_security_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/email-security/policy");
 }
 
-Async<Result<Json>> agent_email_security_assessments(const AppState& state) {
+Async<Result<json::JsonText>> agent_email_security_assessments(const AppState& state) {
   return agent_get(state, "/v1/local-agent/email-security/assessments");
 }
 
-Async<Result<Json>> agent_email_security_analyze(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_email_security_analyze(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/email-security/analyze", request);
 }
 

@@ -24,37 +24,37 @@ namespace limits = agent::limits;
 
 namespace {
 
-Async<Result<Json>> agent_password_manager_entries(const AppState& state,
+Async<Result<json::JsonText>> agent_password_manager_entries(const AppState& state,
                                                    std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/password-manager/entries?limit=",
                                     clamp_limit(limit, limits::agent_password_manager_entries)));
 }
 
-Async<Result<Json>> agent_password_manager_entry(const AppState& state, std::string entry_id) {
+Async<Result<json::JsonText>> agent_password_manager_entry(const AppState& state, std::string entry_id) {
   return agent_get(state, path_with("/v1/local-agent/password-manager/entries/", entry_id));
 }
 
-Async<Result<Json>> agent_password_manager_create(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_password_manager_create(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/password-manager/entries", request);
 }
 
-Async<Result<Json>> agent_password_manager_update(const AppState& state, std::string entry_id,
+Async<Result<json::JsonText>> agent_password_manager_update(const AppState& state, std::string entry_id,
                                                   Json request) {
   return agent_put(state, path_with("/v1/local-agent/password-manager/entries/", entry_id),
                    request);
 }
 
-Async<Result<Json>> agent_password_manager_delete(const AppState& state, std::string entry_id,
+Async<Result<json::JsonText>> agent_password_manager_delete(const AppState& state, std::string entry_id,
                                                   Json request) {
   return agent_delete(state, path_with("/v1/local-agent/password-manager/entries/", entry_id),
                       request);
 }
 
-Async<Result<Json>> agent_password_manager_step_up(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_password_manager_step_up(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/password-manager/step-up/session", request);
 }
 
-Async<Result<Json>> agent_password_manager_reveal(const AppState& state, std::string entry_id,
+Async<Result<json::JsonText>> agent_password_manager_reveal(const AppState& state, std::string entry_id,
                                                   Json request,
                                                   std::optional<std::string> step_up_token) {
   return agent_post(state,
@@ -62,13 +62,13 @@ Async<Result<Json>> agent_password_manager_reveal(const AppState& state, std::st
                     request, optional_step_up_header(step_up_token));
 }
 
-Async<Result<Json>> agent_password_manager_autofill_lookup(
+Async<Result<json::JsonText>> agent_password_manager_autofill_lookup(
     const AppState& state, Json request, std::optional<std::string> step_up_token) {
   return agent_post(state, "/v1/local-agent/password-manager/autofill/lookup", request,
                     optional_step_up_header(step_up_token));
 }
 
-Async<Result<Json>> agent_password_manager_sync_changes(const AppState& state,
+Async<Result<json::JsonText>> agent_password_manager_sync_changes(const AppState& state,
                                                         std::optional<std::uint64_t> cursor,
                                                         std::optional<std::uint32_t> limit,
                                                         std::optional<bool> include_secrets,
@@ -81,7 +81,7 @@ Async<Result<Json>> agent_password_manager_sync_changes(const AppState& state,
       optional_step_up_header(step_up_token));
 }
 
-Async<Result<Json>> agent_password_manager_rotate_keys(const AppState& state, Json request,
+Async<Result<json::JsonText>> agent_password_manager_rotate_keys(const AppState& state, Json request,
                                                        std::string step_up_token) {
   return agent_post(state, "/v1/local-agent/password-manager/keys/rotate", request,
                     required_step_up_header(step_up_token));

@@ -13,15 +13,15 @@ using agent::agent_post;
 
 namespace {
 
-Async<Result<Json>> agent_safe_sms_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_safe_sms_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/mobile-security/safe-sms/policy");
 }
 
-Async<Result<Json>> agent_safe_sms_events(const AppState& state) {
+Async<Result<json::JsonText>> agent_safe_sms_events(const AppState& state) {
   return agent_get(state, "/v1/local-agent/mobile-security/safe-sms/events");
 }
 
-Async<Result<Json>> agent_safe_sms_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_safe_sms_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/mobile-security/safe-sms/evaluate", request);
 }
 

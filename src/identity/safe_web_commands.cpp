@@ -17,31 +17,31 @@ using agent::path_with;
 
 namespace {
 
-Async<Result<Json>> agent_safe_web_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_safe_web_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/safe-web/policy");
 }
 
-Async<Result<Json>> agent_safe_web_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_safe_web_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/safe-web/policy", request);
 }
 
-Async<Result<Json>> agent_safe_web_rules(const AppState& state) {
+Async<Result<json::JsonText>> agent_safe_web_rules(const AppState& state) {
   return agent_get(state, "/v1/local-agent/safe-web/rules");
 }
 
-Async<Result<Json>> agent_safe_web_rules_upsert(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_safe_web_rules_upsert(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/safe-web/rules/upsert", request);
 }
 
-Async<Result<Json>> agent_safe_web_rule_disable(const AppState& state, std::string rule_id) {
+Async<Result<json::JsonText>> agent_safe_web_rule_disable(const AppState& state, std::string rule_id) {
   return agent_post(state, path_with("/v1/local-agent/safe-web/rules/", rule_id, "/disable"));
 }
 
-Async<Result<Json>> agent_safe_web_decisions(const AppState& state) {
+Async<Result<json::JsonText>> agent_safe_web_decisions(const AppState& state) {
   return agent_get(state, "/v1/local-agent/safe-web/decisions");
 }
 
-Async<Result<Json>> agent_safe_web_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_safe_web_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/safe-web/evaluate", request);
 }
 

@@ -13,15 +13,15 @@ using agent::agent_post;
 
 namespace {
 
-Async<Result<Json>> agent_scam_protection_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_scam_protection_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/scam-protection/policy");
 }
 
-Async<Result<Json>> agent_scam_protection_assessments(const AppState& state) {
+Async<Result<json::JsonText>> agent_scam_protection_assessments(const AppState& state) {
   return agent_get(state, "/v1/local-agent/scam-protection/assessments");
 }
 
-Async<Result<Json>> agent_scam_protection_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_scam_protection_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/scam-protection/evaluate", request);
 }
 

@@ -17,38 +17,38 @@ using agent::path_with;
 
 namespace {
 
-Async<Result<Json>> agent_secure_browser_control_plane(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_browser_control_plane(const AppState& state) {
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/control-plane");
 }
 
-Async<Result<Json>> agent_secure_browser_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_browser_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/policy");
 }
 
-Async<Result<Json>> agent_secure_browser_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_browser_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/privacy-browser/secure-browser/policy", request);
 }
 
-Async<Result<Json>> agent_secure_browser_installations(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_browser_installations(const AppState& state) {
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/installations");
 }
 
-Async<Result<Json>> agent_secure_browser_installation_register(const AppState& state,
+Async<Result<json::JsonText>> agent_secure_browser_installation_register(const AppState& state,
                                                                Json request) {
   return agent_post(state, "/v1/local-agent/privacy-browser/secure-browser/installations/register",
                     request);
 }
 
-Async<Result<Json>> agent_secure_browser_sessions(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_browser_sessions(const AppState& state) {
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/sessions");
 }
 
-Async<Result<Json>> agent_secure_browser_session_start(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_browser_session_start(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/privacy-browser/secure-browser/sessions/start",
                     request);
 }
 
-Async<Result<Json>> agent_secure_browser_session_end(const AppState& state, std::string session_id,
+Async<Result<json::JsonText>> agent_secure_browser_session_end(const AppState& state, std::string session_id,
                                                      Json request) {
   return agent_post(
       state,
@@ -56,7 +56,7 @@ Async<Result<Json>> agent_secure_browser_session_end(const AppState& state, std:
       request);
 }
 
-Async<Result<Json>> agent_secure_browser_events(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_browser_events(const AppState& state) {
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/events");
 }
 

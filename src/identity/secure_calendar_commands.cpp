@@ -14,19 +14,19 @@ using agent::agent_put;
 
 namespace {
 
-Async<Result<Json>> agent_secure_calendar_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_calendar_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/secure-calendar/policy");
 }
 
-Async<Result<Json>> agent_secure_calendar_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_calendar_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/secure-calendar/policy", request);
 }
 
-Async<Result<Json>> agent_secure_calendar_events(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_calendar_events(const AppState& state) {
   return agent_get(state, "/v1/local-agent/secure-calendar/events");
 }
 
-Async<Result<Json>> agent_secure_calendar_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_calendar_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/secure-calendar/evaluate", request);
 }
 

@@ -25,11 +25,11 @@ namespace limits = agent::limits;
 
 namespace {
 
-Async<Result<Json>> agent_secure_file_eraser_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/data-hygiene/secure-file-eraser/policy");
 }
 
-Async<Result<Json>> agent_secure_file_eraser_runs(const AppState& state,
+Async<Result<json::JsonText>> agent_secure_file_eraser_runs(const AppState& state,
                                                   std::optional<std::string> status,
                                                   std::optional<std::uint32_t> limit) {
   return agent_get(
@@ -38,43 +38,43 @@ Async<Result<Json>> agent_secure_file_eraser_runs(const AppState& state,
                                         status)));
 }
 
-Async<Result<Json>> agent_secure_file_eraser_run(const AppState& state, std::string run_id,
+Async<Result<json::JsonText>> agent_secure_file_eraser_run(const AppState& state, std::string run_id,
                                                  std::optional<std::uint32_t> item_limit) {
   return agent_get(state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id,
                                     "?item_limit=",
                                     clamp_limit(item_limit, limits::agent_secure_file_eraser_run)));
 }
 
-Async<Result<Json>> agent_secure_file_eraser_create_run(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_create_run(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/data-hygiene/secure-file-eraser/runs", request);
 }
 
-Async<Result<Json>> agent_secure_file_eraser_approve_run(const AppState& state, std::string run_id,
+Async<Result<json::JsonText>> agent_secure_file_eraser_approve_run(const AppState& state, std::string run_id,
                                                          Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/approve"),
       request);
 }
 
-Async<Result<Json>> agent_secure_file_eraser_submit_results(const AppState& state,
+Async<Result<json::JsonText>> agent_secure_file_eraser_submit_results(const AppState& state,
                                                             std::string run_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/results"),
       request);
 }
 
-Async<Result<Json>> agent_secure_file_eraser_build_report(const AppState& state, std::string run_id,
+Async<Result<json::JsonText>> agent_secure_file_eraser_build_report(const AppState& state, std::string run_id,
                                                           Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/report"),
       request);
 }
 
-Async<Result<Json>> agent_secure_erase_start_job(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_erase_start_job(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/data-hygiene/secure-erase/jobs", request);
 }
 
-Async<Result<Json>> agent_secure_erase_job(const AppState& state, std::string job_id) {
+Async<Result<json::JsonText>> agent_secure_erase_job(const AppState& state, std::string job_id) {
   return agent_get(state, path_with("/v1/local-agent/data-hygiene/secure-erase/jobs/", job_id));
 }
 

@@ -20,92 +20,92 @@ using agent::query_object;
 
 namespace {
 
-Async<Result<Json>> agent_firewall_summary(const AppState& state) {
+Async<Result<json::JsonText>> agent_firewall_summary(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/firewall/summary");
 }
 
-Async<Result<Json>> agent_firewall_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_firewall_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/firewall/policy");
 }
 
-Async<Result<Json>> agent_firewall_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_firewall_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/network-security/firewall/policy", request);
 }
 
-Async<Result<Json>> agent_firewall_policy_versions(const AppState& state) {
+Async<Result<json::JsonText>> agent_firewall_policy_versions(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/firewall/policy/versions");
 }
 
-Async<Result<Json>> agent_firewall_policy_version(const AppState& state, std::int32_t version) {
+Async<Result<json::JsonText>> agent_firewall_policy_version(const AppState& state, std::int32_t version) {
   return agent_get(state, path_with("/v1/local-agent/network-security/firewall/policy/", version));
 }
 
-Async<Result<Json>> agent_firewall_policy_rollback(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_firewall_policy_rollback(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/network-security/firewall/policy/rollback", request);
 }
 
-Async<Result<Json>> agent_ids_ips_summary(const AppState& state) {
+Async<Result<json::JsonText>> agent_ids_ips_summary(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/summary");
 }
 
-Async<Result<Json>> agent_ids_ips_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_ids_ips_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/policy");
 }
 
-Async<Result<Json>> agent_ids_ips_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_ids_ips_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/security-perimeter/ids-ips/policy", request);
 }
 
-Async<Result<Json>> agent_ids_ips_policy_versions(const AppState& state) {
+Async<Result<json::JsonText>> agent_ids_ips_policy_versions(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/policy/versions");
 }
 
-Async<Result<Json>> agent_ids_ips_policy_rollback(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_ids_ips_policy_rollback(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/security-perimeter/ids-ips/policy/rollback", request);
 }
 
-Async<Result<Json>> agent_ids_ips_alerts(const AppState& state) {
+Async<Result<json::JsonText>> agent_ids_ips_alerts(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/alerts");
 }
 
-Async<Result<Json>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id,
+Async<Result<json::JsonText>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id,
                                                Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/security-perimeter/ids-ips/alerts/", alert_id, "/status"),
       request);
 }
 
-Async<Result<Json>> agent_wifi_security_control_plane(const AppState& state) {
+Async<Result<json::JsonText>> agent_wifi_security_control_plane(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/control-plane");
 }
 
-Async<Result<Json>> agent_wifi_security_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_wifi_security_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/policy");
 }
 
-Async<Result<Json>> agent_wifi_security_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_wifi_security_policy_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/network-security/wifi-security/policy", request);
 }
 
-Async<Result<Json>> agent_wifi_security_posture(const AppState& state) {
+Async<Result<json::JsonText>> agent_wifi_security_posture(const AppState& state) {
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/posture");
 }
 
-Async<Result<Json>> agent_wifi_security_networks(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_wifi_security_networks(const AppState& state, std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/networks",
                    query_object(query));
 }
 
-Async<Result<Json>> agent_vulnerability_posture_summary(const AppState& state) {
+Async<Result<json::JsonText>> agent_vulnerability_posture_summary(const AppState& state) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/posture/summary");
 }
 
-Async<Result<Json>> agent_vulnerability_findings(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_vulnerability_findings(const AppState& state, std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/findings",
                    query_object(query));
 }
 
-Async<Result<Json>> agent_vulnerability_history(const AppState& state, std::string finding_id,
+Async<Result<json::JsonText>> agent_vulnerability_history(const AppState& state, std::string finding_id,
                                                 std::optional<Json> query) {
   return agent_get(
       state,
@@ -113,7 +113,7 @@ Async<Result<Json>> agent_vulnerability_history(const AppState& state, std::stri
       query_object(query));
 }
 
-Async<Result<Json>> agent_vulnerability_remediation_queue(const AppState& state,
+Async<Result<json::JsonText>> agent_vulnerability_remediation_queue(const AppState& state,
                                                           std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/remediation/queue",
                    query_object(query));

@@ -24,40 +24,40 @@ namespace limits = agent::limits;
 
 namespace {
 
-Async<Result<Json>> agent_scan_quick(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_scan_quick(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/scan/quick", request);
 }
 
-Async<Result<Json>> agent_scan_full(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_scan_full(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/scan/full", request);
 }
 
-Async<Result<Json>> agent_scan_job(const AppState& state, std::string job_id) {
+Async<Result<json::JsonText>> agent_scan_job(const AppState& state, std::string job_id) {
   return agent_get(state, path_with("/v1/local-agent/scan/jobs/", job_id));
 }
 
-Async<Result<Json>> agent_quarantine_list(const AppState& state) {
+Async<Result<json::JsonText>> agent_quarantine_list(const AppState& state) {
   return agent_get(state, "/v1/local-agent/quarantine");
 }
 
-Async<Result<Json>> agent_quarantine_restore(const AppState& state, std::string item_id,
+Async<Result<json::JsonText>> agent_quarantine_restore(const AppState& state, std::string item_id,
                                              Json request) {
   return agent_post(state, path_with("/v1/local-agent/quarantine/", item_id, "/restore"), request);
 }
 
-Async<Result<Json>> agent_antivirus_exclusions(const AppState& state) {
+Async<Result<json::JsonText>> agent_antivirus_exclusions(const AppState& state) {
   return agent_get(state, "/v1/local-agent/antivirus/exclusions");
 }
 
-Async<Result<Json>> agent_antivirus_exclusions_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_antivirus_exclusions_update(const AppState& state, Json request) {
   return agent_put(state, "/v1/local-agent/antivirus/exclusions", request);
 }
 
-Async<Result<Json>> agent_anti_malware_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_anti_malware_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/anti-malware/policy");
 }
 
-Async<Result<Json>> agent_anti_malware_scans(const AppState& state,
+Async<Result<json::JsonText>> agent_anti_malware_scans(const AppState& state,
                                              std::optional<std::string> verdict,
                                              std::optional<std::string> device_id,
                                              std::optional<std::uint32_t> limit) {
@@ -66,87 +66,87 @@ Async<Result<Json>> agent_anti_malware_scans(const AppState& state,
                                {{"verdict", verdict}, {"device_id", device_id}}));
 }
 
-Async<Result<Json>> agent_anti_malware_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_anti_malware_evaluate(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/anti-malware/scan/evaluate", request);
 }
 
-Async<Result<Json>> agent_threat_intel_stats(const AppState& state) {
+Async<Result<json::JsonText>> agent_threat_intel_stats(const AppState& state) {
   return agent_get(state, "/v1/local-agent/threat-intelligence/stats");
 }
 
-Async<Result<Json>> agent_threat_intel_indicators(const AppState& state) {
+Async<Result<json::JsonText>> agent_threat_intel_indicators(const AppState& state) {
   return agent_get(state, "/v1/local-agent/threat-intelligence/indicators");
 }
 
-Async<Result<Json>> agent_threat_intel_feed(const AppState& state) {
+Async<Result<json::JsonText>> agent_threat_intel_feed(const AppState& state) {
   return agent_get(state, "/v1/local-agent/threat-intelligence/feed");
 }
 
-Async<Result<Json>> agent_threat_intel_feed_sync(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_threat_intel_feed_sync(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/threat-intelligence/feed/sync", request);
 }
 
-Async<Result<Json>> agent_threat_artifacts_verify(const AppState& state,
+Async<Result<json::JsonText>> agent_threat_artifacts_verify(const AppState& state,
                                                   std::optional<bool> force_refresh) {
   return agent_post(state, "/v1/local-agent/threat-intelligence/artifacts/verify",
                     Json{{"force_refresh", force_refresh.value_or(false)}});
 }
 
-Async<Result<Json>> agent_ml_explanations(const AppState& state,
+Async<Result<json::JsonText>> agent_ml_explanations(const AppState& state,
                                           std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/threat/ml/explanations?limit=",
                                     clamp_limit(limit, limits::agent_ml_explanations)));
 }
 
-Async<Result<Json>> agent_ml_feedback(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_ml_feedback(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/threat/ml/feedback", request);
 }
 
-Async<Result<Json>> agent_ransomware_policy(const AppState& state) {
+Async<Result<json::JsonText>> agent_ransomware_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/ransomware/policy");
 }
 
-Async<Result<Json>> agent_ransomware_incidents(const AppState& state) {
+Async<Result<json::JsonText>> agent_ransomware_incidents(const AppState& state) {
   return agent_get(state, "/v1/local-agent/ransomware/incidents");
 }
 
-Async<Result<Json>> agent_ransomware_contain(const AppState& state, std::string incident_id,
+Async<Result<json::JsonText>> agent_ransomware_contain(const AppState& state, std::string incident_id,
                                              Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/contain"), request);
 }
 
-Async<Result<Json>> agent_ransomware_recover(const AppState& state, std::string incident_id,
+Async<Result<json::JsonText>> agent_ransomware_recover(const AppState& state, std::string incident_id,
                                              Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/recover"), request);
 }
 
-Async<Result<Json>> agent_ransomware_resolve(const AppState& state, std::string incident_id,
+Async<Result<json::JsonText>> agent_ransomware_resolve(const AppState& state, std::string incident_id,
                                              Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/resolve"), request);
 }
 
-Async<Result<Json>> agent_threat_incidents(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_threat_incidents(const AppState& state, std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/threats/incidents", query_object(query));
 }
 
-Async<Result<Json>> agent_incident_response_executions(const AppState& state,
+Async<Result<json::JsonText>> agent_incident_response_executions(const AppState& state,
                                                        std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/incident-response/executions", query_object(query));
 }
 
-Async<Result<Json>> agent_incident_response_execution(const AppState& state,
+Async<Result<json::JsonText>> agent_incident_response_execution(const AppState& state,
                                                       std::string execution_id) {
   return agent_get(state, path_with("/v1/local-agent/incident-response/executions/", execution_id));
 }
 
-Async<Result<Json>> agent_incident_response_execute(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_incident_response_execute(const AppState& state, Json request) {
   return agent_post(state, "/v1/local-agent/incident-response/executions", request);
 }
 
-Async<Result<Json>> agent_incident_response_resolve_action(const AppState& state,
+Async<Result<json::JsonText>> agent_incident_response_resolve_action(const AppState& state,
                                                            std::string execution_id,
                                                            std::string action_run_id,
                                                            Json request) {

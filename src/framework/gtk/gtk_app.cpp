@@ -134,19 +134,18 @@ void GtkAppHandle::set_main_window(std::unique_ptr<GtkWindowHandle> window, WebK
   view_ = view;
 }
 
-std::uint64_t GtkAppHandle::keep_reply_parts(std::vector<std::string> parts) {
+std::uint64_t GtkAppHandle::keep_reply_body(std::string body) {
   const std::uint64_t id = next_reply_id_++;
-  reply_parts_[id] = ReplyParts{std::move(parts), 0};
+  reply_bodies_.emplace(id, std::move(body));
   return id;
 }
 
-std::optional<std::string> GtkAppHandle::take_reply_part(std::uint64_t id) {
-  auto it = reply_parts_.find(id);
-  if (it == reply_parts_.end()) return std::nullopt;
-  ReplyParts& entry = it->second;
-  std::string part = std::move(entry.parts[entry.next++]);
-  if (entry.next == entry.parts.size()) reply_parts_.erase(it);
-  return part;
+std::optional<std::string> GtkAppHandle::take_reply_body(std::uint64_t id) {
+  auto it = reply_bodies_.find(id);
+  if (it == reply_bodies_.end()) return std::nullopt;
+  std::string body = std::move(it->second);
+  reply_bodies_.erase(it);
+  return body;
 }
 
 void GtkAppHandle::emit(std::string_view event, const Json& payload) {

@@ -98,11 +98,11 @@ class GtkAppHandle final : public AppHandle {
   GtkWindowHandle* main_window() const { return window_.get(); }
   const std::string& bridge_token() const { return token_; }
 
-  // Large replies waiting for the page to fetch their pieces; main thread only. Forgotten when a
-  // new page loads, since nobody is left to fetch them.
-  std::uint64_t keep_reply_parts(std::vector<std::string> parts);
-  std::optional<std::string> take_reply_part(std::uint64_t id);
-  void forget_reply_parts() { reply_parts_.clear(); }
+  // Large replies' texts waiting for the page to fetch them, each once; main thread only.
+  // Forgotten when a new page loads, since nobody is left to fetch them.
+  std::uint64_t keep_reply_body(std::string body);
+  std::optional<std::string> take_reply_body(std::uint64_t id);
+  void forget_reply_bodies() { reply_bodies_.clear(); }
 
  private:
   const BuildContext& context_;
@@ -112,11 +112,7 @@ class GtkAppHandle final : public AppHandle {
   std::unique_ptr<GtkWindowHandle> window_;
   WebKitWebView* view_ = nullptr;
   std::string token_;
-  struct ReplyParts {
-    std::vector<std::string> parts;
-    std::size_t next = 0;
-  };
-  std::map<std::uint64_t, ReplyParts> reply_parts_;
+  std::map<std::uint64_t, std::string> reply_bodies_;
   std::uint64_t next_reply_id_ = 1;
   std::map<std::string, std::unique_ptr<FileWatch>> file_watches_;
 };

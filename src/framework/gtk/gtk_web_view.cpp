@@ -7,7 +7,8 @@
 #include "framework/bridge_script.h"
 #include "framework/gtk/gtk_internal.h"
 #include "framework/invoke_message.h"
-#include "framework/reply_fragments.h"
+#include "framework/page_reply.h"
+#include "json/text_check.h"
 #include "json/write.h"
 #include "platform/default_handler.h"
 #include "platform/handler_address.h"
@@ -31,8 +32,8 @@ struct ViewContext {
 };
 
 // Answers one page call. The reply object belongs to the main thread, so everything that
-// touches it is posted there; the reply's text, or for a large one its pieces, is written on the
-// settling thread, which for a large agent reply is a worker.
+// touches it is posted there; the reply's text is written on the settling thread, which for a
+// large agent reply is a worker.
 class ReplySettler final : public Settler {
  public:
   ReplySettler(GtkAppHandle& app, WebKitScriptMessageReply* reply, JSCContext* context)
@@ -50,31 +51,56 @@ class ReplySettler final : public Settler {
   }
 
   void resolve(Json value) override {
-    Json wrapper = Json::object();
-    wrapper["ok"] = std::move(value);
-    deliver(wrapper);
+    std::string text = json::write_json(value);
+    if (text.size() <= kDirectReplyBytes) return send("{\"ok\":" + text + "}");
+    deliver_large(std::move(text), false);
+  }
+
+  void resolve_text(json::JsonText value) override {
+    const std::string& text = value.text();
+    if (text.size() <= kDirectReplyBytes) return send("{\"ok\":" + text + "}");
+    if (value.steps().empty()) return deliver_large(std::move(value).take_text(), false);
+    deliver_large(std::move(value), false);
   }
 
   void reject(std::string error) override {
     Json wrapper = Json::object();
-    wrapper["error"] = std::move(error);
-    deliver(wrapper);
+    wrapper["error"] = error;
+    std::string text = json::write_json(wrapper);
+    if (text.size() <= kDirectReplyBytes) return send(std::move(text));
+    deliver_large(json::write_json(Json(std::move(error))), true);
   }
 
  private:
-  void deliver(const Json& wrapper) {
-    if (is_small_value(wrapper, kDirectReplyBytes)) return send(json::write_json(wrapper));
-    auto parts = reply_fragments(wrapper);
+  // Text written by us: checked only to be cut.
+  void deliver_large(std::string text, bool error) {
+    auto cut = json::check_json_text(std::move(text), kPageSliceBytes);
+    if (!cut) return send(R"({"error":"invalid reply from the native side"})");
+    deliver_large(std::move(cut).value(), error);
+  }
+
+  // The page is told where the text is and how it is cut; it fetches the bytes from the scheme.
+  void deliver_large(json::JsonText value, bool error) {
+    std::string steps;
+    steps.reserve(value.steps().size() * 16);
+    for (const json::TextStep& step : value.steps()) {
+      if (!steps.empty()) steps += ',';
+      steps += std::to_string(static_cast<int>(step.kind));
+      steps += ',';
+      steps += std::to_string(step.begin);
+      steps += ',';
+      steps += std::to_string(step.end);
+    }
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
     GtkAppHandle* app = &app_;
-    on_main([app, reply, context, parts = std::move(parts)]() mutable {
-      const std::size_t count = parts.size();
-      const std::uint64_t id = app->keep_reply_parts(std::move(parts));
-      Json head = Json::object();
-      head["parts"] = id;
-      head["count"] = count;
-      return_text(reply, context, json::write_json(head));
+    on_main([app, reply, context, error, steps = std::move(steps),
+             body = std::move(value).take_text()]() mutable {
+      const std::uint64_t id = app->keep_reply_body(std::move(body));
+      std::string head = "{\"body\":" + std::to_string(id);
+      if (error) head += ",\"error\":true";
+      head += ",\"steps\":[" + steps + "]}";
+      return_text(reply, context, head);
     });
   }
 
@@ -104,9 +130,6 @@ class ReplySettler final : public Settler {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
-
-  // Turning text into a script value costs the main thread about 7 ms per MiB.
-  static constexpr std::size_t kDirectReplyBytes = 64 * 1024;
 
   GtkAppHandle& app_;
   WebKitScriptMessageReply* reply_;
@@ -159,21 +182,6 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     }
     return TRUE;
   }
-  if (kind == kPartMessage) {
-    std::uint64_t id = 0;
-    auto [end, error] = std::from_chars(payload.data(), payload.data() + payload.size(), id);
-    auto part = error == std::errc() && end == payload.data() + payload.size()
-                    ? app.take_reply_part(id)
-                    : std::nullopt;
-    if (!part) {
-      reply_error(reply, value, "unknown reply");
-      return TRUE;
-    }
-    JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), part->c_str());
-    webkit_script_message_reply_return_value(reply, text);
-    g_object_unref(text);
-    return TRUE;
-  }
   if (kind != kInvokeMessage) {
     reply_error(reply, value, "unknown bridge message");
     return TRUE;
@@ -193,33 +201,59 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
-void serve_asset(WebKitURISchemeRequest* request, gpointer) {
-  const EmbeddedInterface& table = embedded_interface();
-  auto asset = load_asset(table, webkit_uri_scheme_request_get_path(request));
-  if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  auto* body = new std::string(std::move(asset->body));
-  const auto size = static_cast<gint64>(body->size());
+void not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// The body is handed over as it is, without a copy.
+void finish_with(WebKitURISchemeRequest* request, std::string body, const char* mime_type,
+                 std::string_view content_security_policy) {
+  auto* owned = new std::string(std::move(body));
+  const auto size = static_cast<gint64>(owned->size());
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
+  webkit_uri_scheme_response_set_content_type(response, mime_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Security-Policy",
-                              std::string(table.content_security_policy).c_str());
+  if (!content_security_policy.empty()) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                std::string(content_security_policy).c_str());
+  }
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+// A large reply's text, once, and only to the application's own view.
+void serve_reply(WebKitURISchemeRequest* request, GtkAppHandle& app, std::string_view id_text) {
+  std::uint64_t id = 0;
+  auto [end, error] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
+  auto body = error == std::errc() && end == id_text.data() + id_text.size() &&
+                      webkit_uri_scheme_request_get_web_view(request) == app.main_view()
+                  ? app.take_reply_body(id)
+                  : std::nullopt;
+  if (!body) return not_found(request);
+  finish_with(request, std::move(*body), "application/json", {});
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (path.starts_with(kReplyPath)) {
+    return serve_reply(request, *static_cast<GtkAppHandle*>(data), path.substr(kReplyPath.size()));
+  }
+  const EmbeddedInterface& table = embedded_interface();
+  auto asset = load_asset(table, path);
+  if (!asset) return not_found(request);
+  finish_with(request, std::move(asset->body), asset->mime_type.c_str(),
+              table.content_security_policy);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -248,9 +282,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
-// A new document starts: pieces the old one never fetched have nobody left to fetch them.
+// A new document starts: replies the old one never fetched have nobody left to fetch them.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<ViewContext*>(data)->app->forget_reply_parts();
+  if (event == WEBKIT_LOAD_STARTED) static_cast<ViewContext*>(data)->app->forget_reply_bodies();
 }
 
 GtkWidget* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -287,8 +321,8 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   g_object_unref(data_manager);
   if (!setup.context) return fail("could not create the web context");
 
-  webkit_web_context_register_uri_scheme(setup.context, std::string(kScheme).c_str(), serve_asset,
-                                         nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(setup.context, std::string(kScheme).c_str(), serve, &app,
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(setup.context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
 

@@ -34,6 +34,9 @@ std::string outcome_text(Result<T> result) {
   if (!result) return "error: " + result.error();
   if constexpr (std::is_same_v<T, Json>) {
     return json::write_json(*result);
+  } else if constexpr (std::is_same_v<T, json::JsonText>) {
+    auto value = json::parse_json(result->text());
+    return value ? json::write_json(*value) : "unreadable text: " + value.error();
   } else {
     return json::write_json(json::write_value(*result));
   }
@@ -143,7 +146,7 @@ TEST_F(AgentRequestTest, QueriesAndPathValuesOnTheWire) {
 TEST_F(AgentRequestTest, RefusalsSendNothing) {
   struct Case {
     const char* name;
-    Async<Result<Json>> (*call)(const AppState&);
+    Async<Result<json::JsonText>> (*call)(const AppState&);
   };
   const std::vector<Case> cases = {
       {"empty path value",
@@ -381,8 +384,9 @@ TEST_F(AgentRequestTest, ALargeReplyBeingProcessedDelaysNoOtherCallsLimit) {
   std::promise<std::string> other_settled;
   std::shared_future<std::string> other = other_settled.get_future().share();
   std::promise<std::string> large_outcome;
-  agent_get(*limited, "/large").on_ready([&](Result<Json> value) {
+  agent_get(*limited, "/large").on_ready([&](Result<json::JsonText> text) {
     const bool in_time = other.wait_for(60s) == std::future_status::ready;
+    auto value = text ? json::parse_json(text->text()) : Result<Json>(fail(text.error()));
     large_outcome.set_value(!in_time ? "the other call was held up"
                             : !value ? value.error()
                                      : std::to_string(value->size()) + " items");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "json/read.h"
+#include "json/text_check.h"
 #include "json/write.h"
 #include "support/case_text.h"
 
@@ -37,14 +38,17 @@ void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
 
 class DocumentRules : public ::testing::TestWithParam<DocumentCase> {};
 
-// The untyped and the typed reader must agree on what is JSON.
-TEST_P(DocumentRules, BothReadersAgree) {
+// The untyped and the typed reader, and the check of texts passed on unread, must agree on what
+// is JSON.
+TEST_P(DocumentRules, EveryReaderAgrees) {
   const DocumentCase& c = GetParam();
   const std::string text = c.text.get();
   auto untyped = parse_json(text);
   auto document = parse_document(text);
   EXPECT_EQ(untyped.ok(), c.accepted) << (untyped ? write_json(*untyped) : untyped.error());
   EXPECT_EQ(document.ok(), c.accepted) << (document ? "" : document.error());
+  EXPECT_EQ(is_json_text(text), c.accepted);
+  EXPECT_EQ(check_json_text(text, 4).ok(), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +70,43 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"surrogate_pair_escape", "[\"\\ud83d\\ude00\"]", true},
                       DocumentCase{"number_beyond_double", "[1e400]", false},
                       DocumentCase{"leading_zero", "[01]", false},
+                      DocumentCase{"negative_beyond_double", "[-1e400]", false},
+                      DocumentCase{"integer_beyond_double",
+                                   CaseText::made([] { return "[" + std::string(310, '9') + "]"; }),
+                                   false},
+                      DocumentCase{"integer_of_309_digits_in_range",
+                                   CaseText::made([] { return "[1" + std::string(308, '0') + "]"; }),
+                                   true},
+                      DocumentCase{"fraction_beyond_double", "[0.001e312]", false},
+                      DocumentCase{"tiny_number_reads_as_zero", "[1e-400, 0.0001e-330]", true},
+                      DocumentCase{"zero_with_huge_exponent", "[0e99999999999999999999]", true},
+                      DocumentCase{"number_forms", "[-0,0.5,-1.25e+3,7E-2,10]", true},
+                      DocumentCase{"bare_minus", "[-]", false},
+                      DocumentCase{"point_without_digits", "[1.]", false},
+                      DocumentCase{"point_first", "[.5]", false},
+                      DocumentCase{"plus_sign", "[+1]", false},
+                      DocumentCase{"exponent_without_digits", "[1e+]", false},
+                      DocumentCase{"cut_literal", "[tru]", false},
+                      DocumentCase{"literals", "[true,false,null]", true},
+                      DocumentCase{"raw_control_character", "[\"a\x01\"]", false},
+                      DocumentCase{"delete_character", "[\"a\x7F\"]", true},
+                      DocumentCase{"every_escape", R"(["\"\\\/\b\f\n\r\t\u00e9\u0000"])", true},
+                      DocumentCase{"unknown_escape", R"(["\x41"])", false},
+                      DocumentCase{"short_unicode_escape", R"(["\u12"])", false},
+                      DocumentCase{"lone_low_surrogate_escape", R"(["\udc00"])", false},
+                      DocumentCase{"high_surrogate_then_letter", R"(["\ud83dx"])", false},
+                      DocumentCase{"high_surrogate_twice", R"(["\ud83d\ud83d"])", false},
+                      DocumentCase{"utf8_of_every_width", "[\"\x24\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88\"]", true},
+                      DocumentCase{"utf8_surrogate", "[\"\xED\xA0\x80\"]", false},
+                      DocumentCase{"utf8_overlong_three_bytes", "[\"\xE0\x80\xAF\"]", false},
+                      DocumentCase{"utf8_above_u10ffff", "[\"\xF4\x90\x80\x80\"]", false},
+                      DocumentCase{"utf8_cut_at_the_end", "[\"\xE2\x82", false},
+                      DocumentCase{"unclosed_string", "[\"abc", false},
+                      DocumentCase{"utf8_outside_strings", "[\xC3\xA9]", false},
+                      DocumentCase{"missing_colon", R"({"a" 1})", false},
+                      DocumentCase{"trailing_comma", "[1,]", false},
+                      DocumentCase{"name_not_a_string", "{a:1}", false},
+                      DocumentCase{"empty_containers", R"({"":[],"b":{}})", true},
                       DocumentCase{"arrays_127_levels", nested(127, '[', ']'), true},
                       DocumentCase{"arrays_128_levels", nested(128, '[', ']'), false},
                       DocumentCase{"objects_127_levels", nested_objects(127), true},

@@ -1,0 +1,60 @@
+#pragma once
+// A JSON text checked without building its value, for replies the program only passes on: the
+// rules of the strict reader (json/parse.h) in one pass over the bytes, nothing allocated per
+// value. The same pass can mark where the text is cut into slices of about a given size that each
+// parse on their own, so that whoever reads it can rebuild the value a slice at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+
+namespace warderlyn::json {
+
+// One step of rebuilding a cut text, applied in order to a stack of open values. `begin` and
+// `end` are byte offsets into the text.
+struct TextStep {
+  enum Kind : std::uint8_t {
+    OpenArray = 0,
+    OpenObject = 1,
+    OpenString = 2,
+    Close = 3,       // the open value is placed in its parent, or becomes the result
+    Name = 4,        // the slice is the quoted name of the member opened next
+    Values = 5,      // whole values: elements of the open array ("v,v"), members of the open
+                     // object ("\"n\":v,\"m\":w"), or with nothing open the one value
+    StringText = 6,  // the slice is more of the open string, as written between its quotes
+  };
+  Kind kind;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  friend bool operator==(const TextStep&, const TextStep&) = default;
+};
+
+// A text known to be one JSON document, with its cuts when some were asked for.
+class JsonText {
+ public:
+  const std::string& text() const { return text_; }
+  std::string take_text() && { return std::move(text_); }
+  // Empty when no cuts were asked for; otherwise the steps rebuild the whole value.
+  const std::vector<TextStep>& steps() const { return steps_; }
+
+ private:
+  friend Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes);
+  std::string text_;
+  std::vector<TextStep> steps_;
+};
+
+// Fails with the strict reader's kind of text when `text` is not JSON. `slice_bytes` above 0 asks
+// for cuts: a slice ends at the first boundary between values, or between characters of a
+// string, after that many bytes (a name or a number is never cut).
+Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes = 0);
+
+// The same check, on text that stays where it is.
+bool is_json_text(std::string_view text);
+
+}  // namespace warderlyn::json
