@@ -54,6 +54,25 @@ std::shared_ptr<const std::string> records_of_size(std::size_t bytes) {
   return std::make_shared<const std::string>(std::move(text));
 }
 
+std::shared_ptr<const std::string> string_of_size(std::size_t bytes) {
+  std::string text = "\"";
+  static constexpr std::string_view kWords = "alert on host ";
+  while (text.size() + kWords.size() < bytes) text += kWords;
+  text += '"';
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+std::shared_ptr<const std::string> numbers_of_size(std::size_t bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    if (i) text += ',';
+    text += std::to_string(i * 37 % 100003);
+    if (i % 2) text += ".5";
+  }
+  text += ']';
+  return std::make_shared<const std::string>(std::move(text));
+}
+
 BenchAgent::BenchAgent(std::chrono::milliseconds delay) : BenchAgent(std::vector<BenchRoute>{}) {
   fallback_.delay = delay;
 }

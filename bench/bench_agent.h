@@ -23,6 +23,10 @@ struct BenchRoute {
 
 // A JSON array of records of about `bytes`, the same every time.
 std::shared_ptr<const std::string> records_of_size(std::size_t bytes);
+// One JSON string of about `bytes`, and an array of numbers: both written as the page's own
+// JSON.stringify would write them, so the page can parse the very same text.
+std::shared_ptr<const std::string> string_of_size(std::size_t bytes);
+std::shared_ptr<const std::string> numbers_of_size(std::size_t bytes);
 
 class BenchAgent {
  public:

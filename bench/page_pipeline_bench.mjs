@@ -7,14 +7,14 @@
 // The agent is bench/bench_agent_server; bench/main_loop_probe.c is loaded into the program to
 // read its main loop's largest gap and to provide a name lookup that never answers.
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { launch, programPids, waitForBoot } from "../tests/e2e/support/program.mjs";
 import { pollUntil } from "../tests/e2e/support/poll.mjs";
-import { fmt, stats } from "./measure.mjs";
+import { fmt, machineLoad, stats } from "./measure.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.WARDERLYN_BUILD_DIR ?? path.join(here, "..", "build");
@@ -24,8 +24,8 @@ const option = (name, fallback) => {
 };
 const program = path.resolve(option("program", path.join(buildDir, "warderlyn")));
 const rounds = Number(option("rounds", 5));
-// --only a,b runs just those parts: trips, memory, open, burst, large, four, lookup.
-const only = option("only", "trips,memory,open,burst,large,four,lookup").split(",");
+// --only a,b runs just those parts: trips, memory, open, burst, large, kinds, four, six, lookup.
+const only = option("only", "trips,memory,open,burst,large,kinds,four,six,lookup").split(",");
 const server = path.join(buildDir, "bench", "bench_agent_server");
 const probe = path.join(buildDir, "bench", "libwarderlyn_main_loop_probe.so");
 const probeFile = path.join(tmpdir(), `warderlyn-probe-${process.pid}`);
@@ -80,10 +80,20 @@ const meanRoundTrip = async (command, calls) => {
   return (performance.now() - start) / calls;
 };
 
-// Page side: while `hanging` calls that never answer and `large` 63 MiB replies run (or, with
-// none, for two seconds), a 16 ms timer and back-to-back synchronous calls note their largest gap
-// and round trip. Reports when each call settled and whether the large replies came out right.
-const underLoad = async (hanging, large) => {
+// The large replies the agent serves, by command: what each one is, and how the page tells it
+// came out right.
+const largeReplies = {
+  records: "agent_ids_ips_alerts",
+  string: "agent_firewall_summary",
+  numbers: "agent_ids_ips_summary",
+  records23: "agent_wifi_security_posture",
+};
+
+// Page side: while `hanging` calls that never answer and `large` replies of `command` (63 MiB
+// records unless told) run (or, with none, for two seconds), a 16 ms timer and back-to-back
+// synchronous calls note their largest gap and round trip. Reports when each call settled and
+// whether the large replies came out right.
+const underLoad = async (hanging, large, command = "agent_ids_ips_alerts") => {
   let timerGap = 0;
   let last = performance.now();
   const timer = setInterval(() => {
@@ -110,14 +120,19 @@ const underLoad = async (hanging, large) => {
   const calls = [];
   for (let i = 0; i < hanging; i += 1) calls.push(settle(window.__WARDERLYN__.invoke("agent_firewall_policy")));
   const big = [];
-  for (let i = 0; i < large; i += 1) big.push(settle(window.__WARDERLYN__.invoke("agent_ids_ips_alerts")));
+  for (let i = 0; i < large; i += 1) big.push(settle(window.__WARDERLYN__.invoke(command)));
   if (!hanging && !large) await new Promise((resolve) => setTimeout(resolve, 2000));
   const hung = await Promise.all(calls);
   const done = await Promise.all(big);
   running = false;
   await sync;
   clearInterval(timer);
-  const right = (v) => Array.isArray(v) && v.length > 1000 && v.at(-1).id === "item-" + (v.length - 1);
+  const right = (v) =>
+    typeof v === "string"
+      ? v.length > 1000000 && v.startsWith("alert on host ")
+      : Array.isArray(v) &&
+        v.length > 1000 &&
+        (typeof v[0] === "number" ? v.every((n) => typeof n === "number") : v.at(-1).id === "item-" + (v.length - 1));
   return {
     timerGap,
     syncTrip,
@@ -238,6 +253,92 @@ async function fourLarge(app) {
   );
 }
 
+// Page side: the same reply's text parsed once by the page itself, in ms, and its length.
+const pageParse = async (command) => {
+  const text = JSON.stringify(await window.__WARDERLYN__.invoke(command));
+  const start = performance.now();
+  JSON.parse(text);
+  return { parse: performance.now() - start, bytes: text.length };
+};
+
+// One large reply of each kind against what it cannot go below: the transfer alone (blocking
+// libcurl) plus the page's own JSON.parse of the same text; and the page's timer and a
+// synchronous command meanwhile against the same window with nothing running.
+async function replyKinds(app, agentUrl) {
+  const paths = {
+    string: "/v1/local-agent/network-security/firewall/summary",
+    numbers: "/v1/local-agent/security-perimeter/ids-ips/summary",
+  };
+  for (const kind of ["string", "numbers"]) {
+    const idle = [];
+    const loaded = [];
+    const parses = [];
+    for (let r = 0; r < rounds; r += 1) {
+      idle.push(await app.session.execute(underLoad, 0, 0));
+      loaded.push(await app.session.execute(underLoad, 0, 1, largeReplies[kind]));
+      parses.push(await app.session.execute(pageParse, largeReplies[kind]));
+    }
+    const curl = JSON.parse(
+      execFileSync(server, ["curl", `${agentUrl}${paths[kind]}`, "1", String(rounds), "1"], { encoding: "utf8" }),
+    ).map((us) => us / 1000);
+    const settled = loaded.map((l) => l.measured.large[0].at);
+    const right = loaded.every((l) => l.measured.large[0].right);
+    const floor = parses.map((p, i) => p.parse + curl[i]);
+    const ratios = settled.map((s, i) => s / floor[i]);
+    const mib = (parses[0].bytes / 1048576).toFixed(0);
+    report(
+      right && stats(ratios).median <= 2,
+      `one ${mib} MiB ${kind === "string" ? "string" : "array of numbers"}: settled right in ${fmt(settled, 0)} ms; page JSON.parse ${fmt(
+        parses.map((p) => p.parse),
+        0,
+      )} ms + transfer alone ${fmt(curl, 0)} ms; ratio ${fmt(ratios)} (limit 2x)`,
+    );
+    for (const [name, key] of [
+      ["16 ms page timer's largest gap", "timerGap"],
+      ["synchronous get_config's largest round trip", "syncTrip"],
+    ]) {
+      const busy = loaded.map((l) => l[key]);
+      const quiet = idle.map((l) => l[key]);
+      report(
+        stats(busy).median <= 2 * stats(quiet).median,
+        `   ${name}: ${fmt(busy, 1)} ms loaded, ${fmt(quiet, 1)} ms idle (limit 2x)`,
+      );
+    }
+  }
+}
+
+// Six 23 MiB replies at once: how far the native process's resident memory rose above where it
+// stood (its peak, reset before each round), against the bytes in flight.
+async function sixAtOnce(app) {
+  const growth = [];
+  let bytes = 0;
+  let right = true;
+  for (let r = 0; r < rounds; r += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    writeFileSync(`/proc/${app.pid}/clear_refs`, "5");
+    const before = residentKiB(app.pid);
+    const done = await app.session.execute(
+      async (command, count) => {
+        const values = await Promise.all(Array.from({ length: count }, () => window.__WARDERLYN__.invoke(command)));
+        return values.map((v) => ({
+          right: Array.isArray(v) && v.at(-1).id === "item-" + (v.length - 1),
+          bytes: JSON.stringify(v).length,
+        }));
+      },
+      largeReplies.records23,
+      6,
+    );
+    const peak = Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]);
+    growth.push((peak - before) / 1024);
+    bytes = done.reduce((sum, d) => sum + d.bytes, 0) / 1048576;
+    right &&= done.every((d) => d.right);
+  }
+  report(
+    right && stats(growth).max < 2 * bytes,
+    `six 23 MiB replies at once: the native process grew by ${fmt(growth, 0)} MiB for ${bytes.toFixed(0)} MiB of replies, all right: ${right} (limit 2x their bytes)`,
+  );
+}
+
 async function memory(app) {
   await app.session.execute(meanRoundTrip, "agent_status", 1000);
   const before = residentKiB(app.pid);
@@ -314,7 +415,7 @@ async function lookupThatNeverAnswers(agentUrl) {
 const agent = await startAgent();
 const gateway = await startAgent();
 try {
-  console.log(`program: ${program}`);
+  console.log(`program: ${program}; machine load ${machineLoad()}`);
   const app = await startProgram(agent.url, gateway.url);
   try {
     if (only.includes("trips")) await roundTrips(app, agent.url);
@@ -322,7 +423,9 @@ try {
     if (only.includes("open")) await manyOpen(app);
     if (only.includes("burst")) await thousandAtOnce(app);
     if (only.includes("large")) await hangingWithLargeReply(app);
+    if (only.includes("kinds")) await replyKinds(app, agent.url);
     if (only.includes("four")) await fourLarge(app);
+    if (only.includes("six")) await sixAtOnce(app);
   } finally {
     await app.stop();
   }
@@ -332,4 +435,5 @@ try {
   gateway.stop();
   rmSync(probeFile, { force: true });
 }
+console.log(`machine load at the end ${machineLoad()}`);
 process.exitCode = allOk ? 0 : 1;

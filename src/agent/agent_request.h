@@ -11,8 +11,9 @@
 //                     optional_step_up_header(step_up_token));
 //
 // `T` is the reply's kind: json::JsonText (the default) passes the agent's JSON through as its
-// checked text, never read into a value; a record reads it (core/core_records.h, for instance). A body is Json, sent as received, or a record, sent in its
-// JSON form; either way compact, with Content-Type "application/json".
+// checked text, never read into a value; a record reads it (core/core_records.h, for instance). A
+// body is Json, sent as received, or a record, sent in its JSON form; either way compact, with
+// Content-Type "application/json".
 
 #include <cstdint>
 #include <optional>

@@ -20,12 +20,13 @@ Async<Result<json::JsonText>> agent_app_cache_cleaner_policy(const AppState& sta
   return agent_get(state, "/v1/local-agent/device-optimization/app-cache-cleaner/policy");
 }
 
-Async<Result<json::JsonText>> agent_app_cache_cleaner_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_app_cache_cleaner_policy_update(const AppState& state,
+                                                                    Json request) {
   return agent_put(state, "/v1/local-agent/device-optimization/app-cache-cleaner/policy", request);
 }
 
-Async<Result<json::JsonText>> agent_app_cache_cleaner_inventory(const AppState& state,
-                                                      std::optional<std::uint32_t> limit) {
+Async<Result<json::JsonText>> agent_app_cache_cleaner_inventory(
+    const AppState& state, std::optional<std::uint32_t> limit) {
   return agent_get(
       state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/inventory?limit=",
                        clamp_limit(limit, limits::agent_app_cache_cleaner_inventory)));
@@ -35,18 +36,20 @@ Async<Result<json::JsonText>> agent_app_cache_cleaner_plan(const AppState& state
   return agent_post(state, "/v1/local-agent/device-optimization/app-cache-cleaner/plan", request);
 }
 
-Async<Result<json::JsonText>> agent_app_cache_cleaner_start_job(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_app_cache_cleaner_start_job(const AppState& state,
+                                                                Json request) {
   return agent_post(state, "/v1/local-agent/device-optimization/app-cache-cleaner/jobs", request);
 }
 
-Async<Result<json::JsonText>> agent_app_cache_cleaner_job(const AppState& state, std::string job_id) {
+Async<Result<json::JsonText>> agent_app_cache_cleaner_job(const AppState& state,
+                                                          std::string job_id) {
   return agent_get(
       state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/jobs/", job_id));
 }
 
-Async<Result<json::JsonText>> agent_app_cache_cleaner_executions(const AppState& state,
-                                                       std::optional<std::string> endpoint_id,
-                                                       std::optional<std::uint32_t> limit) {
+Async<Result<json::JsonText>> agent_app_cache_cleaner_executions(
+    const AppState& state, std::optional<std::string> endpoint_id,
+    std::optional<std::uint32_t> limit) {
   return agent_get(
       state, path_with("/v1/local-agent/device-optimization/app-cache-cleaner/executions?limit=",
                        clamp_limit(limit, limits::agent_app_cache_cleaner_executions),

@@ -21,7 +21,8 @@ Async<Result<json::JsonText>> agent_battery_optimizer_policy(const AppState& sta
                    "/v1/local-agent/device-optimization/battery-performance-optimizer/policy");
 }
 
-Async<Result<json::JsonText>> agent_battery_optimizer_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_battery_optimizer_policy_update(const AppState& state,
+                                                                    Json request) {
   return agent_put(
       state, "/v1/local-agent/device-optimization/battery-performance-optimizer/policy", request);
 }
@@ -32,21 +33,22 @@ Async<Result<json::JsonText>> agent_battery_optimizer_telemetry(const AppState& 
 }
 
 // The status filter is trimmed but keeps its case.
-Async<Result<json::JsonText>> agent_battery_optimizer_executions(const AppState& state,
-                                                       std::optional<std::string> status,
-                                                       std::optional<std::uint32_t> limit) {
+Async<Result<json::JsonText>> agent_battery_optimizer_executions(
+    const AppState& state, std::optional<std::string> status, std::optional<std::uint32_t> limit) {
   return agent_get(state,
                    "/v1/local-agent/device-optimization/battery-performance-optimizer/executions",
                    query_pairs(clamp_limit(limit, limits::agent_battery_optimizer_executions),
                                {{"status", status}}));
 }
 
-Async<Result<json::JsonText>> agent_battery_optimizer_start_job(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_battery_optimizer_start_job(const AppState& state,
+                                                                Json request) {
   return agent_post(state, "/v1/local-agent/device-optimization/battery-performance-optimizer/jobs",
                     request);
 }
 
-Async<Result<json::JsonText>> agent_battery_optimizer_job(const AppState& state, std::string job_id) {
+Async<Result<json::JsonText>> agent_battery_optimizer_job(const AppState& state,
+                                                          std::string job_id) {
   return agent_get(
       state,
       path_with("/v1/local-agent/device-optimization/battery-performance-optimizer/jobs/", job_id));

@@ -18,7 +18,8 @@ Async<Result<json::JsonText>> agent_device_diagnostics_policy(const AppState& st
   return agent_get(state, "/v1/local-agent/device-diagnostics/policy");
 }
 
-Async<Result<json::JsonText>> agent_device_diagnostics_run_create(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_device_diagnostics_run_create(const AppState& state,
+                                                                  Json request) {
   return agent_post(state, "/v1/local-agent/device-diagnostics/runs", request);
 }
 
@@ -26,12 +27,14 @@ Async<Result<json::JsonText>> agent_device_diagnostics_runs(const AppState& stat
   return agent_get(state, "/v1/local-agent/device-diagnostics/runs");
 }
 
-Async<Result<json::JsonText>> agent_device_diagnostics_run(const AppState& state, std::string run_id) {
+Async<Result<json::JsonText>> agent_device_diagnostics_run(const AppState& state,
+                                                           std::string run_id) {
   return agent_get(state, path_with("/v1/local-agent/device-diagnostics/runs/", run_id));
 }
 
 Async<Result<json::JsonText>> agent_device_diagnostics_support_case_create(const AppState& state,
-                                                                 std::string run_id, Json request) {
+                                                                           std::string run_id,
+                                                                           Json request) {
   return agent_post(state,
                     path_with("/v1/local-agent/device-diagnostics/runs/", run_id, "/support-case"),
                     request);

@@ -21,8 +21,8 @@ Async<Result<json::JsonText>> agent_storage_cleanup_policy(const AppState& state
 }
 
 // Without a limit the request carries no query at all.
-Async<Result<json::JsonText>> agent_storage_cleanup_recommendations(const AppState& state,
-                                                          std::optional<std::uint32_t> limit) {
+Async<Result<json::JsonText>> agent_storage_cleanup_recommendations(
+    const AppState& state, std::optional<std::uint32_t> limit) {
   if (!limit)
     return agent_get(state, "/v1/local-agent/device-optimization/storage-cleanup/recommendations");
   return agent_get(
@@ -31,8 +31,8 @@ Async<Result<json::JsonText>> agent_storage_cleanup_recommendations(const AppSta
 }
 
 Async<Result<json::JsonText>> agent_storage_cleanup_runs(const AppState& state,
-                                               std::optional<std::string> status,
-                                               std::optional<std::uint32_t> limit) {
+                                                         std::optional<std::string> status,
+                                                         std::optional<std::uint32_t> limit) {
   return agent_get(
       state,
       path_with("/v1/local-agent/device-optimization/storage-cleanup/runs?",
@@ -44,7 +44,8 @@ Async<Result<json::JsonText>> agent_storage_cleanup_run(const AppState& state, s
                    path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id));
 }
 
-Async<Result<json::JsonText>> agent_storage_cleanup_create_run(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_storage_cleanup_create_run(const AppState& state,
+                                                               Json request) {
   return agent_post(state, "/v1/local-agent/device-optimization/storage-cleanup/runs", request);
 }
 
@@ -57,8 +58,9 @@ Async<Result<json::JsonText>> agent_storage_cleanup_job(const AppState& state, s
                    path_with("/v1/local-agent/device-optimization/storage-cleanup/jobs/", job_id));
 }
 
-Async<Result<json::JsonText>> agent_storage_cleanup_submit_results(const AppState& state, std::string run_id,
-                                                         Json request) {
+Async<Result<json::JsonText>> agent_storage_cleanup_submit_results(const AppState& state,
+                                                                   std::string run_id,
+                                                                   Json request) {
   return agent_post(
       state,
       path_with("/v1/local-agent/device-optimization/storage-cleanup/runs/", run_id, "/results"),

@@ -2,7 +2,8 @@
 // One registered command: a function defined in its family's .cpp, out of every header, and its
 // line in the table at the bottom of that file:
 //
-//   Async<Result<json::JsonText>> agent_quarantine_restore(const AppState& state, std::string item_id,
+//   Async<Result<json::JsonText>> agent_quarantine_restore(const AppState& state, std::string
+//   item_id,
 //                                                Json request) { ... }
 //   ...
 //   WARDERLYN_COMMAND(agent_quarantine_restore, "itemId", "request"),

@@ -22,12 +22,12 @@ Async<Result<json::JsonText>> agent_get_onboarding_state(const AppState& state) 
 }
 
 Async<Result<json::JsonText>> agent_save_onboarding_profile(const AppState& state,
-                                                  OnboardingProfileRequest request) {
+                                                            OnboardingProfileRequest request) {
   return agent_put(state, "/v1/local-agent/onboarding/profile", request);
 }
 
 Async<Result<json::JsonText>> agent_complete_onboarding(const AppState& state,
-                                              OnboardingCompleteRequest request) {
+                                                        OnboardingCompleteRequest request) {
   return agent_post(state, "/v1/local-agent/onboarding/complete", request);
 }
 
@@ -35,7 +35,8 @@ Async<Result<json::JsonText>> agent_profiles_catalog(const AppState& state) {
   return agent_get(state, "/v1/local-agent/profiles/catalog");
 }
 
-Async<Result<json::JsonText>> agent_apply_profile(const AppState& state, ApplyProfileRequest request) {
+Async<Result<json::JsonText>> agent_apply_profile(const AppState& state,
+                                                  ApplyProfileRequest request) {
   return agent_post(state, "/v1/local-agent/profiles/apply", request);
 }
 
@@ -43,7 +44,8 @@ Async<Result<json::JsonText>> agent_get_expertise(const AppState& state) {
   return agent_get(state, "/v1/local-agent/expertise");
 }
 
-Async<Result<json::JsonText>> agent_set_expertise(const AppState& state, ExpertiseSetRequest request) {
+Async<Result<json::JsonText>> agent_set_expertise(const AppState& state,
+                                                  ExpertiseSetRequest request) {
   return agent_post(state, "/v1/local-agent/expertise/set", request);
 }
 

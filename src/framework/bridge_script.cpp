@@ -5,16 +5,15 @@ namespace {
 
 // Messages are "kind\ntoken\npayload". Replies are JSON: {"ok": value} or {"error": text}; the
 // promise rejects with the plain error string, as pages expect. A large reply comes as
-// {"body": id, "steps": [kind, begin, end, ...]} instead (with "error": true when its value is the
-// rejection's text): the page fetches the text's bytes once and parses them a slice at a time,
-// the steps saying how the slices make the value (json/text_check.h), yielding between slices so
-// the page keeps running.
+// {"reply": id, "steps": [kind, begin, end, ...]} instead (with "error": true when its value is the
+// rejection's text): the steps say how slices of the reply's JSON text make its value
+// (json/text_check.h). The page asks for the slices in turn, two always on their way, and parses
+// each alone, yielding between them so that it keeps running.
 constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.warderlyn;
   if (!handler || window.__WARDERLYN__) return;
   const token = "@TOKEN@";
-  const replyUrl = "@REPLY_URL@";
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
   const own = (object, name) => Object.prototype.hasOwnProperty.call(object, name);
@@ -30,18 +29,20 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const waiting = [];
   turns.port1.onmessage = () => { const next = waiting.shift(); if (next) next(); };
   const nextTurn = () => new Promise((resolve) => { waiting.push(resolve); turns.port2.postMessage(0); });
-  const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
   const invalid = "invalid reply from the native side";
   const rebuild = async (id, steps) => {
-    let bytes;
-    try {
-      const response = await fetch(replyUrl + id, { cache: "no-store" });
-      if (!response.ok) throw invalid;
-      bytes = new Uint8Array(await response.arrayBuffer());
-    } catch (e) {
-      throw invalid;
-    }
-    const slice = (i) => decoder.decode(bytes.subarray(steps[i + 1], steps[i + 2]));
+    const wanted = [];
+    for (let i = 0; i < steps.length; i += 3) if (steps[i] >= 4) wanted.push(i / 3);
+    const ask = (k) => (k < wanted.length ? post("text\n" + token + "\n" + id + "\n" + wanted[k]) : null);
+    const asked = [ask(0), ask(1)];
+    let next = 0;
+    const slice = async () => {
+      const text = await asked[next % 2];
+      asked[next % 2] = ask(next + 2);
+      next += 1;
+      if (typeof text !== "string") throw invalid;
+      return text;
+    };
     const stack = [];
     let result = null;
     const place = (value, name) => {
@@ -52,6 +53,12 @@ constexpr std::string_view kTemplate = R"JS((() => {
     };
     let turn = performance.now();
     for (let i = 0; i < steps.length; i += 3) {
+      let text = null;
+      if (steps[i] >= 4) {
+        const before = performance.now();
+        text = await slice();
+        if (performance.now() - before >= 1) turn = performance.now();
+      }
       if (performance.now() - turn >= 4) {
         await nextTurn();
         turn = performance.now();
@@ -66,20 +73,20 @@ constexpr std::string_view kTemplate = R"JS((() => {
           place(done.kind === 2 ? done.value.join("") : done.value, done.name);
           break;
         }
-        case 4: top.next = JSON.parse(slice(i)); break;
+        case 4: top.next = JSON.parse(text); break;
         case 5:
           if (!top) {
-            result = JSON.parse(slice(i));
+            result = JSON.parse(text);
           } else if (top.kind === 0) {
-            const values = JSON.parse("[" + slice(i) + "]");
+            const values = JSON.parse("[" + text + "]");
             if (top.value.length === 0) top.value = values;
             else for (let j = 0; j < values.length; j += 1) top.value.push(values[j]);
           } else {
-            const members = JSON.parse("{" + slice(i) + "}");
+            const members = JSON.parse("{" + text + "}");
             for (const name of Object.keys(members)) define(top.value, name, members[name]);
           }
           break;
-        case 6: top.value.push(JSON.parse('"' + slice(i) + '"')); break;
+        case 6: top.value.push(JSON.parse('"' + text + '"')); break;
         default: throw invalid;
       }
     }
@@ -92,8 +99,8 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const settle = (reply) => {
     let parsed;
     try { parsed = JSON.parse(reply); } catch (e) { throw invalid; }
-    if (own(parsed, "body")) {
-      return rebuild(parsed.body, parsed.steps).then((value) => {
+    if (own(parsed, "reply")) {
+      return rebuild(parsed.reply, parsed.steps).then((value) => {
         if (parsed.error === true) throw value;
         return value;
       }, (e) => {
@@ -147,7 +154,6 @@ std::string bridge_script(std::string_view token) {
     script.replace(script.find(placeholder), placeholder.size(), text);
   };
   fill("@TOKEN@", token);
-  fill("@REPLY_URL@", kReplyUrlPrefix);
   return script;
 }
 

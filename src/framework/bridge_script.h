@@ -3,6 +3,7 @@
 // window.__WARDERLYN__ and carries a per-process token so the native side can tell our bridge's
 // messages from anything else posting to the handler.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,9 @@ inline constexpr std::string_view kEmitFunctionName = "__WARDERLYN_EMIT__";
 // Message kinds, the first line of every message the bridge posts.
 inline constexpr std::string_view kInvokeMessage = "invoke";
 inline constexpr std::string_view kCloseMessage = "close";
-
-// Where the page fetches a large reply's text (framework/page_reply.h): the path, then its id.
-inline constexpr std::string_view kReplyPath = "/.reply/";
-inline constexpr std::string_view kReplyUrlPrefix = "warderlyn://localhost/.reply/";
+// "text\ntoken\nid\nstep": the slice of a large reply's text that one of its steps reads
+// (framework/page_reply.h).
+inline constexpr std::string_view kTextMessage = "text";
 
 std::string bridge_script(std::string_view token);
 

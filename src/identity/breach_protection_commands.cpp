@@ -19,20 +19,20 @@ using agent::query_object;
 namespace {
 
 Async<Result<json::JsonText>> agent_breach_credential_compromises(const AppState& state,
-                                                        std::optional<Json> query) {
+                                                                  std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/identity-risk/breach-protection/compromises",
                    query_object(query));
 }
 
 Async<Result<json::JsonText>> agent_breach_credential_rotation_prompts(const AppState& state,
-                                                             std::optional<Json> query) {
+                                                                       std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/identity-risk/breach-protection/rotation-prompts",
                    query_object(query));
 }
 
 Async<Result<json::JsonText>> agent_breach_credential_rotation_prompt_action(const AppState& state,
-                                                                   std::string prompt_id,
-                                                                   Json request) {
+                                                                             std::string prompt_id,
+                                                                             Json request) {
   return agent_post(state,
                     path_with("/v1/local-agent/identity-risk/breach-protection/rotation-prompts/",
                               prompt_id, "/action"),

@@ -26,7 +26,8 @@ Async<Result<json::JsonText>> agent_cloud_backup_policy(const AppState& state) {
   return agent_get(state, "/v1/local-agent/resilience/cloud-backup/policy");
 }
 
-Async<Result<json::JsonText>> agent_cloud_backup_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_cloud_backup_policy_update(const AppState& state,
+                                                               Json request) {
   return agent_put(state, "/v1/local-agent/resilience/cloud-backup/policy", request);
 }
 
@@ -38,8 +39,8 @@ Async<Result<json::JsonText>> agent_cloud_backup_create(const AppState& state, J
   return agent_post(state, "/v1/local-agent/resilience/cloud-backup/snapshots", request);
 }
 
-Async<Result<json::JsonText>> agent_cloud_backup_delete(const AppState& state, std::string snapshot_id,
-                                              Json request) {
+Async<Result<json::JsonText>> agent_cloud_backup_delete(const AppState& state,
+                                                        std::string snapshot_id, Json request) {
   return agent_delete(
       state, path_with("/v1/local-agent/resilience/cloud-backup/snapshots/", snapshot_id), request);
 }

@@ -31,7 +31,7 @@ Async<Result<json::JsonText>> agent_dlp_policy_update(const AppState& state, Jso
 }
 
 Async<Result<json::JsonText>> agent_dlp_policy_versions(const AppState& state,
-                                              std::optional<std::uint32_t> limit) {
+                                                        std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/data-protection/dlp/policy/versions?limit=",
                                     clamp_limit(limit, limits::agent_dlp_policy_versions)));
 }
@@ -40,15 +40,16 @@ Async<Result<json::JsonText>> agent_dlp_policy_rollback(const AppState& state, J
   return agent_post(state, "/v1/local-agent/data-protection/dlp/policy/rollback", request);
 }
 
-Async<Result<json::JsonText>> agent_dlp_incidents(const AppState& state, std::optional<std::string> status,
-                                        std::optional<std::uint32_t> limit) {
+Async<Result<json::JsonText>> agent_dlp_incidents(const AppState& state,
+                                                  std::optional<std::string> status,
+                                                  std::optional<std::uint32_t> limit) {
   return agent_get(
       state, path_with("/v1/local-agent/data-protection/dlp/incidents?",
                        join_query_parts(clamp_limit(limit, limits::agent_dlp_incidents), status)));
 }
 
-Async<Result<json::JsonText>> agent_dlp_incident_status(const AppState& state, std::string incident_id,
-                                              Json request) {
+Async<Result<json::JsonText>> agent_dlp_incident_status(const AppState& state,
+                                                        std::string incident_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-protection/dlp/incidents/", incident_id, "/status"),
       request);

@@ -25,12 +25,13 @@ namespace limits = agent::limits;
 namespace {
 
 Async<Result<json::JsonText>> agent_password_manager_entries(const AppState& state,
-                                                   std::optional<std::uint32_t> limit) {
+                                                             std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/password-manager/entries?limit=",
                                     clamp_limit(limit, limits::agent_password_manager_entries)));
 }
 
-Async<Result<json::JsonText>> agent_password_manager_entry(const AppState& state, std::string entry_id) {
+Async<Result<json::JsonText>> agent_password_manager_entry(const AppState& state,
+                                                           std::string entry_id) {
   return agent_get(state, path_with("/v1/local-agent/password-manager/entries/", entry_id));
 }
 
@@ -38,14 +39,14 @@ Async<Result<json::JsonText>> agent_password_manager_create(const AppState& stat
   return agent_post(state, "/v1/local-agent/password-manager/entries", request);
 }
 
-Async<Result<json::JsonText>> agent_password_manager_update(const AppState& state, std::string entry_id,
-                                                  Json request) {
+Async<Result<json::JsonText>> agent_password_manager_update(const AppState& state,
+                                                            std::string entry_id, Json request) {
   return agent_put(state, path_with("/v1/local-agent/password-manager/entries/", entry_id),
                    request);
 }
 
-Async<Result<json::JsonText>> agent_password_manager_delete(const AppState& state, std::string entry_id,
-                                                  Json request) {
+Async<Result<json::JsonText>> agent_password_manager_delete(const AppState& state,
+                                                            std::string entry_id, Json request) {
   return agent_delete(state, path_with("/v1/local-agent/password-manager/entries/", entry_id),
                       request);
 }
@@ -54,9 +55,9 @@ Async<Result<json::JsonText>> agent_password_manager_step_up(const AppState& sta
   return agent_post(state, "/v1/local-agent/password-manager/step-up/session", request);
 }
 
-Async<Result<json::JsonText>> agent_password_manager_reveal(const AppState& state, std::string entry_id,
-                                                  Json request,
-                                                  std::optional<std::string> step_up_token) {
+Async<Result<json::JsonText>> agent_password_manager_reveal(
+    const AppState& state, std::string entry_id, Json request,
+    std::optional<std::string> step_up_token) {
   return agent_post(state,
                     path_with("/v1/local-agent/password-manager/entries/", entry_id, "/reveal"),
                     request, optional_step_up_header(step_up_token));
@@ -68,11 +69,9 @@ Async<Result<json::JsonText>> agent_password_manager_autofill_lookup(
                     optional_step_up_header(step_up_token));
 }
 
-Async<Result<json::JsonText>> agent_password_manager_sync_changes(const AppState& state,
-                                                        std::optional<std::uint64_t> cursor,
-                                                        std::optional<std::uint32_t> limit,
-                                                        std::optional<bool> include_secrets,
-                                                        std::optional<std::string> step_up_token) {
+Async<Result<json::JsonText>> agent_password_manager_sync_changes(
+    const AppState& state, std::optional<std::uint64_t> cursor, std::optional<std::uint32_t> limit,
+    std::optional<bool> include_secrets, std::optional<std::string> step_up_token) {
   return agent_get(
       state,
       path_with("/v1/local-agent/password-manager/sync/changes?cursor=", cursor.value_or(0),
@@ -81,8 +80,9 @@ Async<Result<json::JsonText>> agent_password_manager_sync_changes(const AppState
       optional_step_up_header(step_up_token));
 }
 
-Async<Result<json::JsonText>> agent_password_manager_rotate_keys(const AppState& state, Json request,
-                                                       std::string step_up_token) {
+Async<Result<json::JsonText>> agent_password_manager_rotate_keys(const AppState& state,
+                                                                 Json request,
+                                                                 std::string step_up_token) {
   return agent_post(state, "/v1/local-agent/password-manager/keys/rotate", request,
                     required_step_up_header(step_up_token));
 }

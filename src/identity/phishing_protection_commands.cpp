@@ -21,7 +21,8 @@ Async<Result<json::JsonText>> agent_phishing_protection_assessments(const AppSta
   return agent_get(state, "/v1/local-agent/phishing/assessments");
 }
 
-Async<Result<json::JsonText>> agent_phishing_protection_evaluate(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_phishing_protection_evaluate(const AppState& state,
+                                                                 Json request) {
   return agent_post(state, "/v1/local-agent/phishing/evaluate", request);
 }
 

@@ -33,7 +33,8 @@ Async<Result<json::JsonText>> agent_safe_web_rules_upsert(const AppState& state,
   return agent_post(state, "/v1/local-agent/safe-web/rules/upsert", request);
 }
 
-Async<Result<json::JsonText>> agent_safe_web_rule_disable(const AppState& state, std::string rule_id) {
+Async<Result<json::JsonText>> agent_safe_web_rule_disable(const AppState& state,
+                                                          std::string rule_id) {
   return agent_post(state, path_with("/v1/local-agent/safe-web/rules/", rule_id, "/disable"));
 }
 

@@ -25,7 +25,8 @@ Async<Result<json::JsonText>> agent_secure_browser_policy(const AppState& state)
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/policy");
 }
 
-Async<Result<json::JsonText>> agent_secure_browser_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_browser_policy_update(const AppState& state,
+                                                                 Json request) {
   return agent_put(state, "/v1/local-agent/privacy-browser/secure-browser/policy", request);
 }
 
@@ -34,7 +35,7 @@ Async<Result<json::JsonText>> agent_secure_browser_installations(const AppState&
 }
 
 Async<Result<json::JsonText>> agent_secure_browser_installation_register(const AppState& state,
-                                                               Json request) {
+                                                                         Json request) {
   return agent_post(state, "/v1/local-agent/privacy-browser/secure-browser/installations/register",
                     request);
 }
@@ -43,13 +44,15 @@ Async<Result<json::JsonText>> agent_secure_browser_sessions(const AppState& stat
   return agent_get(state, "/v1/local-agent/privacy-browser/secure-browser/sessions");
 }
 
-Async<Result<json::JsonText>> agent_secure_browser_session_start(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_browser_session_start(const AppState& state,
+                                                                 Json request) {
   return agent_post(state, "/v1/local-agent/privacy-browser/secure-browser/sessions/start",
                     request);
 }
 
-Async<Result<json::JsonText>> agent_secure_browser_session_end(const AppState& state, std::string session_id,
-                                                     Json request) {
+Async<Result<json::JsonText>> agent_secure_browser_session_end(const AppState& state,
+                                                               std::string session_id,
+                                                               Json request) {
   return agent_post(
       state,
       path_with("/v1/local-agent/privacy-browser/secure-browser/sessions/", session_id, "/end"),

@@ -18,7 +18,8 @@ Async<Result<json::JsonText>> agent_secure_calendar_policy(const AppState& state
   return agent_get(state, "/v1/local-agent/secure-calendar/policy");
 }
 
-Async<Result<json::JsonText>> agent_secure_calendar_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_calendar_policy_update(const AppState& state,
+                                                                  Json request) {
   return agent_put(state, "/v1/local-agent/secure-calendar/policy", request);
 }
 

@@ -30,41 +30,45 @@ Async<Result<json::JsonText>> agent_secure_file_eraser_policy(const AppState& st
 }
 
 Async<Result<json::JsonText>> agent_secure_file_eraser_runs(const AppState& state,
-                                                  std::optional<std::string> status,
-                                                  std::optional<std::uint32_t> limit) {
+                                                            std::optional<std::string> status,
+                                                            std::optional<std::uint32_t> limit) {
   return agent_get(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs?",
                        join_query_parts(clamp_limit(limit, limits::agent_secure_file_eraser_runs),
                                         status)));
 }
 
-Async<Result<json::JsonText>> agent_secure_file_eraser_run(const AppState& state, std::string run_id,
-                                                 std::optional<std::uint32_t> item_limit) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_run(
+    const AppState& state, std::string run_id, std::optional<std::uint32_t> item_limit) {
   return agent_get(state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id,
                                     "?item_limit=",
                                     clamp_limit(item_limit, limits::agent_secure_file_eraser_run)));
 }
 
-Async<Result<json::JsonText>> agent_secure_file_eraser_create_run(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_create_run(const AppState& state,
+                                                                  Json request) {
   return agent_post(state, "/v1/local-agent/data-hygiene/secure-file-eraser/runs", request);
 }
 
-Async<Result<json::JsonText>> agent_secure_file_eraser_approve_run(const AppState& state, std::string run_id,
-                                                         Json request) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_approve_run(const AppState& state,
+                                                                   std::string run_id,
+                                                                   Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/approve"),
       request);
 }
 
 Async<Result<json::JsonText>> agent_secure_file_eraser_submit_results(const AppState& state,
-                                                            std::string run_id, Json request) {
+                                                                      std::string run_id,
+                                                                      Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/results"),
       request);
 }
 
-Async<Result<json::JsonText>> agent_secure_file_eraser_build_report(const AppState& state, std::string run_id,
-                                                          Json request) {
+Async<Result<json::JsonText>> agent_secure_file_eraser_build_report(const AppState& state,
+                                                                    std::string run_id,
+                                                                    Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/data-hygiene/secure-file-eraser/runs/", run_id, "/report"),
       request);

@@ -59,7 +59,8 @@ class Scanner {
   };
 
   Result<void> failure() const {
-    if (depth_ > kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (depth_ > kMaxDepth)
+      return fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     if (out_of_range_) return fail("number out of range at byte " + std::to_string(at_));
     return fail("syntax error at byte " + std::to_string(at_ + 1));
   }

@@ -36,7 +36,8 @@ Async<Result<json::JsonText>> agent_firewall_policy_versions(const AppState& sta
   return agent_get(state, "/v1/local-agent/network-security/firewall/policy/versions");
 }
 
-Async<Result<json::JsonText>> agent_firewall_policy_version(const AppState& state, std::int32_t version) {
+Async<Result<json::JsonText>> agent_firewall_policy_version(const AppState& state,
+                                                            std::int32_t version) {
   return agent_get(state, path_with("/v1/local-agent/network-security/firewall/policy/", version));
 }
 
@@ -68,8 +69,8 @@ Async<Result<json::JsonText>> agent_ids_ips_alerts(const AppState& state) {
   return agent_get(state, "/v1/local-agent/security-perimeter/ids-ips/alerts");
 }
 
-Async<Result<json::JsonText>> agent_ids_ips_alert_status(const AppState& state, std::string alert_id,
-                                               Json request) {
+Async<Result<json::JsonText>> agent_ids_ips_alert_status(const AppState& state,
+                                                         std::string alert_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/security-perimeter/ids-ips/alerts/", alert_id, "/status"),
       request);
@@ -83,7 +84,8 @@ Async<Result<json::JsonText>> agent_wifi_security_policy(const AppState& state) 
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/policy");
 }
 
-Async<Result<json::JsonText>> agent_wifi_security_policy_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_wifi_security_policy_update(const AppState& state,
+                                                                Json request) {
   return agent_put(state, "/v1/local-agent/network-security/wifi-security/policy", request);
 }
 
@@ -91,7 +93,8 @@ Async<Result<json::JsonText>> agent_wifi_security_posture(const AppState& state)
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/posture");
 }
 
-Async<Result<json::JsonText>> agent_wifi_security_networks(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_wifi_security_networks(const AppState& state,
+                                                           std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/network-security/wifi-security/networks",
                    query_object(query));
 }
@@ -100,13 +103,15 @@ Async<Result<json::JsonText>> agent_vulnerability_posture_summary(const AppState
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/posture/summary");
 }
 
-Async<Result<json::JsonText>> agent_vulnerability_findings(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_vulnerability_findings(const AppState& state,
+                                                           std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/findings",
                    query_object(query));
 }
 
-Async<Result<json::JsonText>> agent_vulnerability_history(const AppState& state, std::string finding_id,
-                                                std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_vulnerability_history(const AppState& state,
+                                                          std::string finding_id,
+                                                          std::optional<Json> query) {
   return agent_get(
       state,
       path_with("/v1/local-agent/hardening/vulnerabilities/findings/", finding_id, "/history"),
@@ -114,7 +119,7 @@ Async<Result<json::JsonText>> agent_vulnerability_history(const AppState& state,
 }
 
 Async<Result<json::JsonText>> agent_vulnerability_remediation_queue(const AppState& state,
-                                                          std::optional<Json> query) {
+                                                                    std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/hardening/vulnerabilities/remediation/queue",
                    query_object(query));
 }

@@ -41,7 +41,7 @@ Async<Result<json::JsonText>> agent_quarantine_list(const AppState& state) {
 }
 
 Async<Result<json::JsonText>> agent_quarantine_restore(const AppState& state, std::string item_id,
-                                             Json request) {
+                                                       Json request) {
   return agent_post(state, path_with("/v1/local-agent/quarantine/", item_id, "/restore"), request);
 }
 
@@ -49,7 +49,8 @@ Async<Result<json::JsonText>> agent_antivirus_exclusions(const AppState& state) 
   return agent_get(state, "/v1/local-agent/antivirus/exclusions");
 }
 
-Async<Result<json::JsonText>> agent_antivirus_exclusions_update(const AppState& state, Json request) {
+Async<Result<json::JsonText>> agent_antivirus_exclusions_update(const AppState& state,
+                                                                Json request) {
   return agent_put(state, "/v1/local-agent/antivirus/exclusions", request);
 }
 
@@ -58,9 +59,9 @@ Async<Result<json::JsonText>> agent_anti_malware_policy(const AppState& state) {
 }
 
 Async<Result<json::JsonText>> agent_anti_malware_scans(const AppState& state,
-                                             std::optional<std::string> verdict,
-                                             std::optional<std::string> device_id,
-                                             std::optional<std::uint32_t> limit) {
+                                                       std::optional<std::string> verdict,
+                                                       std::optional<std::string> device_id,
+                                                       std::optional<std::uint32_t> limit) {
   return agent_get(state, "/v1/local-agent/anti-malware/scans",
                    query_pairs(clamp_limit(limit, limits::agent_anti_malware_scans),
                                {{"verdict", verdict}, {"device_id", device_id}}));
@@ -87,13 +88,13 @@ Async<Result<json::JsonText>> agent_threat_intel_feed_sync(const AppState& state
 }
 
 Async<Result<json::JsonText>> agent_threat_artifacts_verify(const AppState& state,
-                                                  std::optional<bool> force_refresh) {
+                                                            std::optional<bool> force_refresh) {
   return agent_post(state, "/v1/local-agent/threat-intelligence/artifacts/verify",
                     Json{{"force_refresh", force_refresh.value_or(false)}});
 }
 
 Async<Result<json::JsonText>> agent_ml_explanations(const AppState& state,
-                                          std::optional<std::uint32_t> limit) {
+                                                    std::optional<std::uint32_t> limit) {
   return agent_get(state, path_with("/v1/local-agent/threat/ml/explanations?limit=",
                                     clamp_limit(limit, limits::agent_ml_explanations)));
 }
@@ -110,35 +111,36 @@ Async<Result<json::JsonText>> agent_ransomware_incidents(const AppState& state) 
   return agent_get(state, "/v1/local-agent/ransomware/incidents");
 }
 
-Async<Result<json::JsonText>> agent_ransomware_contain(const AppState& state, std::string incident_id,
-                                             Json request) {
+Async<Result<json::JsonText>> agent_ransomware_contain(const AppState& state,
+                                                       std::string incident_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/contain"), request);
 }
 
-Async<Result<json::JsonText>> agent_ransomware_recover(const AppState& state, std::string incident_id,
-                                             Json request) {
+Async<Result<json::JsonText>> agent_ransomware_recover(const AppState& state,
+                                                       std::string incident_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/recover"), request);
 }
 
-Async<Result<json::JsonText>> agent_ransomware_resolve(const AppState& state, std::string incident_id,
-                                             Json request) {
+Async<Result<json::JsonText>> agent_ransomware_resolve(const AppState& state,
+                                                       std::string incident_id, Json request) {
   return agent_post(
       state, path_with("/v1/local-agent/ransomware/incidents/", incident_id, "/resolve"), request);
 }
 
-Async<Result<json::JsonText>> agent_threat_incidents(const AppState& state, std::optional<Json> query) {
+Async<Result<json::JsonText>> agent_threat_incidents(const AppState& state,
+                                                     std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/threats/incidents", query_object(query));
 }
 
 Async<Result<json::JsonText>> agent_incident_response_executions(const AppState& state,
-                                                       std::optional<Json> query) {
+                                                                 std::optional<Json> query) {
   return agent_get(state, "/v1/local-agent/incident-response/executions", query_object(query));
 }
 
 Async<Result<json::JsonText>> agent_incident_response_execution(const AppState& state,
-                                                      std::string execution_id) {
+                                                                std::string execution_id) {
   return agent_get(state, path_with("/v1/local-agent/incident-response/executions/", execution_id));
 }
 
@@ -147,9 +149,9 @@ Async<Result<json::JsonText>> agent_incident_response_execute(const AppState& st
 }
 
 Async<Result<json::JsonText>> agent_incident_response_resolve_action(const AppState& state,
-                                                           std::string execution_id,
-                                                           std::string action_run_id,
-                                                           Json request) {
+                                                                     std::string execution_id,
+                                                                     std::string action_run_id,
+                                                                     Json request) {
   return agent_post(state,
                     path_with("/v1/local-agent/incident-response/executions/", execution_id,
                               "/actions/", action_run_id, "/resolve"),

@@ -134,18 +134,26 @@ void GtkAppHandle::set_main_window(std::unique_ptr<GtkWindowHandle> window, WebK
   view_ = view;
 }
 
-std::uint64_t GtkAppHandle::keep_reply_body(std::string body) {
+std::uint64_t GtkAppHandle::keep_reply(std::string text, std::vector<json::TextStep> steps) {
   const std::uint64_t id = next_reply_id_++;
-  reply_bodies_.emplace(id, std::move(body));
+  KeptReply kept{std::move(text), std::move(steps), 0};
+  for (std::size_t i = 0; i < kept.steps.size(); ++i) {
+    if (kept.steps[i].kind >= json::TextStep::Name) kept.last_slice = i;
+  }
+  replies_.emplace(id, std::move(kept));
   return id;
 }
 
-std::optional<std::string> GtkAppHandle::take_reply_body(std::uint64_t id) {
-  auto it = reply_bodies_.find(id);
-  if (it == reply_bodies_.end()) return std::nullopt;
-  std::string body = std::move(it->second);
-  reply_bodies_.erase(it);
-  return body;
+std::optional<std::string_view> GtkAppHandle::reply_slice(std::uint64_t id, std::size_t step) {
+  auto it = replies_.find(id);
+  if (it == replies_.end() || step >= it->second.steps.size()) return std::nullopt;
+  const json::TextStep& cut = it->second.steps[step];
+  if (cut.kind < json::TextStep::Name) return std::nullopt;
+  std::string_view text = std::string_view(it->second.text).substr(cut.begin, cut.end - cut.begin);
+  if (step != it->second.last_slice) return text;
+  last_slice_.assign(text);
+  replies_.erase(it);
+  return last_slice_;
 }
 
 void GtkAppHandle::emit(std::string_view event, const Json& payload) {

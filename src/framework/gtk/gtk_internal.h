@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/text_check.h"
+
 #include "framework/app.h"
 #include "framework/file_watch.h"
 
@@ -98,11 +100,13 @@ class GtkAppHandle final : public AppHandle {
   GtkWindowHandle* main_window() const { return window_.get(); }
   const std::string& bridge_token() const { return token_; }
 
-  // Large replies' texts waiting for the page to fetch them, each once; main thread only.
-  // Forgotten when a new page loads, since nobody is left to fetch them.
-  std::uint64_t keep_reply_body(std::string body);
-  std::optional<std::string> take_reply_body(std::uint64_t id);
-  void forget_reply_bodies() { reply_bodies_.clear(); }
+  // Large replies waiting for the page to ask for their slices; main thread only. A reply is
+  // forgotten once its last slice has been asked for, or when a new page loads, since nobody is
+  // left to ask.
+  std::uint64_t keep_reply(std::string text, std::vector<json::TextStep> steps);
+  // The text that step `step` of a kept reply reads, valid until the next call.
+  std::optional<std::string_view> reply_slice(std::uint64_t id, std::size_t step);
+  void forget_replies() { replies_.clear(); }
 
  private:
   const BuildContext& context_;
@@ -112,7 +116,14 @@ class GtkAppHandle final : public AppHandle {
   std::unique_ptr<GtkWindowHandle> window_;
   WebKitWebView* view_ = nullptr;
   std::string token_;
-  std::map<std::uint64_t, std::string> reply_bodies_;
+  struct KeptReply {
+    std::string text;
+    std::vector<json::TextStep> steps;
+    std::size_t last_slice = 0;
+  };
+  std::map<std::uint64_t, KeptReply> replies_;
+  // The last slice of a reply already forgotten, kept until the next slice is asked for.
+  std::string last_slice_;
   std::uint64_t next_reply_id_ = 1;
   std::map<std::string, std::unique_ptr<FileWatch>> file_watches_;
 };

@@ -79,7 +79,7 @@ class ReplySettler final : public Settler {
     deliver_large(std::move(cut).value(), error);
   }
 
-  // The page is told where the text is and how it is cut; it fetches the bytes from the scheme.
+  // The page is told how the text is cut and asks for its slices one after another.
   void deliver_large(json::JsonText value, bool error) {
     std::string steps;
     steps.reserve(value.steps().size() * 16);
@@ -94,10 +94,11 @@ class ReplySettler final : public Settler {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
     GtkAppHandle* app = &app_;
-    on_main([app, reply, context, error, steps = std::move(steps),
-             body = std::move(value).take_text()]() mutable {
-      const std::uint64_t id = app->keep_reply_body(std::move(body));
-      std::string head = "{\"body\":" + std::to_string(id);
+    std::vector<json::TextStep> cuts = value.steps();
+    on_main([app, reply, context, error, steps = std::move(steps), cuts = std::move(cuts),
+             text = std::move(value).take_text()]() mutable {
+      const std::uint64_t id = app->keep_reply(std::move(text), std::move(cuts));
+      std::string head = "{\"reply\":" + std::to_string(id);
       if (error) head += ",\"error\":true";
       head += ",\"steps\":[" + steps + "]}";
       return_text(reply, context, head);
@@ -182,6 +183,32 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     }
     return TRUE;
   }
+  if (kind == kTextMessage) {
+    // "id\nstep"
+    const std::size_t line = payload.find('\n');
+    std::uint64_t id = 0;
+    std::size_t step = 0;
+    std::optional<std::string_view> slice;
+    if (line != std::string_view::npos) {
+      auto [id_end, id_error] = std::from_chars(payload.data(), payload.data() + line, id);
+      auto [step_end, step_error] =
+          std::from_chars(payload.data() + line + 1, payload.data() + payload.size(), step);
+      if (id_error == std::errc() && id_end == payload.data() + line && step_error == std::errc() &&
+          step_end == payload.data() + payload.size()) {
+        slice = app.reply_slice(id, step);
+      }
+    }
+    if (!slice) {
+      reply_error(reply, value, "unknown reply");
+      return TRUE;
+    }
+    GBytes* bytes = g_bytes_new_static(slice->data(), slice->size());
+    JSCValue* text = jsc_value_new_string_from_bytes(jsc_value_get_context(value), bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
+    return TRUE;
+  }
   if (kind != kInvokeMessage) {
     reply_error(reply, value, "unknown bridge message");
     return TRUE;
@@ -201,59 +228,33 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
-void not_found(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
-
-// The body is handed over as it is, without a copy.
-void finish_with(WebKitURISchemeRequest* request, std::string body, const char* mime_type,
-                 std::string_view content_security_policy) {
-  auto* owned = new std::string(std::move(body));
-  const auto size = static_cast<gint64>(owned->size());
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const EmbeddedInterface& table = embedded_interface();
+  auto asset = load_asset(table, webkit_uri_scheme_request_get_path(request));
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(asset->body));
+  const auto size = static_cast<gint64>(body->size());
   GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, mime_type);
+  webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!content_security_policy.empty()) {
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                std::string(content_security_policy).c_str());
-  }
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              std::string(table.content_security_policy).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
-}
-
-// A large reply's text, once, and only to the application's own view.
-void serve_reply(WebKitURISchemeRequest* request, GtkAppHandle& app, std::string_view id_text) {
-  std::uint64_t id = 0;
-  auto [end, error] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-  auto body = error == std::errc() && end == id_text.data() + id_text.size() &&
-                      webkit_uri_scheme_request_get_web_view(request) == app.main_view()
-                  ? app.take_reply_body(id)
-                  : std::nullopt;
-  if (!body) return not_found(request);
-  finish_with(request, std::move(*body), "application/json", {});
-}
-
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const std::string_view path = webkit_uri_scheme_request_get_path(request);
-  if (path.starts_with(kReplyPath)) {
-    return serve_reply(request, *static_cast<GtkAppHandle*>(data), path.substr(kReplyPath.size()));
-  }
-  const EmbeddedInterface& table = embedded_interface();
-  auto asset = load_asset(table, path);
-  if (!asset) return not_found(request);
-  finish_with(request, std::move(asset->body), asset->mime_type.c_str(),
-              table.content_security_policy);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -284,7 +285,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // A new document starts: replies the old one never fetched have nobody left to fetch them.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<ViewContext*>(data)->app->forget_reply_bodies();
+  if (event == WEBKIT_LOAD_STARTED) static_cast<ViewContext*>(data)->app->forget_replies();
 }
 
 GtkWidget* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -321,8 +322,8 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   g_object_unref(data_manager);
   if (!setup.context) return fail("could not create the web context");
 
-  webkit_web_context_register_uri_scheme(setup.context, std::string(kScheme).c_str(), serve, &app,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(setup.context, std::string(kScheme).c_str(), serve_asset,
+                                         nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(setup.context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
 

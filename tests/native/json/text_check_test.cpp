@@ -12,87 +12,10 @@
 
 #include "json/parse.h"
 #include "json/write.h"
+#include "support/text_rebuild.h"
 
 namespace warderlyn::json {
 namespace {
-
-struct Rebuilt {
-  Json value;
-  std::size_t largest_slice = 0;
-};
-
-// The page bridge's rebuild, step for step, with each slice read by the strict reader alone.
-Rebuilt rebuild(const JsonText& checked) {
-  struct Open {
-    TextStep::Kind kind;
-    Json value;
-    std::string name;  // under which it goes into its parent object
-    std::string next;  // for an open object: the name of the member opened next
-    std::string text;  // for an open string
-  };
-  const std::string& text = checked.text();
-  std::vector<Open> stack;
-  Rebuilt out;
-  auto read = [&](const TextStep& step, std::string_view before, std::string_view after) {
-    out.largest_slice = std::max(out.largest_slice, step.end - step.begin);
-    std::string slice(before);
-    slice += text.substr(step.begin, step.end - step.begin);
-    slice += after;
-    auto value = parse_json(slice);
-    EXPECT_TRUE(value) << "slice does not parse alone: " << slice.substr(0, 200);
-    return value ? *value : Json();
-  };
-  auto place = [&](Json value, const std::string& name) {
-    if (stack.empty()) {
-      out.value = std::move(value);
-    } else if (stack.back().kind == TextStep::OpenArray) {
-      stack.back().value.push_back(std::move(value));
-    } else {
-      stack.back().value[name] = std::move(value);
-    }
-  };
-  for (const TextStep& step : checked.steps()) {
-    switch (step.kind) {
-      case TextStep::OpenArray:
-      case TextStep::OpenObject:
-      case TextStep::OpenString: {
-        Open open{step.kind,
-                  step.kind == TextStep::OpenObject ? Json::object() : Json::array(),
-                  stack.empty() ? "" : stack.back().next,
-                  "",
-                  ""};
-        stack.push_back(std::move(open));
-        break;
-      }
-      case TextStep::Close: {
-        Open done = std::move(stack.back());
-        stack.pop_back();
-        place(done.kind == TextStep::OpenString ? Json(done.text) : std::move(done.value),
-              done.name);
-        break;
-      }
-      case TextStep::Name:
-        stack.back().next = read(step, "", "").get<std::string>();
-        break;
-      case TextStep::Values:
-        if (stack.empty()) {
-          out.value = read(step, "", "");
-        } else if (stack.back().kind == TextStep::OpenArray) {
-          Json elements = read(step, "[", "]");
-          for (Json& element : elements) stack.back().value.push_back(std::move(element));
-        } else {
-          Json members = read(step, "{", "}");
-          for (auto& [name, member] : members.items()) stack.back().value[name] = member;
-        }
-        break;
-      case TextStep::StringText:
-        stack.back().text += read(step, "\"", "\"").get<std::string>();
-        break;
-    }
-  }
-  EXPECT_TRUE(stack.empty());
-  return out;
-}
 
 std::string records(int count) {
   std::string text = "[";
@@ -119,21 +42,25 @@ TEST(CheckJsonText, CutsRebuildTheValueTheReaderReads) {
     std::string text;
   } cases[] = {
       {"records", records(300)},
-      {"long_string", "\"" + [&] {
-         std::string s;
-         for (int i = 0; i < 400; ++i) s += i % 2 ? escapes : wide;
-         return s;
-       }() + "\""},
+      {"long_string", "\"" +
+                          [&] {
+                            std::string s;
+                            for (int i = 0; i < 400; ++i) s += i % 2 ? escapes : wide;
+                            return s;
+                          }() +
+                          "\""},
       {"nested_objects", deep(30)},
       {"string_members", R"({"a":")" + std::string(5000, 'x') + R"(","b":[")" +
                              std::string(3000, 'y') + R"(",1,2],"a":"again"})"},
-      {"repeated_names_across_slices", [] {
+      {"repeated_names_across_slices",
+       [] {
          std::string text = "{";
-         for (int i = 0; i < 400; ++i) text += "\"k" + std::to_string(i % 50) + "\":" + std::to_string(i) + ",";
+         for (int i = 0; i < 400; ++i)
+           text += "\"k" + std::to_string(i % 50) + "\":" + std::to_string(i) + ",";
          return text + "\"__proto__\":{\"x\":1}}";
        }()},
-      {"white_space_everywhere", " \n[ [ ] , { } , [ 1 , [ 2 , \"" + std::string(900, 'z') +
-                                     "\" ] ] , \"\" ]\t"},
+      {"white_space_everywhere",
+       " \n[ [ ] , { } , [ 1 , [ 2 , \"" + std::string(900, 'z') + "\" ] ] , \"\" ]\t"},
       {"scalar", "  -12.5e3 "},
       {"small_array", "[1,2]"},
   };
@@ -144,12 +71,13 @@ TEST(CheckJsonText, CutsRebuildTheValueTheReaderReads) {
       auto checked = check_json_text(c.text, slice);
       ASSERT_TRUE(checked) << c.name << ": " << checked.error();
       ASSERT_FALSE(checked->steps().empty()) << c.name;
-      const Rebuilt rebuilt = rebuild(*checked);
-      EXPECT_EQ(write_json(rebuilt.value), write_json(*expected)) << c.name << " in " << slice;
+      const auto rebuilt = testing::rebuild_text(*checked);
+      ASSERT_TRUE(rebuilt) << c.name << " in " << slice << ": a slice does not parse alone";
+      EXPECT_EQ(write_json(rebuilt->value), write_json(*expected)) << c.name << " in " << slice;
       // A slice ends at the first boundary after its size (twice that inside a value not yet
       // opened): one value or character beyond it.
       if (slice >= 64) {
-        EXPECT_LE(rebuilt.largest_slice, 2 * slice + 160) << c.name << " in " << slice;
+        EXPECT_LE(rebuilt->largest_slice, 2 * slice + 160) << c.name << " in " << slice;
       }
     }
   }
