@@ -67,6 +67,7 @@ async function probeGap(pid) {
   await pollUntil(() => existsSync(probeFile) && readFileSync(probeFile, "utf8").endsWith("\n"), {
     timeout: 10000,
     interval: 20,
+    message: "the main-loop probe's reading",
   });
   return Number(readFileSync(probeFile, "utf8"));
 }
