@@ -66,11 +66,11 @@ constexpr std::string_view kTemplate = R"JS((() => {
       const top = stack[stack.length - 1];
       switch (steps[i]) {
         case 0: case 1: case 2:
-          stack.push({ kind: steps[i], value: steps[i] === 1 ? {} : [], name: top && top.kind === 1 ? top.next : undefined });
+          stack.push({ kind: steps[i], value: steps[i] === 0 ? [] : steps[i] === 1 ? {} : "", name: top && top.kind === 1 ? top.next : undefined });
           break;
         case 3: {
           const done = stack.pop();
-          place(done.kind === 2 ? done.value.join("") : done.value, done.name);
+          place(done.value, done.name);
           break;
         }
         case 4: top.next = JSON.parse(text); break;
@@ -86,7 +86,9 @@ constexpr std::string_view kTemplate = R"JS((() => {
             for (const name of Object.keys(members)) define(top.value, name, members[name]);
           }
           break;
-        case 6: top.value.push(JSON.parse('"' + text + '"')); break;
+        // Joined as the engine's own lazy concatenation: the copy of the whole string, which
+        // would hold the page as long as parsing it all at once, waits for its first reader.
+        case 6: top.value += JSON.parse('"' + text + '"'); break;
         default: throw invalid;
       }
     }
