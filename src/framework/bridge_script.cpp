@@ -7,8 +7,8 @@ namespace {
 // promise rejects with the plain error string, as pages expect. A large reply comes as
 // {"reply": id, "steps": [kind, begin, end, ...]} instead (with "error": true when its value is the
 // rejection's text): the steps say how slices of the reply's JSON text make its value
-// (json/text_check.h). The page asks for the slices in turn, two always on their way, and parses
-// each alone, yielding between them so that it keeps running.
+// (json/text_check.h). The page asks for the slices in turn, the next always on its way, and
+// parses each alone, yielding between them so that it keeps running.
 constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.warderlyn;
@@ -34,12 +34,12 @@ constexpr std::string_view kTemplate = R"JS((() => {
     const wanted = [];
     for (let i = 0; i < steps.length; i += 3) if (steps[i] >= 4) wanted.push(i / 3);
     const ask = (k) => (k < wanted.length ? post("text\n" + token + "\n" + id + "\n" + wanted[k]) : null);
-    const asked = [ask(0), ask(1)];
+    let asked = ask(0);
     let next = 0;
     const slice = async () => {
-      const text = await asked[next % 2];
-      asked[next % 2] = ask(next + 2);
+      const text = await asked;
       next += 1;
+      asked = ask(next);
       if (typeof text !== "string") throw invalid;
       return text;
     };

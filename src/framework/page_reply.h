@@ -15,7 +15,7 @@ namespace warderlyn::framework {
 inline constexpr std::size_t kDirectReplyBytes = 64 * 1024;
 
 // About what the page parses in one turn: a few milliseconds.
-inline constexpr std::size_t kPageSliceBytes = 1024 * 1024;
+inline constexpr std::size_t kPageSliceBytes = 512 * 1024;
 
 // The slice size to cut a text of `bytes` with, 0 when it goes whole.
 constexpr std::size_t page_slice_bytes(std::size_t bytes) {
