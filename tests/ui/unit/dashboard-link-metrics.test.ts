@@ -177,6 +177,25 @@ describe("session dock", () => {
     expect(recommendation().state).toBe("ready");
   });
 
+  test("each tick rewrites the figures into the text nodes already shown, not into new ones", async () => {
+    const page = await loadDashboard({}, { preferences: { autoReroute: false } });
+    connectTo(page);
+    const ids = ["metric-latency", "metric-down", "forecast-latency", "session-recommendation", "deck-window"];
+    const random = vi.spyOn(Math, "random").mockReturnValue(0.1);
+    page.metrics.updateLinkMetrics(true);
+    page.metrics.renderFlightDeck();
+    const nodes = ids.map((id) => $(id).firstChild);
+    const before = ids.map(text);
+    random.mockReturnValue(0.9);
+    page.deck.deckState.statusCountdown = 3;
+    page.metrics.updateLinkMetrics(true);
+    page.metrics.renderFlightDeck();
+    expect(ids.map(text)).not.toEqual(before);
+    expect(ids.map((id) => $(id).firstChild === nodes[ids.indexOf(id)] && $(id).childNodes.length === 1)).toEqual(
+      ids.map(() => true),
+    );
+  });
+
   test("the metrics timer starts once and ticks every 1,200 ms", async () => {
     vi.useFakeTimers();
     const page = await loadDashboard({});

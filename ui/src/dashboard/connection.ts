@@ -1,5 +1,6 @@
 // The route itself: the status strip, the connection card and its buttons, the status refresh
 // with its 5-second countdown, and connect, disconnect and reroute against the local agent.
+import { writeText } from "../frame/element-text";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
@@ -23,7 +24,7 @@ const regionName = () => routeState.selectedRegion.name;
 const modeLabel = () => routeModeLabel(prefs.routeMode);
 
 function setText(id: string, text: string): void {
-  requireElement(id).textContent = text;
+  writeText(requireElement(id), text);
 }
 
 export function renderTopStatus(connected: boolean): void {

@@ -1,5 +1,6 @@
 // The HUD's route cards, the session dock's live figures and the smart reroute, which may move
 // a connected route to a healthier region by itself on a metrics tick.
+import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
@@ -21,7 +22,7 @@ export const metricsIntervalMs = 1200;
 export const rerouteCooldownMs = 30000;
 
 function setText(id: string, text: string): void {
-  requireElement(id).textContent = text;
+  writeText(requireElement(id), text);
 }
 
 function markRouteState(id: string, connected: boolean): HTMLElement {
@@ -141,7 +142,7 @@ export function renderRerouteRecommendation(connected: boolean): void {
     `${recommendation.reason} • risk ${recommendation.risk}%`;
   const cooldown = Math.ceil((stageState.rerouteCooldownUntil - Date.now()) / 1000);
   if (prefs.autoReroute && cooldown > 0) text += ` • cooldown ${cooldown}s`;
-  line.textContent = text;
+  writeText(line, text);
 }
 
 export function renderRouteIntel(): void {

@@ -1,5 +1,6 @@
 // The operations deck ("Diagnostics & Account"): sign-in state, account, protection runtime,
 // platform health and sync counters, redrawn from the page's snapshots after every change.
+import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { provide } from "../frame/hooks";
 import { desktopPreferences as prefs, isAuthGateOpen } from "../frame/preferences";
@@ -78,7 +79,7 @@ const preparationSteps = [
 ];
 
 function setText(id: string, text: string): void {
-  requireElement(id).textContent = text;
+  writeText(requireElement(id), text);
 }
 
 function fillList(id: string, lines: string[]): void {
@@ -113,7 +114,7 @@ export function renderOpsDeck(): void {
 
   const platform = frameState.platformStatusSnapshot;
   const platformSummary = requireElement("ops-platform-summary");
-  platformSummary.textContent = platform ? platformHealthLabel(platform) : "Unavailable";
+  writeText(platformSummary, platform ? platformHealthLabel(platform) : "Unavailable");
   platformSummary.title = platformHealthDetail(platform);
   fillPlatformServiceList(requireElement("ops-platform-list"), platform);
 

@@ -1,5 +1,6 @@
 // The modal overlay: route progress while a connect runs (three phases that rotate until the
 // overlay changes), the outcome of a connect or disconnect, and the feature guides.
+import { writeText } from "../frame/element-text";
 import type { OverlayKind } from "../contracts/frame-hooks";
 import { appShell, requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
@@ -56,7 +57,7 @@ function stopPhases(): void {
 }
 
 function setText(id: string, text: string): void {
-  requireElement(id).textContent = text;
+  writeText(requireElement(id), text);
 }
 
 function setProgress(percent: number): void {

@@ -1,4 +1,5 @@
 // The route activity ledger (the eight newest events) and the session dock's log line.
+import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import type { RouteEventTone } from "../contracts/frame-hooks";
 import { onWire, provide } from "../frame/hooks";
@@ -59,7 +60,7 @@ export function clearRouteLedger(): void {
 }
 
 export function setSessionLogLine(text: string): void {
-  requireElement("session-logline").textContent = text;
+  writeText(requireElement("session-logline"), text);
 }
 
 provide({ logRouteEvent, renderRouteLedger, setSessionLogLine });

@@ -1,6 +1,7 @@
 // The world map: one pin per region, the callout of the selected one, the SVG path of a live
 // route, and the canvas with the outlines and the mesh. The drawing code loads as its own chunk;
 // the frame loop runs only while the map can be seen.
+import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, provide } from "../frame/hooks";
 import { desktopPreferences as prefs } from "../frame/preferences";
@@ -102,11 +103,13 @@ export function renderMapCallout(): void {
   const connected = isConnected();
   const point = projectMapPoint(region.x, region.y);
   place(callout, { x: clamp(point.x + 2.8, 8, 94), y: clamp(point.y - 6.8, 8, 90) });
-  requireElement("callout-name").textContent = region.name;
-  requireElement("callout-badge").textContent = `${routeModeLabel(prefs.routeMode)}${connected ? " live" : ""}`;
-  requireElement("callout-meta").textContent =
+  writeText(requireElement("callout-name"), region.name);
+  writeText(requireElement("callout-badge"), `${routeModeLabel(prefs.routeMode)}${connected ? " live" : ""}`);
+  writeText(
+    requireElement("callout-meta"),
     `${prefs.secureCore ? "Protected relay" : "Direct route"} • ${region.load}% load • ` +
-    (connected ? `${hopCount(true)} hops` : "idle");
+      (connected ? `${hopCount(true)} hops` : "idle"),
+  );
   callout.classList.toggle("connected", connected);
   callout.hidden = false;
 }

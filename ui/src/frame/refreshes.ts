@@ -1,5 +1,6 @@
 // Refreshes of the configuration, gateway health, platform status and start-at-login state.
 // None of them rejects: failures become the "Unavailable" texts and fallbacks.
+import { writeText } from "./element-text";
 import { invokeCommand } from "./command-client";
 import { requireElement } from "./elements";
 import {
@@ -53,13 +54,13 @@ export async function refreshGatewayHealth(): Promise<void> {
     frameState.gatewayHealthSnapshot = reply;
     const label = gatewayHealthLabel(reply);
     const detail = gatewayHealthDetail(reply);
-    status.textContent = label;
+    writeText(status, label);
     status.title = detail;
     setTone(status, gatewayHealthTone(reply));
     frameState.trayGatewayLine = `Gateway: ${label} • ${detail}`;
   } catch {
     frameState.gatewayHealthSnapshot = null;
-    status.textContent = "Unavailable";
+    writeText(status, "Unavailable");
     status.title = "Gateway status unavailable";
     setTone(status, gatewayHealthTone(null));
     frameState.trayGatewayLine = "Gateway: Unavailable";
@@ -97,13 +98,13 @@ export async function refreshPlatformStatus(): Promise<void> {
   try {
     const reply = await invokeCommand<PlatformStatus>("platform_status");
     frameState.platformStatusSnapshot = reply;
-    summary.textContent = platformHealthLabel(reply);
+    writeText(summary, platformHealthLabel(reply));
     summary.title = platformHealthDetail(reply);
     setTone(summary, platformHealthTone(reply));
     fillPlatformServiceList(list, reply);
   } catch {
     frameState.platformStatusSnapshot = null;
-    summary.textContent = "Unavailable";
+    writeText(summary, "Unavailable");
     summary.title = "Platform snapshot unavailable";
     setTone(summary, platformHealthTone(null));
     fillPlatformServiceList(list, null);

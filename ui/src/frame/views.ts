@@ -1,4 +1,5 @@
 // Small view setters of the sign-in gate, the right-hand view and the overlay.
+import { writeText } from "./element-text";
 import { requireElement } from "./elements";
 import { closeLayerOf, openLayer } from "./modal-layers";
 import { desktopPreferences, savePreferences, type DesktopPreferences } from "./preferences";
@@ -67,7 +68,7 @@ export function setAuthStage(stage: AuthStage): void {
 export function setOpsActionOutput(text: string, reportsSync = false): void {
   frameState.opsActionOutput = text;
   frameState.opsActionOutputReportsSync = reportsSync;
-  requireElement("ops-action-output").textContent = text;
+  writeText(requireElement("ops-action-output"), text);
 }
 
 export function setRightView(view: DesktopPreferences["rightView"], persist = true): void {

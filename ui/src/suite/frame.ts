@@ -2,6 +2,7 @@
 // one render function and the navigation chrome.
 import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
+import { writeText } from "../frame/element-text";
 import { markFocus } from "../frame/modal-layers";
 import { defaultAccountProfile } from "./constants";
 import { syncDialogLayer } from "./dialog-layer";
@@ -181,7 +182,7 @@ export function highlightNav(): void {
     button.setAttribute("aria-current", active ? "page" : "false");
   }
   const account = elements.stage.querySelector<HTMLElement>("[data-suite-nav='account']");
-  if (account) account.textContent = currentAccountProfile().name;
+  if (account) writeText(account, currentAccountProfile().name);
   updateMobileNav();
 }
 
@@ -191,7 +192,7 @@ export function updateMobileNav(): void {
   const label = sectionLabel(currentSection());
   const unfolded = suiteFrame.mobileNavOpen && isMobileLayout();
   elements.shell.classList.toggle("mobile-nav-open", unfolded);
-  if (elements.mobileCurrent) elements.mobileCurrent.textContent = label;
+  if (elements.mobileCurrent) writeText(elements.mobileCurrent, label);
   if (elements.mobileToggle) {
     elements.mobileToggle.setAttribute("aria-expanded", unfolded ? "true" : "false");
     elements.mobileToggle.setAttribute(
