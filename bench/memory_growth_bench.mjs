@@ -11,10 +11,12 @@
 //   map-hidden  the dashboard with the map hidden (its key, "m");
 //   minimised   the window minimised.
 // Every interval (seconds) it prints each program's PSS, MiB, by process (the program, its WebKit
-// web and network processes) and the tree's CPU over the interval, % of one core. After the
-// warm-up (minutes) it keeps sampling for the set minutes; the growth per hour is the slope of a
-// least-squares line through the samples after the warm-up. Goal: under 10 MiB an hour for the
-// whole process tree in every state.
+// web and network processes), the tree's anonymous and shared-memory part of it, and the tree's
+// CPU over the interval, % of one core. After the warm-up (minutes) it keeps sampling for the set
+// minutes; the growth per hour is the slope of a least-squares line through the samples after the
+// warm-up. Goal: under 10 MiB an hour for the whole process tree in every state, judged on the
+// anonymous and shared-memory part: the rest of PSS is library pages shared with every other WebKit
+// process on the machine, whose share jumps by tens of MiB when other programs start or end.
 // WARDERLYN_BUILD_DIR names another build (one of an earlier commit, say) to measure.
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync, rmSync } from "node:fs";
@@ -51,24 +53,29 @@ const kinds = [
 ];
 const clockTicks = 100; // USER_HZ on Linux
 
-function pssKiB(pid) {
+/** From /proc/<pid>/smaps_rollup, MiB: PSS, and its anonymous and shared-memory part. */
+function rollup(pid) {
+  let text = "";
   try {
-    return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
   } catch {
-    return 0; // ended meanwhile
+    // ended meanwhile
   }
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)?.[1] ?? 0) / 1024;
+  return { pss: field("Pss"), held: field("Pss_Anon") + field("Pss_Shmem") };
 }
 
-/** PSS in MiB by kind of process, their total, and the tree's CPU ticks so far. */
+/** PSS in MiB by kind of process, their total, the tree's anonymous part, and its CPU ticks so far. */
 function reading(pid) {
-  const figures = { ui: 0, web: 0, network: 0, total: 0, ticks: 0 };
+  const figures = { ui: 0, web: 0, network: 0, total: 0, held: 0, ticks: 0 };
   for (const [child, { name, ticks }] of processTree(pid)) {
     figures.ticks += ticks;
     const kind = kinds.find(([, matches]) => matches(name))?.[0];
     if (!kind) continue;
-    const mib = pssKiB(child) / 1024;
-    figures[kind] += mib;
-    figures.total += mib;
+    const { pss, held } = rollup(child);
+    figures[kind] += pss;
+    figures.total += pss;
+    figures.held += held;
   }
   return figures;
 }
@@ -149,7 +156,9 @@ try {
     `Memory growth, ${states.join(", ")} side by side; warm-up ${warmupMinutes} min, then ${minutes} min; ` +
       `machine load ${machineLoad()} at the start`,
   );
-  console.log("PSS MiB: total (program / web / network), and CPU % of one core over the interval");
+  console.log(
+    "PSS MiB: total (program / web / network) and its anonymous part, and CPU % of one core over the interval",
+  );
   const started = Date.now();
   const total = warmupMinutes + minutes;
   for (let step = 0; step * intervalSeconds <= total * 60; step += 1) {
@@ -165,7 +174,7 @@ try {
       run.samples.push({ at, ...figures });
       return (
         `${run.state} ${fixed(figures.total)} (${fixed(figures.ui)}/${fixed(figures.web)}/${fixed(figures.network)})` +
-        ` ${fixed(cpu, 0)}%`
+        ` anon ${fixed(figures.held)} ${fixed(cpu, 0)}%`
       );
     });
     console.log(`${fixed(at).padStart(5)} min  ${cells.join("  ")}`);
@@ -177,13 +186,14 @@ try {
     const kept = run.samples.filter((sample) => sample.at >= warmupMinutes - 1e-6);
     const times = kept.map((sample) => sample.at);
     const slope = (key) => slopePerHour(times, kept.map((sample) => sample[key]));
-    const whole = slope("total");
-    const ok = Number.isFinite(whole) && whole < goalMiBPerHour && run.child.exitCode === null;
+    const held = slope("held");
+    const ok = Number.isFinite(held) && held < goalMiBPerHour && run.child.exitCode === null;
     allOk &&= ok;
     console.log(
-      `  ${run.state.padEnd(11)} total ${fixed(whole).padStart(7)}  (program ${fixed(slope("ui"))}, ` +
-        `web ${fixed(slope("web"))}, network ${fixed(slope("network"))}); ` +
-        `${fixed(kept[0]?.total)} -> ${fixed(kept.at(-1)?.total)} MiB over ${kept.length} samples   ${ok ? "PASS" : "FAIL"}`,
+      `  ${run.state.padEnd(11)} anonymous ${fixed(held).padStart(7)} ` +
+        `(${fixed(kept[0]?.held)} -> ${fixed(kept.at(-1)?.held)} MiB); PSS ${fixed(slope("total"))} ` +
+        `(program ${fixed(slope("ui"))}, web ${fixed(slope("web"))}, network ${fixed(slope("network"))}; ` +
+        `${fixed(kept[0]?.total)} -> ${fixed(kept.at(-1)?.total)} MiB) over ${kept.length} samples   ${ok ? "PASS" : "FAIL"}`,
     );
   }
   console.log(`machine load ${machineLoad()} at the end; ${allOk ? "every goal met" : "some goals missed"}`);
