@@ -6,11 +6,10 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import { startSimulator } from "../../agent-sim/server.mjs";
-import { exposeForwarding, forwardCommand, installForwardingBridge } from "./agent-forward.mjs";
+import { describe, test } from "node:test";
+import { forwardCommand, installForwardingBridge, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
 import { pageSettled } from "./layout-measure.mjs";
-import { openPage, repoRoot, useServedBrowser, waitInPage } from "./support.mjs";
+import { openPage, repoRoot, waitInPage } from "./support.mjs";
 
 const axeSource = readFileSync(
   createRequire(path.join(repoRoot, "ui/package.json")).resolve("axe-core/axe.min.js"),
@@ -56,16 +55,7 @@ async function showSuitePage(page, key, address) {
 }
 
 describe("accessibility rules (axe-core, WCAG 2.0 A and AA)", () => {
-  const { server, chromium } = useServedBrowser("desktop");
-  let sim;
-
-  before(async () => {
-    sim = await startSimulator();
-    await exposeForwarding(chromium.context, () => ({ sim, hostile: false }));
-  });
-  after(async () => {
-    await sim?.close();
-  });
+  const { server, chromium, agent } = useBrowserOnSimulatedAgent("desktop");
 
   test("the sign-in gate's stages, the onboarding modal and the dashboard", async () => {
     const view = await openPage(chromium.context, server.url, { bridge: installForwardingBridge });
@@ -110,13 +100,13 @@ describe("accessibility rules (axe-core, WCAG 2.0 A and AA)", () => {
   });
 
   test("every suite page and the suite's dialogs", async () => {
-    const signedIn = await fetch(`${sim.agentUrl}/v1/local-agent/session/authenticate`, {
+    const signedIn = await fetch(`${agent.sim.agentUrl}/v1/local-agent/session/authenticate`, {
       method: "POST",
       headers: { "content-type": "application/json" },
       body: JSON.stringify({ email: "axe@warderlyn.test", password: "correct horse" }),
     });
     assert.equal(signedIn.ok, true);
-    await forwardCommand(sim, "agent_disconnect");
+    await forwardCommand(agent.sim, "agent_disconnect");
     const storage = {
       "warderlyn.desktop.preferences.v2": JSON.stringify({
         authGatePassed: true,

@@ -4,7 +4,9 @@
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { hostileText } from "../../agent-sim/lib/hostile.mjs";
-import { repoRoot } from "./support.mjs";
+import { after, before } from "node:test";
+import { startSimulator } from "../../agent-sim/server.mjs";
+import { repoRoot, useServedBrowser } from "./support.mjs";
 
 const camel = (name) => name.replace(/_([a-z])/g, (_, letter) => letter.toUpperCase());
 
@@ -211,4 +213,21 @@ export function exposeForwarding(context, target) {
       (error) => ({ ok: false, error: String(error) }),
     );
   });
+}
+
+/**
+ * The served interface in Chromium, each page's commands forwarded to one simulated agent of the
+ * suite's own (`agent.sim`, started before the tests and closed after them).
+ */
+export function useBrowserOnSimulatedAgent(mode = "desktop") {
+  const served = useServedBrowser(mode);
+  const agent = {};
+  before(async () => {
+    agent.sim = await startSimulator();
+    await exposeForwarding(served.chromium.context, () => ({ sim: agent.sim, hostile: false }));
+  });
+  after(async () => {
+    await agent.sim?.close();
+  });
+  return { ...served, agent };
 }

@@ -4,12 +4,11 @@
 // and without focus), what lies behind is inert and hidden from assistive technology, Escape
 // closes the topmost modal alone and focus goes back to what opened it.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { startSimulator } from "../../agent-sim/server.mjs";
-import { exposeForwarding, forwardCommand, installForwardingBridge } from "./agent-forward.mjs";
+import { describe, test } from "node:test";
+import { forwardCommand, installForwardingBridge, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
 import { pageSettled } from "./layout-measure.mjs";
 import { behind, focusState, tabStops } from "../../e2e/support/focus.mjs";
-import { openPage, useServedBrowser, waitInPage } from "./support.mjs";
+import { openPage, waitInPage } from "./support.mjs";
 
 const shielded = (selectors) => selectors.map((selector) => ({ selector, inert: true, hidden: true }));
 const open = (selectors) => selectors.map((selector) => ({ selector, inert: false, hidden: false }));
@@ -54,16 +53,7 @@ async function walk(page, scope, { frames = true } = {}) {
 const focused = (page, scope) => page.evaluate(focusState, scope);
 
 describe("the keyboard in the browser", () => {
-  const { server, chromium } = useServedBrowser("desktop");
-  let sim;
-
-  before(async () => {
-    sim = await startSimulator();
-    await exposeForwarding(chromium.context, () => ({ sim, hostile: false }));
-  });
-  after(async () => {
-    await sim?.close();
-  });
+  const { server, chromium, agent } = useBrowserOnSimulatedAgent("desktop");
 
   test("the sign-in gate holds focus in each stage and the dashboard behind it is out of reach", async () => {
     const view = await openPage(chromium.context, server.url, { bridge: installForwardingBridge });
@@ -102,7 +92,7 @@ describe("the keyboard in the browser", () => {
   });
 
   test("the onboarding modal takes focus, shows it on every chip, and Escape closes it alone", async () => {
-    await forwardCommand(sim, "agent_authenticate", {
+    await forwardCommand(agent.sim, "agent_authenticate", {
       request: { email: "keys@warderlyn.test", password: "correct horse" },
     });
     const storage = {
@@ -158,7 +148,7 @@ describe("the keyboard in the browser", () => {
   });
 
   test("the suite's dialogs hold focus and give it back to their button on Escape", async () => {
-    await forwardCommand(sim, "agent_authenticate", {
+    await forwardCommand(agent.sim, "agent_authenticate", {
       request: { email: "keys@warderlyn.test", password: "correct horse" },
     });
     const storage = {
@@ -209,10 +199,10 @@ describe("the keyboard in the browser", () => {
     }
   });
   test("the route overlay takes focus, leaves Space to the route keys as its text says, and Escape closes it", async () => {
-    await forwardCommand(sim, "agent_authenticate", {
+    await forwardCommand(agent.sim, "agent_authenticate", {
       request: { email: "keys@warderlyn.test", password: "correct horse" },
     });
-    await forwardCommand(sim, "agent_disconnect");
+    await forwardCommand(agent.sim, "agent_disconnect");
     const storage = {
       "warderlyn.desktop.preferences.v2": JSON.stringify({
         authGatePassed: true,
