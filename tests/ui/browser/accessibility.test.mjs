@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { forwardCommand, installForwardingBridge, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
+import { installForwardingBridge, openSignedIn, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
 import { pageSettled } from "./layout-measure.mjs";
 import { openPage, repoRoot, waitInPage } from "./support.mjs";
 
@@ -100,22 +100,10 @@ describe("accessibility rules (axe-core, WCAG 2.0 A and AA)", () => {
   });
 
   test("every suite page and the suite's dialogs", async () => {
-    const signedIn = await fetch(`${agent.sim.agentUrl}/v1/local-agent/session/authenticate`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ email: "axe@warderlyn.test", password: "correct horse" }),
+    const view = await openSignedIn(chromium.context, server.url, agent.sim, {
+      email: "axe@warderlyn.test",
+      disconnected: true,
     });
-    assert.equal(signedIn.ok, true);
-    await forwardCommand(agent.sim, "agent_disconnect");
-    const storage = {
-      "warderlyn.desktop.preferences.v2": JSON.stringify({
-        authGatePassed: true,
-        authMethod: "session",
-        onboardingCompleted: true,
-        shellLayoutVersion: 2,
-      }),
-    };
-    const view = await openPage(chromium.context, server.url, { storage, bridge: installForwardingBridge });
     const { page } = view;
     const found = [];
     try {

@@ -6,7 +6,7 @@ import path from "node:path";
 import { hostileText } from "../../agent-sim/lib/hostile.mjs";
 import { after, before } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
-import { repoRoot, useServedBrowser } from "./support.mjs";
+import { openPage, repoRoot, useServedBrowser } from "./support.mjs";
 
 const camel = (name) => name.replace(/_([a-z])/g, (_, letter) => letter.toUpperCase());
 
@@ -230,4 +230,18 @@ export function useBrowserOnSimulatedAgent(mode = "desktop") {
     await agent.sim?.close();
   });
   return { ...served, agent };
+}
+
+/**
+ * A returning user's window: `email` signed in at the simulated agent (the route then stopped when
+ * `disconnected`), the gate passed and, unless `onboarded` is false, the onboarding done (`clock`
+ * as `openPage` takes it).
+ */
+export async function openSignedIn(context, url, sim, { email, onboarded = true, disconnected = false, clock }) {
+  await forwardCommand(sim, "agent_authenticate", { request: { email, password: "correct horse" } });
+  if (disconnected) await forwardCommand(sim, "agent_disconnect");
+  const preferences = { authGatePassed: true, authMethod: "session", shellLayoutVersion: 2 };
+  if (onboarded) preferences.onboardingCompleted = true;
+  const storage = { "warderlyn.desktop.preferences.v2": JSON.stringify(preferences) };
+  return openPage(context, url, { storage, bridge: installForwardingBridge, clock });
 }

@@ -5,7 +5,7 @@
 // closes the topmost modal alone and focus goes back to what opened it.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { forwardCommand, installForwardingBridge, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
+import { installForwardingBridge, openSignedIn, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
 import { pageSettled } from "./layout-measure.mjs";
 import { behind, focusState, tabStops } from "../../e2e/support/focus.mjs";
 import { openPage, waitInPage } from "./support.mjs";
@@ -92,17 +92,10 @@ describe("the keyboard in the browser", () => {
   });
 
   test("the onboarding modal takes focus, shows it on every chip, and Escape closes it alone", async () => {
-    await forwardCommand(agent.sim, "agent_authenticate", {
-      request: { email: "keys@warderlyn.test", password: "correct horse" },
+    const view = await openSignedIn(chromium.context, server.url, agent.sim, {
+      email: "keys@warderlyn.test",
+      onboarded: false,
     });
-    const storage = {
-      "warderlyn.desktop.preferences.v2": JSON.stringify({
-        authGatePassed: true,
-        authMethod: "session",
-        shellLayoutVersion: 2,
-      }),
-    };
-    const view = await openPage(chromium.context, server.url, { storage, bridge: installForwardingBridge });
     const { page } = view;
     try {
       await waitInPage(page, () => document.getElementById("expertise-state").textContent.includes("onboarding"), {
@@ -148,22 +141,10 @@ describe("the keyboard in the browser", () => {
   });
 
   test("the suite's dialogs hold focus and give it back to their button on Escape", async () => {
-    await forwardCommand(agent.sim, "agent_authenticate", {
-      request: { email: "keys@warderlyn.test", password: "correct horse" },
-    });
-    const storage = {
-      "warderlyn.desktop.preferences.v2": JSON.stringify({
-        authGatePassed: true,
-        authMethod: "session",
-        onboardingCompleted: true,
-        shellLayoutVersion: 2,
-      }),
-    };
     // The Private Browser dialog refreshes with every status cycle, its buttons disabled until
     // the reply: the page's clock is held for the walk, so the walk sees one drawing of it.
-    const view = await openPage(chromium.context, server.url, {
-      storage,
-      bridge: installForwardingBridge,
+    const view = await openSignedIn(chromium.context, server.url, agent.sim, {
+      email: "keys@warderlyn.test",
       clock: true,
     });
     const { page } = view;
@@ -199,19 +180,10 @@ describe("the keyboard in the browser", () => {
     }
   });
   test("the route overlay takes focus, leaves Space to the route keys as its text says, and Escape closes it", async () => {
-    await forwardCommand(agent.sim, "agent_authenticate", {
-      request: { email: "keys@warderlyn.test", password: "correct horse" },
+    const view = await openSignedIn(chromium.context, server.url, agent.sim, {
+      email: "keys@warderlyn.test",
+      disconnected: true,
     });
-    await forwardCommand(agent.sim, "agent_disconnect");
-    const storage = {
-      "warderlyn.desktop.preferences.v2": JSON.stringify({
-        authGatePassed: true,
-        authMethod: "session",
-        onboardingCompleted: true,
-        shellLayoutVersion: 2,
-      }),
-    };
-    const view = await openPage(chromium.context, server.url, { storage, bridge: installForwardingBridge });
     const { page } = view;
     const kind = (wanted) =>
       waitInPage(page, (expected) => document.getElementById("modal-overlay").dataset.kind === expected, {
