@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { diskImageOf, httpsFileServer, makeBundle, toolCalls, zipOf } from "./support/installer-payloads.mjs";
-import { installedProcesses } from "./support/installer-window.mjs";
+import { installedProcesses, installedWindow } from "./support/installer-window.mjs";
 import { pollUntil } from "./support/poll.mjs";
 import { launch, waitForBoot } from "./support/program.mjs";
 import { screenshotDir } from "./support/screenshot.mjs";
@@ -66,16 +66,7 @@ describe("installer commands in the real window", () => {
     const opened = toolCalls(app.home).filter((call) => call.tool === "open");
     assert.deepEqual(opened.at(-1).arguments, [target]);
     // The installed program opens its own window on the display, titled as the desktop program.
-    const window = await pollUntil(
-      () => {
-        try {
-          return xdotool("search", "--onlyvisible", "--pid", String(pid), "--name", "^Warderlyn$").split("\n")[0];
-        } catch {
-          return null;
-        }
-      },
-      { message: "the installed program's window" },
-    );
+    const window = await installedWindow(pid);
     assert.ok(window);
     mkdirSync(screenshotDir, { recursive: true });
     await captureDrawnWindow(window, path.join(screenshotDir, "installer-installed-program.png"));

@@ -14,6 +14,7 @@ import {
   completeApprovalsAndWalkToFinish,
   extensionIds,
   installedProcesses,
+  installedWindow,
   installerRunning,
   launches,
   nextSection,
@@ -23,7 +24,7 @@ import {
 import { limits, pollUntil } from "./support/poll.mjs";
 import { launch, makeHome, repoRoot, waitForBoot } from "./support/program.mjs";
 import { screenshot, screenshotDir } from "./support/screenshot.mjs";
-import { captureDrawnWindow, xdotool } from "./support/x11.mjs";
+import { captureDrawnWindow } from "./support/x11.mjs";
 
 const program = (bundle) => path.join(bundle, "Contents", "MacOS", "warderlyn");
 
@@ -90,16 +91,7 @@ describe("the run command's installer", () => {
     await nextSection(app.session);
     await pollUntil(() => !installerRunning(home), { timeout: limits.long, message: "the installer's end" });
     const [pid] = installedProcesses(target);
-    const window = await pollUntil(
-      () => {
-        try {
-          return xdotool("search", "--onlyvisible", "--pid", String(pid), "--name", "^Warderlyn$").split("\n")[0];
-        } catch {
-          return null;
-        }
-      },
-      { message: "the installed program's window" },
-    );
+    const window = await installedWindow(pid);
     mkdirSync(screenshotDir, { recursive: true });
     await captureDrawnWindow(window, path.join(screenshotDir, "installer-run-command-installed.png"));
   });

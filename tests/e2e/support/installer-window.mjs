@@ -3,6 +3,7 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { limits, pollUntil } from "./poll.mjs";
+import { xdotool } from "./x11.mjs";
 
 /** What the installer card shows. */
 export function cardShown(session) {
@@ -141,6 +142,20 @@ function processes(matches) {
 export function installedProcesses(bundle) {
   const program = path.join(bundle, "Contents", "MacOS", "warderlyn");
   return processes((command) => command[0] === program);
+}
+
+/** The window the installed program with `pid` shows on the display, titled as the desktop program. */
+export function installedWindow(pid) {
+  return pollUntil(
+    () => {
+      try {
+        return xdotool("search", "--onlyvisible", "--pid", String(pid), "--name", "^Warderlyn$").split("\n")[0];
+      } catch {
+        return null;
+      }
+    },
+    { message: "the installed program's window" },
+  );
 }
 
 /** Whether an installer runs with `home` as its HOME. */
