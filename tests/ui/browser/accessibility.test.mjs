@@ -9,7 +9,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { installForwardingBridge, openSignedIn, useBrowserOnSimulatedAgent } from "./agent-forward.mjs";
 import { pageSettled } from "./layout-measure.mjs";
-import { openPage, repoRoot, waitInPage } from "./support.mjs";
+import { openPage, repoRoot, showSuitePage, suitePages, waitInPage } from "./support.mjs";
 
 const axeSource = readFileSync(
   createRequire(path.join(repoRoot, "ui/package.json")).resolve("axe-core/axe.min.js"),
@@ -35,25 +35,6 @@ async function axeViolations(page, screen) {
 }
 
 // [page key, address under "#/suite/"], in the route table's order.
-function suitePages() {
-  const source = readFileSync(path.join(repoRoot, "ui/src/suite/routes.ts"), "utf8");
-  const rows = [...source.matchAll(/\[\s*"([a-z0-9-]+)",\s*"([a-z0-9/-]+)",\s*"[a-z]+",\s*\[[^\]]*\]\s*,?\s*\]/g)];
-  return rows.map(([, key, address]) => [key, address]);
-}
-
-async function showSuitePage(page, key, address) {
-  const hash = `#/suite/${address}`;
-  await page.evaluate((wanted) => (window.location.hash = wanted), hash);
-  await waitInPage(
-    page,
-    (wanted) =>
-      !document.getElementById("suite-stage").hidden &&
-      window.location.hash === wanted &&
-      document.getElementById("suite-page-host").childElementCount > 0,
-    { arg: hash, message: `page ${key}` },
-  );
-}
-
 describe("accessibility rules (axe-core, WCAG 2.0 A and AA)", () => {
   const { server, chromium, agent } = useBrowserOnSimulatedAgent("desktop");
 

@@ -5,7 +5,7 @@
 // another; the table of every screen is printed, with each fault named. One test file runs it for
 // each kind of data, so the two run side by side.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startSimulator } from "../../agent-sim/server.mjs";
@@ -13,7 +13,7 @@ import { hostileText, hostileValue } from "../../agent-sim/lib/hostile.mjs";
 import { hostileSuiteState, suiteStateKey } from "../../e2e/support/hostile-suite-state.mjs";
 import { exposeForwarding, forwardCommand, installForwardingBridge, unforwarded } from "./agent-forward.mjs";
 import { faultyRows, findLayoutFaults, layers, layoutReport, pageSettled, restless } from "./layout-measure.mjs";
-import { openPage, repoRoot, screenshotDir, serve, useServedBrowser, waitInPage } from "./support.mjs";
+import { openPage, screenshotDir, serve, showSuitePage, suitePages, useServedBrowser, waitInPage } from "./support.mjs";
 
 // The default window, the compact layout, the menu's compact view and a large screen.
 const sizes = [
@@ -25,12 +25,6 @@ const sizes = [
 const sizeName = ([width, height]) => `${width}x${height}`;
 
 // [page key, address under "#/suite/"], in the route table's order.
-function suitePages() {
-  const source = readFileSync(path.join(repoRoot, "ui/src/suite/routes.ts"), "utf8");
-  const rows = [...source.matchAll(/\[\s*"([a-z0-9-]+)",\s*"([a-z0-9/-]+)",\s*"[a-z]+",\s*\[[^\]]*\]\s*,?\s*\]/g)];
-  return rows.map(([, key, address]) => [key, address]);
-}
-
 // Screens shown in pictures at every size whatever the table says, with the data they need; with
 // WARDERLYN_LAYOUT_PICTURES=all, every screen (a faulty one always has its picture).
 const everyPicture = process.env.WARDERLYN_LAYOUT_PICTURES === "all";
@@ -220,16 +214,7 @@ export function describeLayout(data) {
           const pages = suitePages();
           assert.ok(pages.length >= 46, `${pages.length} pages in the route table`);
           for (const [key, address] of pages) {
-            const hash = `#/suite/${address}`;
-            await page.evaluate((wanted) => (window.location.hash = wanted), hash);
-            await waitInPage(
-              page,
-              (wanted) =>
-                !document.getElementById("suite-stage").hidden &&
-                window.location.hash === wanted &&
-                document.getElementById("suite-page-host").childElementCount > 0,
-              { arg: hash, message: `page ${key}` },
-            );
+            await showSuitePage(page, key, address);
             await measureAtEverySize(page, key, data, suite);
             // The basic Home starts a connect of the idle route by itself; its outcome covers the
             // suite until closed.

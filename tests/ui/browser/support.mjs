@@ -184,3 +184,24 @@ export async function putOffOnboarding(page) {
   });
   if (await page.locator("#desktop-onboarding-modal").isVisible()) await page.click("#desktop-onboarding-close-btn");
 }
+
+/** The suite's pages as the route table lists them: [key, address]. */
+export function suitePages() {
+  const source = readFileSync(path.join(repoRoot, "ui/src/suite/routes.ts"), "utf8");
+  const rows = [...source.matchAll(/\[\s*"([a-z0-9-]+)",\s*"([a-z0-9/-]+)",\s*"[a-z]+",\s*\[[^\]]*\]\s*,?\s*\]/g)];
+  return rows.map(([, key, address]) => [key, address]);
+}
+
+/** Opens a suite page by its address and waits until the suite shows it. */
+export async function showSuitePage(page, key, address) {
+  const hash = `#/suite/${address}`;
+  await page.evaluate((wanted) => (window.location.hash = wanted), hash);
+  await waitInPage(
+    page,
+    (wanted) =>
+      !document.getElementById("suite-stage").hidden &&
+      window.location.hash === wanted &&
+      document.getElementById("suite-page-host").childElementCount > 0,
+    { arg: hash, message: `page ${key}` },
+  );
+}
