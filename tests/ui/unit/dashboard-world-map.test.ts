@@ -410,8 +410,9 @@ function stubCanvas() {
     }) as never;
   });
   const total = (method: string) => [...counts.values()].reduce((sum, tally) => sum + (tally[method] ?? 0), 0);
-  const main = (method: string) => counts.get($("mesh-network-canvas") as HTMLCanvasElement)?.[method] ?? 0;
-  return { total, main };
+  const of = (canvas: HTMLCanvasElement, method: string) => counts.get(canvas)?.[method] ?? 0;
+  const others = (canvas: HTMLCanvasElement, method: string) => total(method) - of(canvas, method);
+  return { total, of, others };
 }
 
 describe("drawing and the frame loop", { timeout: 60000 }, () => {
@@ -454,7 +455,7 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
     }
   });
 
-  test("a frame redraws only what moves: the layers under and over the particles are reused", async () => {
+  test("a frame draws only what moves, on its own canvas; the layers under and over it stay as drawn", async () => {
     stubSizes([1400, 900], [1000, 600]);
     const canvas = stubCanvas();
     const page = await loadDashboard({});
@@ -462,14 +463,21 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
     const stars = canvas.total("fillRect");
     const strokes = canvas.total("stroke");
     expect(stars).toBeGreaterThan(10000);
-    const copies = canvas.main("drawImage");
+    const moving = $("mesh-moving-canvas") as HTMLCanvasElement;
+    // Just large enough for the particles' paths and the anchors: inside the viewport, no taller
+    // than the map box (600 high, the box about 407) and its room around.
+    const place = [moving.style.left, moving.style.top, moving.style.width, moving.style.height].map(parseFloat);
+    expect(place[0]).toBeGreaterThanOrEqual(0);
+    expect(place[2]! + place[0]!).toBeLessThanOrEqual(1000);
+    expect(place[3]).toBeLessThan(440);
+    const arcs = canvas.of(moving, "arc");
     page.map.drawMap(0.016);
     page.map.drawMap(0.016);
-    expect([canvas.total("fillRect"), canvas.total("stroke"), canvas.main("drawImage")]).toEqual([
-      stars,
-      strokes,
-      copies + 4,
-    ]);
+    expect([canvas.total("fillRect"), canvas.total("stroke")]).toEqual([stars, strokes]);
+    const perFrame = (canvas.of(moving, "arc") - arcs) / 2;
+    // Every particle, and every anchor, cluster and hub (42 + 146 + 26).
+    expect(perFrame).toBe(158 + 214);
+    expect(canvas.others(moving, "drawImage")).toBe(0);
     // A new route redraws the links, not the stars; a new size redraws both.
     page.state.routeState.agentStatusSnapshot = { ...connectedStatus };
     page.regions.selectRegion("jp");
@@ -483,37 +491,54 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
   });
 
   test.each([
-    [16, null, 0.016],
-    [1000, 990, 0.01],
-    [1000, 1000, 0.001],
-    [9000, 1000, 0.05],
-  ])("the step at %i after %s is %s s", async (now, previous, step) => {
+    [16, null, 5, 0.016],
+    [1000, 990, 5, 0.01],
+    [1000, 1000, 5, 0.001],
+    // After a pause: a frame and a half of the clock at its resting rate, at least 0.05 s.
+    [9000, 1000, 5, 0.3],
+    [9000, 1000, 60, 0.05],
+  ])("the step at %i after %s at %i frames a second is %s s", async (now, previous, rate, step) => {
     const { frameStep } = await import("../../../ui/src/dashboard/world-map");
-    expect(frameStep(now, previous)).toBeCloseTo(step, 9);
+    expect(frameStep(now, previous, rate)).toBeCloseTo(step, 9);
   });
 
-  test("the loop stops while the map, the stage, the window or the gate hides it, and resumes after", async () => {
+  test("frames stop while the map, the stage, the window or the gate hides it, and resume after", async () => {
     stubSizes([1400, 900], [1000, 600]);
-    stubCanvas();
+    const canvas = stubCanvas();
     const frames: FrameRequestCallback[] = [];
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
     const page = await loadDashboard({});
+    await page.map.loadWorldMap();
     $("auth-gate").hidden = true;
+    // The clock's timers only: its frames come from the stand-in above.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     page.map.startMeshAnimation();
     page.map.startMeshAnimation();
     expect(frames).toHaveLength(1);
-    const run = (now: number) => frames.shift()!(now);
-    run(100);
-    expect(frames).toHaveLength(1);
+    const moving = $("mesh-moving-canvas") as HTMLCanvasElement;
+    let at = 0;
+    /** The clock's next frame, if it asks for one: whether the map was drawn in it. */
+    const frame = () => {
+      vi.advanceTimersByTime(200);
+      const next = frames.shift();
+      if (!next) return null;
+      const before = canvas.of(moving, "arc");
+      next((at += 200));
+      return canvas.of(moving, "arc") > before;
+    };
+    frames.shift()!(0);
+    expect(frame()).toBe(true);
     const hideAndShow = async (hide: () => void, show: () => void) => {
       hide();
-      run(200);
-      expect(frames).toHaveLength(0);
       await Promise.resolve();
+      // The frame asked for before it hid draws nothing and asks for no other.
+      expect(frame()).toBe(false);
+      expect(frame()).toBe(null);
       show();
       document.dispatchEvent(new Event("visibilitychange"));
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await Promise.resolve();
       expect(frames).toHaveLength(1);
+      expect(frame()).toBe(true);
     };
     await hideAndShow(
       () => ($("map-stage").hidden = true),
@@ -535,9 +560,11 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
       () => Object.defineProperty(document, "hidden", { value: true, configurable: true }),
       () => Reflect.deleteProperty(document, "hidden"),
     );
-    // Nothing visible changed: no second loop.
+    // Nothing visible changed: no second stream of frames.
     $("map-stage").classList.add("hud-idle");
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(frames).toHaveLength(1);
+    await Promise.resolve();
+    expect(frames).toHaveLength(0);
+    expect(frame()).toBe(true);
+    expect(frames).toHaveLength(0);
   });
 });

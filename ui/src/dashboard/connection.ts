@@ -4,6 +4,7 @@ import { writeText } from "../frame/element-text";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { driveAnimations, wakeOnChange, writeWithNextFrame } from "../frame/stage-clock";
 import { hideToast, showToast } from "../frame/notice";
 import { desktopPreferences as prefs, isAuthGateOpen, type DesktopPreferences } from "../frame/preferences";
 import {
@@ -110,9 +111,11 @@ export function regionCodeFromNodeId(nodeId: unknown): string | null {
 const countdownStepMs = 1000;
 let countdownTimer: ReturnType<typeof setInterval> | null = null;
 
+const drawFlightDeck = () => hooks.renderFlightDeck?.();
+
 function countdownStep(): void {
   deckState.statusCountdown = deckState.statusCountdown <= 1 ? 5 : deckState.statusCountdown - 1;
-  hooks.renderFlightDeck?.();
+  writeWithNextFrame(drawFlightDeck);
   if (deckState.statusCountdown === 5) void refreshAgentStatus();
 }
 
@@ -309,6 +312,12 @@ provide({
 });
 
 onWire(() => {
+  // The status dot pulses on the stage clock while it can be seen.
+  const strip = requireElement("top-status");
+  const gate = requireElement("auth-gate");
+  const dot = requireElement("top-status-dot");
+  driveAnimations(dot, () => !strip.hidden && gate.hidden && dot.getClientRects().length > 0);
+  wakeOnChange([strip, gate]);
   requireElement("connect-btn").addEventListener("click", () => void connectRoute());
   requireElement("disconnect-btn").addEventListener("click", () => void disconnectRoute());
   requireElement("change-server-btn").addEventListener("click", () => void rerouteToRandomRegion());

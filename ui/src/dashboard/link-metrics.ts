@@ -3,6 +3,7 @@
 import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { followTransitions, writeWithNextFrame } from "../frame/stage-clock";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
 import { hopCount, routeModeLabel } from "../frame/regions";
 import { isConnected, routeState } from "../frame/state";
@@ -166,6 +167,12 @@ export function renderRouteIntel(): void {
   renderSignalForecast();
   renderShortcutStatus();
   renderRerouteRecommendation(connected);
+  followFigureTransitions();
+}
+
+/** The meters and bars just written ease to their new sizes on the stage clock. */
+function followFigureTransitions(): void {
+  followTransitions(requireElement("map-stage"));
 }
 
 /** The dock's bars at `level` (0..1) while a route is up, or their idle sweep; then the tick moves. */
@@ -201,6 +208,7 @@ export function updateLinkMetrics(connected: boolean): void {
     renderThroughputBars(null);
     renderSignalForecast();
     renderRerouteRecommendation(false);
+    followFigureTransitions();
     return;
   }
   const link = sampleLink();
@@ -212,6 +220,7 @@ export function updateLinkMetrics(connected: boolean): void {
   renderThroughputBars(clamp(link.down / 170, 0.2, 1));
   renderSignalForecast();
   renderRerouteRecommendation(true);
+  followFigureTransitions();
   void attemptSmartReroute(true);
 }
 
@@ -243,9 +252,18 @@ export async function attemptSmartReroute(connected: boolean): Promise<void> {
 
 let metricsTimer: ReturnType<typeof setInterval> | null = null;
 
+/** A tick of the figures: drawn with the stage clock's next frame while it runs. */
+function metricsTick(): void {
+  updateLinkMetrics(isConnected());
+}
+
 export function startLinkMetricsTimer(): void {
   if (metricsTimer !== null) return;
-  metricsTimer = setInterval(() => updateLinkMetrics(isConnected()), metricsIntervalMs);
+  metricsTimer = setInterval(() => {
+    // Out of sight only the reroute check runs, and at once.
+    if (outOfSight()) metricsTick();
+    else writeWithNextFrame(metricsTick);
+  }, metricsIntervalMs);
 }
 
 const rerouteTriggers = ["strict", "normal", "relaxed"] as const;

@@ -1,9 +1,10 @@
 // The world map: one pin per region, the callout of the selected one, the SVG path of a live
-// route, and the canvas with the outlines and the mesh. The drawing code loads as its own chunk;
-// the frame loop runs only while the map can be seen.
+// route, and the canvases with the outlines and the mesh. The drawing code loads as its own chunk;
+// its frames come from the stage clock, only while the map can be seen.
 import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, provide } from "../frame/hooks";
+import { addStageMover, driveAnimations, liveFrameRate, restingFrameRate, wakeOnChange } from "../frame/stage-clock";
 import { desktopPreferences as prefs } from "../frame/preferences";
 import { hopCount, regionsByName, routeModeLabel, type Region } from "../frame/regions";
 import { frameState, isConnected, routeState } from "../frame/state";
@@ -165,20 +166,24 @@ function meshCanvas(): HTMLCanvasElement {
   return requireElement<HTMLCanvasElement>("mesh-network-canvas");
 }
 
+/** Gives `canvas` a backing store of `width` × `height` CSS pixels at `dpr`, when it has another. */
+function sizeCanvas(canvas: HTMLCanvasElement, width: number, height: number, dpr: number): void {
+  const backingWidth = Math.round(width * dpr);
+  const backingHeight = Math.round(height * dpr);
+  if (canvas.width === backingWidth && canvas.height === backingHeight) return;
+  canvas.width = backingWidth;
+  canvas.height = backingHeight;
+  canvas.style.width = `${width}px`;
+  canvas.style.height = `${height}px`;
+}
+
 export function resizeMeshCanvas(): void {
   const rect = requireElement("map-viewport").getBoundingClientRect();
   const width = Math.max(1, Math.round(rect.width));
   const height = Math.max(1, Math.round(rect.height));
   const dpr = window.devicePixelRatio || 1;
-  const canvas = meshCanvas();
-  const backingWidth = Math.round(width * dpr);
-  const backingHeight = Math.round(height * dpr);
-  if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
-    canvas.width = backingWidth;
-    canvas.height = backingHeight;
-    canvas.style.width = `${width}px`;
-    canvas.style.height = `${height}px`;
-  }
+  sizeCanvas(meshCanvas(), width, height, dpr);
+  sizeCanvas(requireElement<HTMLCanvasElement>("mesh-star-canvas"), width, height, dpr);
   const box = fitMapBox(width, height, scene?.outlineAspect() ?? 2, frameState.widgetMode && !prefs.mapFocus);
   const previous = canvasView.box;
   Object.assign(canvasView, { width, height, dpr, box });
@@ -195,23 +200,41 @@ export function resizeMeshCanvas(): void {
   }
 }
 
-let context2d: CanvasRenderingContext2D | null | undefined;
+type Layers = import("./map/engine").MapLayers;
+let layers: Layers | null | undefined;
+
+function layerContexts(): Layers | null {
+  const context = (id: string) => requireElement<HTMLCanvasElement>(id).getContext("2d", { willReadFrequently: true });
+  const base = context("mesh-network-canvas");
+  const moving = context("mesh-moving-canvas");
+  const stars = context("mesh-star-canvas");
+  return base && moving && stars ? { base, moving, stars } : null;
+}
+
+/** Puts the moving layer's canvas over the part of the viewport it must cover. */
+function placeMovingCanvas(rect: { left: number; top: number; width: number; height: number }): void {
+  const canvas = requireElement<HTMLCanvasElement>("mesh-moving-canvas");
+  sizeCanvas(canvas, rect.width, rect.height, canvasView.dpr);
+  const left = `${rect.left}px`;
+  const top = `${rect.top}px`;
+  if (canvas.style.left !== left) canvas.style.left = left;
+  if (canvas.style.top !== top) canvas.style.top = top;
+}
 
 export function drawMap(dt: number): void {
   if (!scene) return;
-  if (context2d === undefined) context2d = meshCanvas().getContext("2d", { willReadFrequently: true });
-  if (!context2d) return;
-  scene.draw(
-    context2d,
-    {
-      ...canvasView,
-      connected: isConnected(),
-      routing: routeState.routingInProgress,
-      selectedCode: routeState.selectedRegion.code,
-      tick: stageState.metricsTick,
-    },
-    dt,
-  );
+  if (layers === undefined) layers = layerContexts();
+  if (!layers) return;
+  const view = {
+    ...canvasView,
+    connected: isConnected(),
+    routing: routeState.routingInProgress,
+    selectedCode: routeState.selectedRegion.code,
+    tick: stageState.metricsTick,
+  };
+  const rect = scene.movingRect(view);
+  if (rect) placeMovingCanvas(rect);
+  scene.draw(layers, view, dt);
 }
 
 export async function loadWorldMap(): Promise<void> {
@@ -230,15 +253,23 @@ export async function loadWorldMap(): Promise<void> {
   }
 }
 
-// The frame loop. It runs while the map can be seen and stops when the window, the stage or the
-// map is hidden or covered by the sign-in gate; a change of any of these starts it again.
+// The map's frames. They run while the map can be seen and stop when the window, the stage or
+// the map is hidden or covered by the sign-in gate; a change of any of these starts them again.
 
-/** Seconds since the previous frame, clamped so that a pause never makes the particles jump. */
-export function frameStep(now: number, previous: number | null): number {
-  return previous === null ? 0.016 : clamp((now - previous) / 1000, 0.001, 0.05);
+/** Frames a second the map needs: more while a route is up or being set up. */
+function mapFrameRate(): number {
+  return routeState.routingInProgress || isConnected() ? liveFrameRate : restingFrameRate;
 }
 
-const loop = { started: false, handle: null as number | null, previous: null as number | null };
+/**
+ * Seconds since the previous frame, clamped so that a pause never makes the particles jump: to
+ * 0.05 s, or a frame and a half of the stage clock where its frames are further apart.
+ */
+export function frameStep(now: number, previous: number | null, rate = mapFrameRate()): number {
+  return previous === null ? 0.016 : clamp((now - previous) / 1000, 0.001, Math.max(0.05, 1.5 / rate));
+}
+
+const loop = { started: false, previous: null as number | null };
 
 export function isMapVisible(): boolean {
   const stage = requireElement("map-stage");
@@ -252,27 +283,21 @@ export function isMapVisible(): boolean {
 }
 
 function frame(now: number): void {
-  loop.handle = null;
-  if (!isMapVisible()) return;
   resizeMeshCanvas();
   const dt = frameStep(now, loop.previous);
   loop.previous = now;
   drawMap(dt);
-  loop.handle = requestAnimationFrame(frame);
-}
-
-function resumeAnimation(): void {
-  if (loop.started && loop.handle === null && isMapVisible()) loop.handle = requestAnimationFrame(frame);
 }
 
 export function startMeshAnimation(): void {
   if (loop.started) return;
   loop.started = true;
-  const watch = new MutationObserver(resumeAnimation);
-  for (const id of ["map-stage", "legacy-layout", "auth-gate"])
-    watch.observe(requireElement(id), { attributes: true, attributeFilter: ["class", "hidden"] });
-  document.addEventListener("visibilitychange", resumeAnimation);
-  resumeAnimation();
+  // The route's flow and its exit's pulse move with the particles.
+  const live = () => liveFrameRate;
+  driveAnimations(requireElement("path-route"), isMapVisible, live);
+  driveAnimations(requireElement("path-pulse"), isMapVisible, live);
+  wakeOnChange(["map-stage", "legacy-layout", "auth-gate"].map((id) => requireElement(id)));
+  addStageMover({ shown: isMapVisible, rate: mapFrameRate, step: frame });
 }
 
 provide({

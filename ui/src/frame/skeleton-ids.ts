@@ -146,6 +146,8 @@ export const skeletonIds: readonly string[] = [
   "path-waypoint-b",
   "path-pulse",
   "mesh-network-canvas",
+  "mesh-moving-canvas",
+  "mesh-star-canvas",
   "map-surface",
   "static-pin-layer",
   "pin-layer",

@@ -1,8 +1,9 @@
-// Draws the map on its canvas. A frame is the outlines and links, the particles, the anchors,
-// clusters and hubs, and the stars on top, in that order. Only the particles and the points of
-// the route move, so the layers under and over them are drawn once into off-screen canvases and
-// copied in each frame until the size, the mesh or the route changes (copying a layer composes
-// the same picture as drawing its contents in place).
+// Draws the map on three stacked canvases: the outlines and links at the bottom, then what moves
+// (the particles, and the anchors, clusters and hubs with the halo of the connected exit), then
+// the stars on top: the order of a single frame, so the stack shows the same picture. Only the
+// middle layer is drawn on every frame, on a canvas just large enough for it; the others are
+// drawn when the size, the mesh or the route changes, and the engine keeps showing them as they
+// are, without copying them again each frame.
 import type { Region } from "../../frame/regions";
 import { fallbackHoles, fallbackOutlines, landTest, rasterizeLandMask, type LandMask } from "./land";
 import { buildMesh, highlightMeshRoute, isRouteLink, routePairs, type Mesh, type MeshLink } from "./mesh";
@@ -21,12 +22,24 @@ export interface FrameState extends MapView {
 
 type Pixel = { x: number; y: number };
 
-function layerCanvas(width: number, height: number): HTMLCanvasElement {
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  return canvas;
+/** The three canvases, bottom to top. */
+export interface MapLayers {
+  base: CanvasRenderingContext2D;
+  moving: CanvasRenderingContext2D;
+  stars: CanvasRenderingContext2D;
 }
+
+/** Where the moving layer's canvas sits in the viewport, whole CSS pixels. */
+export interface LayerRect {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+// Room around a point of the moving layer for what is drawn at it: the connected exit's halo
+// (up to 11.2 px) and a pixel of antialiasing.
+const movingMargin = 13;
 
 export class MapScene {
   private paths: Path2D[] = [];
@@ -34,9 +47,8 @@ export class MapScene {
   private mask: LandMask | null = null;
   mesh: Mesh | null = null;
   private meshVersion = 0;
-  private base: { key: string; canvas: HTMLCanvasElement } | null = null;
-  private stars: { key: string; canvas: HTMLCanvasElement } | null = null;
-  private pixels: { key: string; points: Pixel[] } | null = null;
+  private drawn = { base: "", stars: "" };
+  private pixels: { key: string; points: Pixel[]; moving: LayerRect } | null = null;
 
   constructor(private readonly regions: readonly Region[]) {}
 
@@ -68,46 +80,54 @@ export class MapScene {
     if (this.mesh) highlightMeshRoute(this.mesh, routeCodes);
   }
 
-  /** One frame: `dt` seconds since the previous one moves the particles. */
-  draw(context: CanvasRenderingContext2D, view: FrameState, dt: number): void {
+  /** The mesh's points in pixels and the moving layer's rectangle, for the view's size and box. */
+  private layout(view: FrameState): { key: string; points: Pixel[]; moving: LayerRect } | null {
     const mesh = this.mesh;
-    const canvas = context.canvas;
-    const layout = `${canvas.width}x${canvas.height}@${view.dpr}|${JSON.stringify(view.box)}|${this.meshVersion}`;
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, canvas.width, canvas.height);
-    if (!mesh) return;
-    if (this.pixels?.key !== layout)
-      this.pixels = { key: layout, points: mesh.points.map((point) => mapPointPixels(view, point.x, point.y)) };
-    const pixels = this.pixels.points;
+    if (!mesh) return null;
+    const key = `${view.width}x${view.height}@${view.dpr}|${JSON.stringify(view.box)}|${this.meshVersion}`;
+    if (this.pixels?.key === key) return this.pixels;
+    const points = mesh.points.map((point) => mapPointPixels(view, point.x, point.y));
+    this.pixels = { key, points, moving: movingRect(mesh, points, view) };
+    return this.pixels;
+  }
+
+  /** Where the moving layer goes for this view: what its canvas must cover. */
+  movingRect(view: FrameState): LayerRect | null {
+    return this.layout(view)?.moving ?? null;
+  }
+
+  /**
+   * One frame: `dt` seconds since the previous one moves the particles. The moving layer's
+   * canvas must cover `movingRect(view)`; the others are redrawn only when what they show changed.
+   */
+  draw(layers: MapLayers, view: FrameState, dt: number): void {
+    const mesh = this.mesh;
+    const layout = this.layout(view);
+    if (!mesh || !layout) {
+      for (const context of [layers.base, layers.moving, layers.stars]) clear(context);
+      this.drawn = { base: "", stars: "" };
+      return;
+    }
     const pairs = routePairs(mesh);
-
-    const baseKey = `${layout}|${mesh.route.join(",")}|${mesh.links.length}|${view.connected}`;
-    if (this.base?.key !== baseKey) this.base = { key: baseKey, canvas: this.drawBase(view, pixels, pairs) };
-    context.drawImage(this.base.canvas, 0, 0);
-
-    context.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
-    this.drawParticles(context, view, pairs, dt);
-    this.drawNodes(context, view, pixels);
-
-    if (this.stars?.key !== layout) this.stars = { key: layout, canvas: this.drawStars(view, pixels) };
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.drawImage(this.stars.canvas, 0, 0);
+    const baseKey = `${layout.key}|${mesh.route.join(",")}|${mesh.links.length}|${view.connected}`;
+    if (this.drawn.base !== baseKey) {
+      this.drawn.base = baseKey;
+      this.drawBase(begin(layers.base, view.dpr), view, layout.points, pairs);
+    }
+    if (this.drawn.stars !== layout.key) {
+      this.drawn.stars = layout.key;
+      this.drawStars(begin(layers.stars, view.dpr), layout.points);
+    }
+    const { left, top } = layout.moving;
+    const moving = begin(layers.moving, view.dpr, left, top);
+    this.drawParticles(moving, view, pairs, dt);
+    this.drawNodes(moving, view, layout.points);
   }
 
-  private layer(view: FrameState): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D | null } {
-    const canvas = layerCanvas(Math.round(view.width * view.dpr), Math.round(view.height * view.dpr));
-    const context = canvas.getContext("2d", { willReadFrequently: true });
-    context?.setTransform(view.dpr, 0, 0, view.dpr, 0, 0);
-    return { canvas, context };
-  }
-
-  private drawBase(view: FrameState, pixels: Pixel[], pairs: Set<number>): HTMLCanvasElement {
-    const { canvas, context } = this.layer(view);
-    if (!context) return canvas;
+  private drawBase(context: CanvasRenderingContext2D, view: FrameState, pixels: Pixel[], pairs: Set<number>): void {
     this.drawOutlines(context, view);
     for (const link of this.mesh!.links) this.drawLink(context, link, pixels, pairs, view.connected);
     context.setLineDash([]);
-    return canvas;
   }
 
   private drawOutlines(context: CanvasRenderingContext2D, view: FrameState): void {
@@ -253,9 +273,7 @@ export class MapScene {
     });
   }
 
-  private drawStars(view: FrameState, pixels: Pixel[]): HTMLCanvasElement {
-    const { canvas, context } = this.layer(view);
-    if (!context) return canvas;
+  private drawStars(context: CanvasRenderingContext2D, pixels: Pixel[]): void {
     this.mesh!.points.forEach((point, i) => {
       if (point.role !== "star") return;
       const p = pixels[i]!;
@@ -270,6 +288,52 @@ export class MapScene {
         context.fill();
       }
     });
-    return canvas;
   }
+}
+
+function clear(context: CanvasRenderingContext2D): void {
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(0, 0, context.canvas.width, context.canvas.height);
+}
+
+/** Clears the layer and sets it up to draw in the viewport's CSS pixels, its canvas at (left, top). */
+function begin(context: CanvasRenderingContext2D, dpr: number, left = 0, top = 0): CanvasRenderingContext2D {
+  clear(context);
+  context.setTransform(dpr, 0, 0, dpr, -left * dpr, -top * dpr);
+  return context;
+}
+
+/**
+ * The smallest rectangle of whole pixels, inside the viewport, that holds every particle's path
+ * (the straight line between its link's points) and every anchor, cluster and hub with what is
+ * drawn around it.
+ */
+function movingRect(mesh: Mesh, pixels: Pixel[], view: MapView): LayerRect {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  const take = (index: number) => {
+    const p = pixels[index];
+    if (!p) return;
+    minX = Math.min(minX, p.x);
+    minY = Math.min(minY, p.y);
+    maxX = Math.max(maxX, p.x);
+    maxY = Math.max(maxY, p.y);
+  };
+  for (const particle of mesh.particles) {
+    const link = mesh.links[particle.link];
+    if (!link) continue;
+    take(link.from);
+    take(link.to);
+  }
+  mesh.points.forEach((point, i) => {
+    if (point.role !== "star") take(i);
+  });
+  if (minX > maxX) return { left: 0, top: 0, width: 0, height: 0 };
+  const left = Math.max(0, Math.floor(minX - movingMargin));
+  const top = Math.max(0, Math.floor(minY - movingMargin));
+  const right = Math.min(view.width, Math.ceil(maxX + movingMargin));
+  const bottom = Math.min(view.height, Math.ceil(maxY + movingMargin));
+  return { left, top, width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
 }
