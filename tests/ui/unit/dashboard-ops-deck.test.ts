@@ -486,3 +486,50 @@ describe("while the agent cannot be read", () => {
     expect(text("ops-action-output")).toBe("HUD card positions and map viewport reset to baseline.");
   });
 });
+
+describe("a refresh that brings nothing new", () => {
+  test("leaves the deck's, the panels' and the hidden onboarding modal's nodes in place, its choices back at the agent's", async () => {
+    const page = await loadOpsDeck({
+      agent_get_expertise: () => ({
+        ...(syncReplies.agent_get_expertise as () => Record<string, unknown>)(),
+        onboarding_completed: false,
+      }),
+    });
+    page.state.frameState.platformStatusSnapshot = {
+      status: "healthy",
+      summary: { total: 1, online: 1, offline: 0 },
+      services: [{ service: "identity-sync", state: "online", latency_ms: 24, detail: "Cached", url: "" }],
+    };
+    const redraw = async () => {
+      await page.sync.runBackendSync();
+      page.opsDeck.renderOpsDeck();
+      page.layout.renderWidgetPanel();
+    };
+    await redraw();
+    $("desktop-onboarding-modal").hidden = true;
+    page.onboarding.renderOnboardingModal();
+    const nodes = () => [
+      ...["ops-usecase-list", "ops-execution-list", "ops-platform-list"].map((id) => $(id).firstElementChild),
+      ...["widget-state", "expertise-state", "expertise-matrix", "starter-profiles-list"].map((id) => $(id).firstChild),
+      ...["desktop-onboarding-role-track", "desktop-onboarding-goals", "desktop-onboarding-tooltips"].map(
+        (id) => $(id).firstElementChild,
+      ),
+      $("desktop-onboarding-status").firstChild,
+    ];
+    const before = nodes();
+    expect(before.every((node) => node !== null)).toBe(true);
+    const track = $("desktop-onboarding-role-track") as HTMLSelectElement;
+    const goals = () =>
+      [...$("desktop-onboarding-goals").querySelectorAll<HTMLInputElement>("input")].map((box) => box.checked);
+    const agentTrack = track.value;
+    const agentGoals = goals();
+    // What a user left in the modal before putting it off goes back to the agent's draft.
+    track.selectedIndex = (track.selectedIndex + 1) % track.options.length;
+    for (const box of $("desktop-onboarding-goals").querySelectorAll<HTMLInputElement>("input"))
+      box.checked = !box.checked;
+
+    await redraw();
+    expect(nodes().map((node, index) => node === before[index])).toEqual(before.map(() => true));
+    expect([track.value, goals()]).toEqual([agentTrack, agentGoals]);
+  });
+});

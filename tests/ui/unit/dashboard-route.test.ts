@@ -69,7 +69,7 @@ describe("region catalogue", () => {
     expect([other.textContent, other.title]).toEqual(["connect", "Connect to Argentina"]);
   });
 
-  test("rows are list items whose two buttons are the controls; a rebuild keeps focus on the same button", async () => {
+  test("rows are list items whose two buttons are the controls; a redraw keeps them, a rebuild keeps focus on the same button", async () => {
     const page = await loadDashboard({}, { preferences: { lastCountry: "de" } });
     page.regions.renderRegionList();
     const rowOf = (name: string) =>
@@ -84,8 +84,14 @@ describe("region catalogue", () => {
     expect(rowOf("France").querySelector(".country-main")!.hasAttribute("aria-current")).toBe(false);
     const france = rowOf("France");
     france.querySelector<HTMLElement>(".row-action")!.focus();
+    // A status refresh with nothing new for the list leaves its rows alone.
+    page.regions.renderRegionList();
+    expect(rowOf("France")).toBe(france);
+    // The route going live changes the selected row: the list is built anew.
+    page.state.routeState.agentStatusSnapshot = { connected: true };
     page.regions.renderRegionList();
     expect(rowOf("France")).not.toBe(france);
+    expect(rowOf("Germany").className).toBe("country-row active connected");
     expect(document.activeElement).toBe(rowOf("France").querySelector(".row-action"));
   });
 

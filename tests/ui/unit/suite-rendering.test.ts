@@ -70,6 +70,21 @@ describe("a re-render keeps what the user is doing on the same page", () => {
     expect((document.getElementById("probe-text") as HTMLInputElement).value).toBe("typed");
   });
 
+  test("while the suite is closed, the dashboard's refreshes leave an unchanged page and its trail in place", async () => {
+    const suite = await withFormPage();
+    suite.controller.close();
+    suite.frame.renderSuite();
+    const page = suite.host.firstElementChild;
+    const crumb = document.getElementById("suite-breadcrumb")!.firstElementChild;
+    for (let refresh = 0; refresh < 3; refresh += 1) suite.controller.refresh();
+    expect(suite.host.firstElementChild).toBe(page);
+    expect(document.getElementById("suite-breadcrumb")!.firstElementChild).toBe(crumb);
+    suite.markup.stamp = 3;
+    suite.controller.refresh();
+    expect(suite.host.firstElementChild).not.toBe(page);
+    expect(suite.host.firstElementChild?.getAttribute("data-stamp")).toBe("3");
+  });
+
   test("a value the page itself writes wins over the old one", async () => {
     const suite = await withFormPage();
     (document.getElementById("probe-text") as HTMLInputElement).value = "typed";

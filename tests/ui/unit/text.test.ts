@@ -1,4 +1,5 @@
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { formatByteSize, shortDateLabel } from "../../../ui/src/suite/helpers";
 import {
   clampNumber,
   errorText,
@@ -75,6 +76,41 @@ describe("formatDateTime and clampNumber", () => {
     expect(formatDateTime("not a date")).toBe("not a date");
     const iso = "2026-03-04T05:06:07.000Z";
     expect(formatDateTime(iso)).toBe(new Date(iso).toLocaleString());
+  });
+
+  describe("formatters", () => {
+    afterEach(() => vi.restoreAllMocks());
+
+    // The web view's engine builds a formatter for every toLocaleString call, as for every new
+    // Intl formatter, and the memory it holds goes unseen by the collector until a collection.
+    function countFormatterBuilds(): () => number {
+      let built = 0;
+      const { DateTimeFormat, NumberFormat } = Intl;
+      vi.spyOn(Intl, "DateTimeFormat").mockImplementation(function (...args) {
+        built += 1;
+        return new DateTimeFormat(...args);
+      });
+      vi.spyOn(Intl, "NumberFormat").mockImplementation(function (...args) {
+        built += 1;
+        return new NumberFormat(...args);
+      });
+      const calls = [vi.spyOn(Date.prototype, "toLocaleString"), vi.spyOn(Number.prototype, "toLocaleString")];
+      return () => built + calls.reduce((sum, spy) => sum + spy.mock.calls.length, 0);
+    }
+
+    test("dates and sizes written on every refresh build each formatter once", () => {
+      const builds = countFormatterBuilds();
+      const at = Date.parse("2026-03-04T05:06:07.000Z");
+      for (let second = 0; second < 50; second += 1) {
+        formatDateTime(new Date(at + second * 1000).toISOString());
+        shortDateLabel(new Date(at + second * 60000));
+        formatByteSize(1536 + second);
+        formatByteSize(1073741824 * (1 + second / 100));
+      }
+      // At most one for each style: the date and time, the short date, one and two decimals.
+      expect(builds()).toBeLessThanOrEqual(4);
+      expect(formatDateTime(new Date(at + 3000).toISOString())).toBe(new Date(at + 3000).toLocaleString());
+    });
   });
 
   test("clampNumber keeps a value inside its range", () => {

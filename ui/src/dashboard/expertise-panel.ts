@@ -1,6 +1,7 @@
 // The "Implementation tools" sub-panel: the agent's expertise profile (level, control matrix,
 // starter profiles), its two loads, which every back-end sync runs, and the level and starter
 // profile writes. The control matrix disables the dashboard's control groups it hides.
+import { writeText } from "../frame/element-text";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
@@ -59,25 +60,25 @@ export function renderExpertisePanel(): void {
   const ids = starterProfileIds();
   const list = requireElement("starter-profiles-list");
   if (ids.length > 0) {
-    list.textContent = ids.slice(0, 4).join(", ");
+    writeText(list, ids.slice(0, 4).join(", "));
     const field = requireElement<HTMLInputElement>("starter-profile-id");
     if (field.value.trim() === "") field.value = ids[0]!;
   } else {
-    list.textContent = "--";
+    writeText(list, "--");
   }
   const snapshot = expertiseState.expertiseSnapshot;
   const state = requireElement("expertise-state");
   const matrix = requireElement("expertise-matrix");
   if (!snapshot) {
-    state.textContent = `${titleCase(prefs.expertiseLevel)} • local only`;
-    matrix.textContent = "--";
+    writeText(state, `${titleCase(prefs.expertiseLevel)} • local only`);
+    writeText(matrix, "--");
     applyControlMatrix(null);
     return;
   }
   const level = titleCase(String(snapshot.expertise_level ?? ""));
   const onboarding = snapshot.onboarding_completed === true ? "complete" : "pending";
-  state.textContent = `${level} • onboarding ${onboarding} • v${String(snapshot.onboarding_version ?? 0)}`;
-  matrix.textContent = controlMatrixText(snapshot.control_matrix);
+  writeText(state, `${level} • onboarding ${onboarding} • v${String(snapshot.onboarding_version ?? 0)}`);
+  writeText(matrix, controlMatrixText(snapshot.control_matrix));
   applyControlMatrix(snapshot.control_matrix);
 }
 

@@ -1,6 +1,7 @@
 // The map stage's layouts: full, compact (a narrow shell, cards reflowed) and widget (a small
 // window: the inset map and the widget panel only), the map's visibility and enlargement, the
 // secondary cards, and the keys that switch them.
+import { writeText } from "../frame/element-text";
 import { appShell, requireElement } from "../frame/elements";
 import { hooks, onDashboardKey, onWire, provide } from "../frame/hooks";
 import { cancelHudIdle, wakeHud } from "../frame/hud";
@@ -79,7 +80,7 @@ export function renderWidgetPanel(): void {
   const connected = isConnected();
   const routing = routeState.routingInProgress;
   const region = routeState.selectedRegion;
-  const text = (id: string, value: string) => (requireElement(id).textContent = value);
+  const text = (id: string, value: string) => writeText(requireElement(id), value);
   requireElement("widget-panel").hidden = !frameState.widgetMode;
   text("widget-state", routing ? "ROUTING" : connected ? "ONLINE" : "OFFLINE");
   text("widget-country", `${connected ? "Protected in" : "Selected"}: ${region.name}`);
@@ -87,7 +88,7 @@ export function renderWidgetPanel(): void {
   text("widget-mode", routeModeLabel(prefs.routeMode));
   text("widget-load", connected ? `Load ${region.load}%` : "Load --");
   const launch = requireElement<HTMLButtonElement>("widget-toggle-btn");
-  launch.textContent = routing ? "Routing..." : connected ? "Stop Tunnel" : "Launch Tunnel";
+  writeText(launch, routing ? "Routing..." : connected ? "Stop Tunnel" : "Launch Tunnel");
   launch.disabled = routing;
   text("widget-map-toggle-btn", isMapShown() ? "Hide Map" : "Open Map");
 }

@@ -1,6 +1,7 @@
 // The desktop onboarding modal: a questionnaire whose options, recommendations, tips and demos
 // come from the agent, saved as a draft or applied. A load while the modal is open refreshes what
 // it shows but never re-fills its fields, so what the user is typing survives every sync.
+import { writeChildren, writeText } from "../frame/element-text";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
@@ -93,20 +94,25 @@ export function promptOnboarding(): void {
 
 function fillSelect(id: string, choices: Option[], selected: unknown): void {
   const select = requireElement<HTMLSelectElement>(id);
-  select.replaceChildren(
-    ...choices.map((choice) => {
+  writeChildren(
+    select,
+    choices.map((choice) => {
       const option = document.createElement("option");
       option.value = choice.value;
       option.textContent = choice.label;
       return option;
     }),
   );
-  if (choices.some((choice) => choice.value === selected)) select.value = selected as string;
+  // As freshly built options would be: the given choice, else the first.
+  const index = choices.findIndex((choice) => choice.value === selected);
+  select.selectedIndex = index >= 0 ? index : choices.length > 0 ? 0 : -1;
 }
 
 function fillChips(id: string, choices: Option[], checked: string[]): void {
-  requireElement(id).replaceChildren(
-    ...choices.map((choice, index) => {
+  const chips = requireElement(id);
+  writeChildren(
+    chips,
+    choices.map((choice, index) => {
       const chip = document.createElement("label");
       chip.className = "desktop-onboarding-chip";
       chip.title = choice.description;
@@ -114,19 +120,21 @@ function fillChips(id: string, choices: Option[], checked: string[]): void {
       box.type = "checkbox";
       box.id = `${id}-${index}`;
       box.value = choice.value;
-      box.checked = checked.includes(choice.value);
       const label = document.createElement("span");
       label.textContent = choice.label;
       chip.append(box, label);
       return chip;
     }),
   );
+  for (const box of chips.querySelectorAll<HTMLInputElement>("input[type=checkbox]"))
+    box.checked = checked.includes(box.value);
 }
 
 function fillCards(id: string, entries: unknown[], body: "body" | "summary", count: number): void {
   const shown = entries.filter((entry) => member(entry, "surface") === "desktop").slice(0, count);
-  requireElement(id).replaceChildren(
-    ...shown.map((entry) => {
+  writeChildren(
+    requireElement(id),
+    shown.map((entry) => {
       const card = document.createElement("article");
       const title = document.createElement("strong");
       title.textContent = text(member(entry, "title"));
@@ -171,19 +179,22 @@ export function renderOnboardingModal(): void {
   }
   if (modal().hidden) fillFields(onboarding);
   const recommendations = member(onboarding, "recommendations");
-  requireElement("desktop-onboarding-profile").textContent = starterProfileLabel(
-    member(recommendations, "recommended_profile_id"),
+  writeText(
+    requireElement("desktop-onboarding-profile"),
+    starterProfileLabel(member(recommendations, "recommended_profile_id")),
   );
   const modules = textList(member(recommendations, "starter_modules"));
-  requireElement("desktop-onboarding-modules").textContent = modules.length > 0 ? modules.join(", ") : "secure-vpn";
+  writeText(requireElement("desktop-onboarding-modules"), modules.length > 0 ? modules.join(", ") : "secure-vpn");
   fillCards("desktop-onboarding-tooltips", asList(member(recommendations, "tooltips")), "body", 3);
   fillCards("desktop-onboarding-demos", asList(member(recommendations, "demos")), "summary", 2);
   const checklist = asList(member(onboarding, "checklist"));
   const done = checklist.filter((entry) => member(entry, "done") === true).length;
-  requireElement("desktop-onboarding-status").textContent =
+  writeText(
+    requireElement("desktop-onboarding-status"),
     member(member(onboarding, "experience"), "onboarding_completed") === true
       ? "Desktop onboarding is applied."
-      : `${done}/${checklist.length} onboarding checks complete.`;
+      : `${done}/${checklist.length} onboarding checks complete.`,
+  );
 }
 
 function checkedValues(id: string): string[] {

@@ -1,6 +1,6 @@
 // The operations deck ("Diagnostics & Account"): sign-in state, account, protection runtime,
 // platform health and sync counters, redrawn from the page's snapshots after every change.
-import { writeText } from "../frame/element-text";
+import { writeLines, writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { provide } from "../frame/hooks";
 import { desktopPreferences as prefs, isAuthGateOpen } from "../frame/preferences";
@@ -83,13 +83,7 @@ function setText(id: string, text: string): void {
 }
 
 function fillList(id: string, lines: string[]): void {
-  requireElement(id).replaceChildren(
-    ...lines.map((line) => {
-      const item = document.createElement("li");
-      item.textContent = line;
-      return item;
-    }),
-  );
+  writeLines(requireElement(id), lines);
 }
 
 export function renderOpsDeck(): void {

@@ -103,18 +103,29 @@ function focusedRowButton(list: HTMLElement): string | null {
   return `.country-row[data-code="${code}"] ${focused.classList.contains("row-action") ? ".row-action" : ".country-main"}`;
 }
 
-/** Rebuilt on every status refresh: a keyboard user's focus moves to the same button of the new row. */
+/** What each list's rows were built from: the matching regions, the selected one and the route. */
+const builtFrom = new WeakMap<Element, string>();
+
+/**
+ * Redrawn on every status refresh, but rebuilt only when its rows would differ (a row shows only
+ * its catalogue region, whether it is selected and whether the route is live), since dropped rows
+ * pile up in the web process. After a rebuild a keyboard user's focus moves to the same button of
+ * the new row.
+ */
 export function renderRegionList(): void {
   const list = requireElement("country-list");
-  const focused = focusedRowButton(list);
   const rows = matchRegions(requireElement<HTMLInputElement>("country-search").value);
+  const connected = isConnected();
+  const source = [connected, routeState.selectedRegion.code, ...rows.map((region) => region.code)].join(" ");
+  if (builtFrom.get(list) === source) return;
+  builtFrom.set(list, source);
+  const focused = focusedRowButton(list);
   if (rows.length === 0) {
     const empty = element("div", "empty-state", "No regions match your search.");
     empty.setAttribute("role", "listitem");
     list.replaceChildren(empty);
     return;
   }
-  const connected = isConnected();
   list.replaceChildren(...rows.map((region) => regionRow(region, connected)));
   if (focused) list.querySelector<HTMLElement>(focused)?.focus({ preventScroll: true });
 }

@@ -1,6 +1,6 @@
 // Refreshes of the configuration, gateway health, platform status and start-at-login state.
 // None of them rejects: failures become the "Unavailable" texts and fallbacks.
-import { writeText } from "./element-text";
+import { writeChildren, writeText } from "./element-text";
 import { invokeCommand } from "./command-client";
 import { requireElement } from "./elements";
 import {
@@ -81,12 +81,13 @@ function serviceItem(className: string, text: string, title?: string): HTMLLIEle
 /** One item per service of the reply, or the one "unavailable" item without a reply. */
 export function fillPlatformServiceList(list: HTMLElement, reply: PlatformStatus | null): void {
   if (!reply) {
-    list.replaceChildren(serviceItem("offline", "Platform snapshot unavailable"));
+    writeChildren(list, [serviceItem("offline", "Platform snapshot unavailable")]);
     return;
   }
   const services = Array.isArray(reply.services) ? reply.services : [];
-  list.replaceChildren(
-    ...services.map((service) =>
+  writeChildren(
+    list,
+    services.map((service) =>
       serviceItem(String(service.state ?? ""), platformServiceLine(service), platformServiceTooltip(service)),
     ),
   );

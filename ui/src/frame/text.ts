@@ -1,4 +1,5 @@
 // Small text, number and record helpers shared by every dashboard feature.
+import { localeDate } from "./locale-format";
 
 /** A member of a reply that may not be an object at all. */
 export function member(source: unknown, key: string): unknown {
@@ -56,7 +57,7 @@ export function formatDateTime(text: string | null | undefined): string {
   if (!text) return "just now";
   const time = Date.parse(text);
   if (Number.isNaN(time)) return text;
-  return new Date(time).toLocaleString();
+  return localeDate(new Date(time));
 }
 
 export function normalizePlanTier(text?: string | null): string {

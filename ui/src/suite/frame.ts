@@ -116,15 +116,17 @@ export function renderSuite(): void {
   const elements = suiteFrame.elements;
   if (!elements) return;
   const page = suiteState.page;
-  const samePage = suiteState.isOpen && lastRender.opening === suiteFrame.openings && lastRender.page === page;
+  const sameOpening = lastRender.opening === suiteFrame.openings && lastRender.page === page;
+  const samePage = suiteState.isOpen && sameOpening;
   const html =
     currentPageHtml(suiteState, currentSuiteView()) +
     (operations.privateBrowserModalHtml?.(suiteState) ?? "") +
     (operations.feedbackModalHtml?.(suiteState) ?? "");
-  // Unchanged markup keeps its elements: a rebuild would only cost layout and paint, and would
-  // swallow a click whose press and release it fell between.
+  // Unchanged markup keeps its elements, shown or not: a rebuild would only cost layout and paint,
+  // would swallow a click whose press and release it fell between, and, while the suite is closed
+  // and the dashboard refreshes it every few seconds, would pile up the pages it drops.
   const opener = markFocus();
-  if (!samePage || html !== lastRender.html || !elements.host.hasChildNodes()) {
+  if (!sameOpening || html !== lastRender.html || !elements.host.hasChildNodes()) {
     const kept = samePage ? captureHostState(elements.host) : null;
     elements.host.innerHTML = html;
     if (kept) restoreHostState(elements.host, kept);
@@ -150,6 +152,9 @@ export function closeTopDialog(): boolean {
   return true;
 }
 
+/** The markup each breadcrumb element was last given. */
+const shownBreadcrumbs = new WeakMap<Element, string>();
+
 export function renderBreadcrumbs(): void {
   const elements = suiteFrame.elements;
   if (!elements) return;
@@ -159,13 +164,16 @@ export function renderBreadcrumbs(): void {
       ? { label: suiteState.selectedScamDevice }
       : crumb,
   );
-  elements.breadcrumb.innerHTML = labels
+  const markup = labels
     .map((crumb, index) =>
       index < labels.length - 1 && crumb.page
         ? `<button type="button" class="suite-breadcrumb-btn" data-suite-action="goto" data-page="${escapeHtml(crumb.page)}">${escapeHtml(crumb.label)}</button>`
         : `<span class="suite-breadcrumb-current">${escapeHtml(crumb.label)}</span>`,
     )
     .join('<span class="suite-crumb-sep">\u203a</span>');
+  if (shownBreadcrumbs.get(elements.breadcrumb) === markup) return;
+  elements.breadcrumb.innerHTML = markup;
+  shownBreadcrumbs.set(elements.breadcrumb, markup);
 }
 
 function currentSection() {

@@ -1,6 +1,7 @@
 // Markup and text helpers shared by every suite page. Markup is built as text, so every value
 // that did not come from this file goes through escapeHtml.
 
+import { localeNumber, localeDate } from "../frame/locale-format";
 import { escapeHtml } from "../frame/text";
 
 export { escapeHtml };
@@ -48,7 +49,7 @@ export function toggleButtonHtml(key: string, on: boolean): string {
 }
 
 export function shortDateLabel(date: Date = new Date()): string {
-  return date.toLocaleString(undefined, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+  return localeDate(date, { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
 }
 
 export function dateLabel(text: unknown): string {
@@ -102,7 +103,7 @@ export function formatByteSize(bytes: unknown): string {
     unit += 1;
   }
   const digits = bytes >= gibibyte ? 2 : 1;
-  return `${new Intl.NumberFormat(undefined, { maximumFractionDigits: digits }).format(amount)} ${byteUnits[unit]}`;
+  return `${localeNumber(amount, { maximumFractionDigits: digits })} ${byteUnits[unit]}`;
 }
 
 /** A machine value in words: runs of "_" or "-" become one blank and every word starts upper-case. */
