@@ -222,17 +222,35 @@ describe("desktop page in browser mode", () => {
     }
   });
 
-  test("only what can be seen animates: the route path while up, the glow when uncovered, nothing hidden", async () => {
+  test("only what can be seen moves: the route path while up, the glow when uncovered, nothing hidden", async () => {
     const view = await openPage(chromium.context, server.url);
-    const running = () =>
+    // The dashboard's CSS animations are declared paused and stepped by its clock, and the glow runs
+    // as the engine runs it: what moves is what advances, whichever drives it.
+    const snapshot = () =>
+      view.page.evaluate(async () => {
+        // A pause or a play takes effect at the engine's next frame.
+        await Promise.all(document.getAnimations().map((animation) => animation.ready));
+        window.__animationTimes = new Map(
+          document
+            .getAnimations()
+            .filter((animation) => animation instanceof CSSAnimation)
+            .map((animation) => [animation, animation.currentTime]),
+        );
+      });
+    const moved = () =>
       view.page.evaluate(() =>
         document
           .getAnimations()
-          .filter((animation) => animation instanceof CSSAnimation && animation.playState === "running")
+          .filter((animation) => animation instanceof CSSAnimation)
+          .filter(
+            (animation) =>
+              window.__animationTimes.has(animation) &&
+              window.__animationTimes.get(animation) !== animation.currentTime,
+          )
           .map((animation) => animation.animationName)
           .sort(),
       );
-    // Each step changes the page as its owner would, then names what must run.
+    // Each step changes the page as its owner would, then names what must move.
     const steps = [
       ["signed in, not connected", () => {}, ["status-dot-pulse"]],
       [
@@ -275,7 +293,28 @@ describe("desktop page in browser mode", () => {
       await waitInPage(view.page, () => document.getElementById("auth-gate").hidden, { message: "the gate passed" });
       for (const [label, change, expected] of steps) {
         await view.page.evaluate(change);
-        assert.deepEqual(await running(), expected, label);
+        await snapshot();
+        if (expected.length > 0) {
+          // Whatever the clock moves, it moves in the same frame: once these have, so has the rest.
+          await waitInPage(
+            view.page,
+            (names) =>
+              names.every((name) =>
+                document
+                  .getAnimations()
+                  .some(
+                    (animation) =>
+                      animation.animationName === name &&
+                      window.__animationTimes.get(animation) !== animation.currentTime,
+                  ),
+              ),
+            { message: `${label}: ${expected.join(", ")} moving`, arg: expected },
+          );
+        } else {
+          // Nothing may move: three of the clock's resting frames pass without a step.
+          await view.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 700)));
+        }
+        assert.deepEqual(await moved(), expected, label);
       }
       assert.deepEqual(view.errors, []);
     } finally {
