@@ -4,6 +4,7 @@ import { writeText } from "../frame/element-text";
 import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { driveAnimations, wakeOnChange, writeWithNextFrame } from "../frame/stage-clock";
 import { hideToast, showToast } from "../frame/notice";
 import { desktopPreferences as prefs, isAuthGateOpen, type DesktopPreferences } from "../frame/preferences";
@@ -28,7 +29,13 @@ function setText(id: string, text: string): void {
   writeText(requireElement(id), text);
 }
 
-export function renderTopStatus(connected: boolean): void {
+// Every caller passes the route's state of the moment, which is what a waiting draw reads too.
+export function renderTopStatus(_connected: boolean): void {
+  drawWhenSeen(drawTopStatus);
+}
+
+function drawTopStatus(): void {
+  const connected = isConnected();
   const strip = requireElement("top-status");
   const routing = routeState.routingInProgress;
   strip.classList.toggle("connected", connected);
@@ -65,6 +72,13 @@ export function renderRouteButtons(): void {
 }
 
 export function renderConnectionCard(): void {
+  drawWhenSeen(drawConnectionCard);
+  frameState.suiteController?.refresh();
+  pushTrayTooltip();
+}
+
+// Out of sight the link figures' own timer still moves a degrading route.
+function drawConnectionCard(): void {
   const connected = isConnected();
   const region = routeState.selectedRegion;
   renderTopStatus(connected);
@@ -94,8 +108,6 @@ export function renderConnectionCard(): void {
   hooks.renderMapCallout?.();
   hooks.renderWidgetPanel?.();
   hooks.renderOpsDeck?.();
-  frameState.suiteController?.refresh();
-  pushTrayTooltip();
 }
 
 /** The catalogue code a node id names ("nl-ams-3" names nl), or null. */

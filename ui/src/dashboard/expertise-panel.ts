@@ -21,6 +21,7 @@ import {
   expertiseState,
   withButtonDisabled,
 } from "./ops-state";
+import { drawWhenSeen } from "../frame/page-sight";
 
 const matrixGroups = ["route", "protection", "blocking", "schedule", "accountability", "diagnostics"] as const;
 
@@ -56,6 +57,10 @@ function starterProfileIds(): string[] {
 }
 
 export function renderExpertisePanel(): void {
+  drawWhenSeen(drawExpertisePanel);
+}
+
+function drawExpertisePanel(): void {
   requireElement<HTMLSelectElement>("expertise-level").value = sanitizeExpertiseLevel(prefs.expertiseLevel);
   const ids = starterProfileIds();
   const list = requireElement("starter-profiles-list");

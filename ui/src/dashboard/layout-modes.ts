@@ -5,6 +5,7 @@ import { writeText } from "../frame/element-text";
 import { appShell, requireElement } from "../frame/elements";
 import { hooks, onDashboardKey, onWire, provide } from "../frame/hooks";
 import { cancelHudIdle, wakeHud } from "../frame/hud";
+import { drawWhenSeen } from "../frame/page-sight";
 import { showToast } from "../frame/notice";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
 import { routeIpAddress, routeModeLabel } from "../frame/regions";
@@ -77,6 +78,10 @@ export function applyLayoutMode(persist = false): void {
 }
 
 export function renderWidgetPanel(): void {
+  drawWhenSeen(drawWidgetPanel);
+}
+
+function drawWidgetPanel(): void {
   const connected = isConnected();
   const routing = routeState.routingInProgress;
   const region = routeState.selectedRegion;

@@ -3,6 +3,7 @@
 import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { followTransitions, writeWithNextFrame } from "../frame/stage-clock";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
 import { hopCount, routeModeLabel } from "../frame/regions";
@@ -50,7 +51,10 @@ function setChip(id: string, state: ChipState): void {
 const outOfSight = () => document.hidden;
 
 export function renderFlightDeck(): void {
-  if (outOfSight()) return;
+  drawWhenSeen(drawFlightDeck);
+}
+
+function drawFlightDeck(): void {
   const connected = isConnected();
   const routing = routeState.routingInProgress;
   const active = routing || connected;
@@ -147,6 +151,10 @@ export function renderRerouteRecommendation(connected: boolean): void {
 }
 
 export function renderRouteIntel(): void {
+  drawWhenSeen(drawRouteIntel);
+}
+
+function drawRouteIntel(): void {
   const connected = isConnected();
   const score = routeScore(connected);
   setText("intel-region", routeState.selectedRegion.name);
@@ -199,8 +207,14 @@ export function updateLinkMetrics(connected: boolean): void {
   if (outOfSight()) {
     // Nothing to show, but a degrading route is still moved.
     if (connected) void attemptSmartReroute(true);
-    return;
   }
+  drawWhenSeen(drawCurrentFigures);
+}
+
+// Every caller passes the route's state of the moment, which is what a waiting draw reads too.
+const drawCurrentFigures = () => drawFigures(isConnected());
+
+function drawFigures(connected: boolean): void {
   if (!connected) {
     for (const id of ["metric-latency", "metric-jitter", "metric-loss"]) setText(id, "--");
     setText("metric-down", "Down: --");
@@ -271,11 +285,6 @@ const rerouteTriggers = ["strict", "normal", "relaxed"] as const;
 provide({ renderRouteIntel, renderFlightDeck, renderShortcutStatus, updateLinkMetrics, startLinkMetricsTimer });
 
 onWire(() => {
-  document.addEventListener("visibilitychange", () => {
-    if (outOfSight()) return;
-    renderFlightDeck();
-    updateLinkMetrics(isConnected());
-  });
   const auto = requireElement<HTMLInputElement>("auto-reroute");
   auto.addEventListener("change", () => {
     prefs.autoReroute = auto.checked;

@@ -3,6 +3,7 @@
 import { writeLines, writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { desktopPreferences as prefs, isAuthGateOpen } from "../frame/preferences";
 import { moduleTitles } from "../frame/protection-modules";
 import { platformHealthDetail, platformHealthLabel } from "../frame/health-text";
@@ -87,6 +88,10 @@ function fillList(id: string, lines: string[]): void {
 }
 
 export function renderOpsDeck(): void {
+  drawWhenSeen(drawOpsDeck);
+}
+
+function drawOpsDeck(): void {
   setText("ops-auth-state", authLocked() ? "Locked" : "Authenticated");
   setText("ops-auth-meta", titleCase(prefs.authMethod));
   setText("ops-auth-last", lastAuthText());

@@ -2,6 +2,7 @@
 // selected region and the quick actions of the map HUD.
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { desktopPreferences as prefs, savePreferences, type DesktopPreferences } from "../frame/preferences";
 import {
   findRegion,
@@ -113,6 +114,10 @@ const builtFrom = new WeakMap<Element, string>();
  * the new row.
  */
 export function renderRegionList(): void {
+  drawWhenSeen(drawRegionList);
+}
+
+function drawRegionList(): void {
   const list = requireElement("country-list");
   const rows = matchRegions(requireElement<HTMLInputElement>("country-search").value);
   const connected = isConnected();

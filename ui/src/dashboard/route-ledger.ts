@@ -3,6 +3,7 @@ import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import type { RouteEventTone } from "../contracts/frame-hooks";
 import { onWire, provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { deckState } from "./route-deck-state";
 
 const ledgerSize = 8;
@@ -59,8 +60,15 @@ export function clearRouteLedger(): void {
   renderRouteLedger();
 }
 
+let sessionLogLine: string | null = null;
+
 export function setSessionLogLine(text: string): void {
-  writeText(requireElement("session-logline"), text);
+  sessionLogLine = text;
+  drawWhenSeen(drawSessionLogLine);
+}
+
+function drawSessionLogLine(): void {
+  if (sessionLogLine !== null) writeText(requireElement("session-logline"), sessionLogLine);
 }
 
 provide({ logRouteEvent, renderRouteLedger, setSessionLogLine });

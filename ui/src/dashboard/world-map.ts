@@ -4,6 +4,7 @@
 import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, provide } from "../frame/hooks";
+import { drawWhenSeen } from "../frame/page-sight";
 import { addStageMover, driveAnimations, liveFrameRate, restingFrameRate, wakeOnChange } from "../frame/stage-clock";
 import { desktopPreferences as prefs } from "../frame/preferences";
 import { hopCount, regionsByName, routeModeLabel, type Region } from "../frame/regions";
@@ -89,6 +90,10 @@ function regionPin(region: Region, connected: boolean): HTMLButtonElement {
 }
 
 export function renderMapPins(): void {
+  drawWhenSeen(drawMapPins);
+}
+
+function drawMapPins(): void {
   const connected = isConnected();
   requireElement("pin-layer").replaceChildren(...regionsByName.map((region) => regionPin(region, connected)));
   renderMapCallout();
@@ -140,6 +145,10 @@ function setCircle(id: string, point: { x: number; y: number }, visible?: boolea
 }
 
 export function renderRoutePath(): void {
+  drawWhenSeen(drawRoutePath);
+}
+
+function drawRoutePath(): void {
   highlightMeshRoute();
   const overlay = requireElement("path-overlay");
   const lines = [requireElement("path-route-bg"), requireElement("path-route")];

@@ -18,7 +18,8 @@ export function hideToast(): void {
   if (toastTimer !== null) clearTimeout(toastTimer);
   toastTimer = null;
   const notice = requireElement("notice");
-  notice.hidden = true;
+  // Every status refresh hides the notice: one already hidden is left untouched.
+  if (!notice.hidden) notice.hidden = true;
   notice.textContent = "";
   delete notice.dataset.tone;
 }

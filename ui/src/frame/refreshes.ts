@@ -14,6 +14,7 @@ import {
   platformServiceTooltip,
 } from "./health-text";
 import { hooks } from "./hooks";
+import { drawWhenSeen } from "./page-sight";
 import { showToast } from "./notice";
 import { configurationFallbacks, frameState, type GatewayHealth, type PlatformStatus } from "./state";
 import { pushTrayTooltip } from "./tray-tooltip";
@@ -48,26 +49,26 @@ export async function loadAppConfig(): Promise<void> {
 }
 
 export async function refreshGatewayHealth(): Promise<void> {
-  const status = requireElement("gateway-status");
   try {
     const reply = await invokeCommand<GatewayHealth>("gateway_health");
     frameState.gatewayHealthSnapshot = reply;
-    const label = gatewayHealthLabel(reply);
-    const detail = gatewayHealthDetail(reply);
-    writeText(status, label);
-    status.title = detail;
-    setTone(status, gatewayHealthTone(reply));
-    frameState.trayGatewayLine = `Gateway: ${label} • ${detail}`;
+    frameState.trayGatewayLine = `Gateway: ${gatewayHealthLabel(reply)} • ${gatewayHealthDetail(reply)}`;
   } catch {
     frameState.gatewayHealthSnapshot = null;
-    writeText(status, "Unavailable");
-    status.title = "Gateway status unavailable";
-    setTone(status, gatewayHealthTone(null));
     frameState.trayGatewayLine = "Gateway: Unavailable";
   }
+  drawWhenSeen(drawGatewayStatus);
   hooks.renderOpsDeck?.();
   hooks.emitHealthPing?.("desktop.gateway_health");
   pushTrayTooltip();
+}
+
+function drawGatewayStatus(): void {
+  const status = requireElement("gateway-status");
+  const reply = frameState.gatewayHealthSnapshot;
+  writeText(status, gatewayHealthLabel(reply));
+  status.title = gatewayHealthDetail(reply);
+  setTone(status, gatewayHealthTone(reply));
 }
 
 function serviceItem(className: string, text: string, title?: string): HTMLLIElement {
@@ -94,24 +95,23 @@ export function fillPlatformServiceList(list: HTMLElement, reply: PlatformStatus
 }
 
 export async function refreshPlatformStatus(): Promise<void> {
-  const summary = requireElement("platform-status-summary");
-  const list = requireElement("platform-services");
   try {
-    const reply = await invokeCommand<PlatformStatus>("platform_status");
-    frameState.platformStatusSnapshot = reply;
-    writeText(summary, platformHealthLabel(reply));
-    summary.title = platformHealthDetail(reply);
-    setTone(summary, platformHealthTone(reply));
-    fillPlatformServiceList(list, reply);
+    frameState.platformStatusSnapshot = await invokeCommand<PlatformStatus>("platform_status");
   } catch {
     frameState.platformStatusSnapshot = null;
-    writeText(summary, "Unavailable");
-    summary.title = "Platform snapshot unavailable";
-    setTone(summary, platformHealthTone(null));
-    fillPlatformServiceList(list, null);
   }
+  drawWhenSeen(drawPlatformStatus);
   hooks.renderOpsDeck?.();
   hooks.emitHealthPing?.("desktop.platform_status");
+}
+
+function drawPlatformStatus(): void {
+  const summary = requireElement("platform-status-summary");
+  const reply = frameState.platformStatusSnapshot;
+  writeText(summary, platformHealthLabel(reply));
+  summary.title = platformHealthDetail(reply);
+  setTone(summary, platformHealthTone(reply));
+  fillPlatformServiceList(requireElement("platform-services"), reply);
 }
 
 export async function refreshAutostartStatus(): Promise<void> {

@@ -9,6 +9,8 @@
 // them at its own rate, and are stepped here; the short transitions the periodic figures start
 // are taken over the same way once they are written.
 
+import { drawWhenSeen } from "./page-sight";
+
 /**
  * Frames a second while only the resting motion shows: at the resting pace 99 % of the particles
  * cover under 5 px a second (bench/map_particle_speeds.test.ts), so each moves under a pixel a
@@ -133,12 +135,12 @@ export function wakeStageClock(): void {
 
 /**
  * Runs `write` in the clock's next frame while the clock runs, so that what it changes is drawn
- * with that frame instead of costing a frame of its own; at once while the clock stands. A write
- * asked for again before that frame runs once.
+ * with that frame instead of costing a frame of its own; at once while the clock stands, and once
+ * the page is shown again while it cannot be seen. A write asked for again before it runs, runs once.
  */
 export function writeWithNextFrame(write: () => void): void {
   if (running()) writes.add(write);
-  else write();
+  else drawWhenSeen(write);
 }
 
 /** Adds something that moves: `step` runs on every frame of the clock while `shown()` holds. */

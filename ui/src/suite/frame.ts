@@ -4,6 +4,7 @@ import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
 import { writeText } from "../frame/element-text";
 import { markFocus } from "../frame/modal-layers";
+import { drawWhenSeen } from "../frame/page-sight";
 import { defaultAccountProfile } from "./constants";
 import { syncDialogLayer } from "./dialog-layer";
 import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnknown } from "./helpers";
@@ -115,6 +116,12 @@ let lastRender = { page: "", opening: -1, html: "" };
 export function renderSuite(): void {
   const elements = suiteFrame.elements;
   if (!elements) return;
+  // The dashboard refreshes the suite every few seconds, minimised too: it is drawn once shown.
+  if (document.hidden) {
+    persistSuiteState();
+    drawWhenSeen(renderSuite);
+    return;
+  }
   const page = suiteState.page;
   const sameOpening = lastRender.opening === suiteFrame.openings && lastRender.page === page;
   const samePage = suiteState.isOpen && sameOpening;
