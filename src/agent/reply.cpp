@@ -3,6 +3,7 @@
 #include "agent/error_envelope.h"
 #include "agent/reply_text.h"
 #include "framework/page_reply.h"
+#include "platform/memory_file.h"
 
 namespace warderlyn::agent {
 
@@ -125,6 +126,15 @@ std::string parse_error_envelope(const framework::HttpReply& reply) {
 Result<json::JsonText> parse_text_response(framework::HttpReply reply) {
   if (!is_success_status(reply.status)) return fail(parse_error_envelope(reply));
   if (!reply.body_read) return fail(std::string(kInvalidResponsePayload));
+  if (reply.body_file) {
+    // Checked where it arrived; the page is then handed the same file.
+    const std::size_t slices = framework::page_slice_bytes(reply.body_file->size());
+    auto sealed = platform::SealedText::seal(std::move(*reply.body_file));
+    if (!sealed) return fail(std::string(kInvalidResponsePayload));
+    auto text = json::check_json_text(std::move(sealed).value(), slices);
+    if (!text) return fail(std::string(kInvalidResponsePayload));
+    return text;
+  }
   const std::size_t slices = framework::page_slice_bytes(reply.body.size());
   auto text = json::check_json_text(std::move(reply.body), slices);
   if (!text) return fail(std::string(kInvalidResponsePayload));

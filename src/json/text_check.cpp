@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "json/parse.h"
@@ -19,6 +21,27 @@ constexpr std::array<bool, 256> kPlain = [] {
   for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
   return plain;
 }();
+
+// The first byte at or after `at` and before `stop` that is not plain, or `stop`. Eight bytes at a
+// time while none of them is: a long string is most of a large reply.
+std::size_t plain_run_end(std::string_view text, std::size_t at, std::size_t stop) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  while (at + 8 <= stop) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    // A byte's high bit ends up set where it is below 0x20, zero (the quote or the backslash),
+    // or 0x80 and above.
+    const std::uint64_t special =
+        ((word - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes) | word) & kHighs;
+    if (special != 0) break;
+    at += 8;
+  }
+  while (at < stop && kPlain[static_cast<unsigned char>(text[at])]) ++at;
+  return at;
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -173,7 +196,7 @@ class Scanner {
       // Plain bytes in one sweep, stopping where a slice would be full.
       const std::size_t stop =
           cuttable ? std::min(size, std::max(cut_ + full(frames_[open_ - 1]), at_ + 1)) : size;
-      while (at_ < stop && kPlain[static_cast<unsigned char>(text_[at_])]) ++at_;
+      at_ = plain_run_end(text_, at_, stop);
       if (at_ >= size) return false;
       const auto c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') break;
@@ -417,12 +440,16 @@ class Scanner {
 
 }  // namespace
 
-Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes) {
+Result<JsonText> check_json_text(std::shared_ptr<const TextStore> store, std::size_t slice_bytes) {
   JsonText checked;
-  Scanner scanner(text, slice_bytes, slice_bytes ? &checked.steps_ : nullptr);
+  Scanner scanner(store->text(), slice_bytes, slice_bytes ? &checked.steps_ : nullptr);
   if (Result<void> read = scanner.run(); !read) return std::move(read).take_error();
-  checked.text_ = std::move(text);
+  checked.store_ = std::move(store);
   return checked;
+}
+
+Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes) {
+  return check_json_text(std::make_shared<const OwnedText>(std::move(text)), slice_bytes);
 }
 
 bool is_json_text(std::string_view text) { return Scanner(text, 0, nullptr).run().ok(); }
