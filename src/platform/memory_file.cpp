@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace warderlyn::platform {
 
@@ -60,6 +62,21 @@ Result<std::shared_ptr<const SealedText>> SealedText::of(std::string_view text) 
   if (!file) return std::move(file).take_error();
   if (!file->append(text)) return fail("could not fill a memory file");
   return seal(std::move(file).value());
+}
+
+bool SealedText::read_in_pieces(const std::function<bool(std::string_view)>& take) const {
+  constexpr std::size_t kPieceBytes = 256 * 1024;
+  std::vector<char> buffer(std::min(kPieceBytes, size_));
+  std::size_t at = 0;
+  while (at < size_) {
+    const ssize_t got = pread(file_.descriptor_, buffer.data(), std::min(buffer.size(), size_ - at),
+                              static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += static_cast<std::size_t>(got);
+    if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return false;
+  }
+  return true;
 }
 
 SealedText::~SealedText() {

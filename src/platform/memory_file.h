@@ -4,6 +4,7 @@
 // Filling it goes through the kernel, so no page of this process is touched to hold the bytes.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -43,6 +44,11 @@ class SealedText final : public TextStore {
   std::string_view text() const override { return {data_, size_}; }
   // Stays open as long as the store; whoever hands it on gives the other side a copy of it.
   int descriptor() const { return file_.descriptor_; }
+  // The bytes in order, a piece at a time, copied by the kernel into one buffer that is reused:
+  // a reader that goes over them once is spared the fault each page of the mapping costs the
+  // first time it is touched (slow on a virtual machine). Stops when `take` returns false; false
+  // then, or when the file cannot be read.
+  bool read_in_pieces(const std::function<bool(std::string_view)>& take) const;
 
  private:
   SealedText(MemoryFile file, const char* data)

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace warderlyn::platform {
 namespace {
@@ -35,6 +37,21 @@ TEST(MemoryFile, ASealedFileReadsBackWhatWentIn) {
     auto sealed = SealedText::seal(std::move(file).value());
     ASSERT_TRUE(sealed) << sealed.error();
     EXPECT_EQ((*sealed)->text(), expected);
+    std::string read;
+    std::size_t pieces = 0;
+    EXPECT_TRUE((*sealed)->read_in_pieces([&](std::string_view piece) {
+      read += piece;
+      ++pieces;
+      return true;
+    }));
+    EXPECT_EQ(read, expected);
+    if (expected.size() > (1 << 20)) {
+      EXPECT_GT(pieces, 1u);
+      // A reader that stops is told so, and given nothing more.
+      int calls = 0;
+      EXPECT_FALSE((*sealed)->read_in_pieces([&](std::string_view) { return ++calls, false; }));
+      EXPECT_EQ(calls, 1);
+    }
   }
   auto copied = SealedText::of("{\"a\":[1,2]}");
   ASSERT_TRUE(copied);
