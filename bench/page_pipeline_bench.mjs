@@ -240,18 +240,20 @@ async function thousandAtOnce(app) {
 }
 
 async function fourLarge(app) {
-  const alone = [];
-  const four = [];
-  for (let r = 0; r < rounds; r += 1) {
-    alone.push((await app.session.execute(underLoad, 0, 1)).measured.large[0]);
-    four.push((await app.session.execute(underLoad, 0, 4)).measured.large);
+  for (const kind of ["string", "records"]) {
+    const alone = [];
+    const four = [];
+    for (let r = 0; r < rounds; r += 1) {
+      alone.push((await app.session.execute(underLoad, 0, 1, largeReplies[kind])).measured.large[0]);
+      four.push((await app.session.execute(underLoad, 0, 4, largeReplies[kind])).measured.large);
+    }
+    const latest = four.map((f) => Math.max(...f.map((l) => l.at)) / 1000);
+    const right = four.every((f) => f.every((l) => l.right));
+    report(
+      right && stats(latest).max <= 6.5,
+      `four 63 MiB ${kind === "string" ? "strings" : "arrays of records"} at once: the last settled at ${fmt(latest)} s, all right: ${right}; one alone ${fmt(alone.map((l) => l.at / 1000))} s (limit 6.5 s)`,
+    );
   }
-  const latest = four.map((f) => Math.max(...f.map((l) => l.at)) / 1000);
-  const right = four.every((f) => f.every((l) => l.right));
-  report(
-    right && stats(latest).max <= 6.5,
-    `four 63 MiB replies at once: the last settled at ${fmt(latest)} s, all right: ${right}; one alone ${fmt(alone.map((l) => l.at / 1000))} s (limit 6.5 s)`,
-  );
 }
 
 // Page side: the same reply's text parsed once by the page itself, in ms, and its length.

@@ -1,7 +1,8 @@
 # Assembles an application bundle the installer can install and start:
 #   cmake -DBUNDLE=<folder>/Warderlyn.app -DVERSION=<version> -DEXECUTABLE=<program>
-#         [-DTOOLS=<tool;...>] -P cmake/app-bundle.cmake
-# Contents/MacOS holds the program (and the tool stand-ins, which it finds beside itself);
+#         [-DTOOLS=<tool;...>] [-DWEB_EXTENSIONS=<module;...>] -P cmake/app-bundle.cmake
+# Contents/MacOS holds the program (and the tool stand-ins, which it finds beside itself, and its
+# web process extensions in web-extensions/);
 # Contents/Info.plist names the program and the version; the helper and the three network
 # extensions are there as bundles of their own, each with its identifier.
 
@@ -10,6 +11,9 @@ file(REMOVE_RECURSE ${BUNDLE})
 file(MAKE_DIRECTORY ${BUNDLE}/Contents/MacOS)
 get_filename_component(program ${EXECUTABLE} NAME)
 file(COPY ${EXECUTABLE} ${TOOLS} DESTINATION ${BUNDLE}/Contents/MacOS)
+if(WEB_EXTENSIONS)
+  file(COPY ${WEB_EXTENSIONS} DESTINATION ${BUNDLE}/Contents/MacOS/web-extensions)
+endif()
 
 function(write_info_plist folder identifier)
   file(WRITE ${folder}/Contents/Info.plist

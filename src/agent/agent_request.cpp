@@ -56,7 +56,8 @@ Async<Result<framework::HttpReply>> start_request(const framework::HttpClient& c
                                                   Destination destination, std::string_view method,
                                                   const AgentPath& path,
                                                   std::optional<std::string> body,
-                                                  const RequestOptions& options) {
+                                                  const RequestOptions& options,
+                                                  bool passed_on_as_text) {
   if (path.is_refused()) return failed(destination.unavailable);
   std::string url = endpoint_url(destination.base_url, path.text());
   if (options.query_pairs) {
@@ -74,6 +75,7 @@ Async<Result<framework::HttpReply>> start_request(const framework::HttpClient& c
   framework::HttpRequest request;
   request.method = std::string(method);
   request.url = std::move(url);
+  request.large_body_to_file = passed_on_as_text;
   if (options.header) request.headers.push_back(*options.header);
   if (body) {
     request.headers.push_back({"Content-Type", "application/json"});

@@ -81,12 +81,17 @@ inline Destination gateway_destination(const AppState& state) {
 }
 
 // Builds the request in the fixed order (path values, URL, parsed query, query object, header,
-// body) and sends it; the first step that fails settles the outcome and nothing is sent.
+// body) and sends it; the first step that fails settles the outcome and nothing is sent. A reply
+// passed on as text may arrive in a memory file (parse_text_response reads it there).
 Async<Result<framework::HttpReply>> start_request(const framework::HttpClient& client,
                                                   Destination destination, std::string_view method,
                                                   const AgentPath& path,
                                                   std::optional<std::string> body,
-                                                  const RequestOptions& options);
+                                                  const RequestOptions& options,
+                                                  bool passed_on_as_text = false);
+
+template <class T>
+inline constexpr bool kPassedOnAsText = std::is_same_v<T, json::JsonText>;
 
 template <class T>
 Async<Result<T>> parse_reply(Async<Result<framework::HttpReply>> reply) {
@@ -116,39 +121,39 @@ template <class T = json::JsonText>
 Async<Result<T>> agent_get(const AppState& state, const AgentPath& path,
                            const RequestOptions& options = {}) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "GET", path,
-                                      std::nullopt, options));
+                                      std::nullopt, options, kPassedOnAsText<T>));
 }
 
 // A POST without body or content type.
 template <class T = json::JsonText>
 Async<Result<T>> agent_post(const AppState& state, const AgentPath& path) {
-  return parse_reply<T>(
-      start_request(state.http_client, agent_destination(state), "POST", path, std::nullopt, {}));
+  return parse_reply<T>(start_request(state.http_client, agent_destination(state), "POST", path,
+                                      std::nullopt, {}, kPassedOnAsText<T>));
 }
 
 template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_post(const AppState& state, const AgentPath& path, const Body& body,
                             const RequestOptions& options = {}) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "POST", path,
-                                      json_body(body), options));
+                                      json_body(body), options, kPassedOnAsText<T>));
 }
 
 template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_put(const AppState& state, const AgentPath& path, const Body& body) {
-  return parse_reply<T>(
-      start_request(state.http_client, agent_destination(state), "PUT", path, json_body(body), {}));
+  return parse_reply<T>(start_request(state.http_client, agent_destination(state), "PUT", path,
+                                      json_body(body), {}, kPassedOnAsText<T>));
 }
 
 template <class T = json::JsonText, RequestBody Body>
 Async<Result<T>> agent_delete(const AppState& state, const AgentPath& path, const Body& body) {
   return parse_reply<T>(start_request(state.http_client, agent_destination(state), "DELETE", path,
-                                      json_body(body), {}));
+                                      json_body(body), {}, kPassedOnAsText<T>));
 }
 
 template <class T = json::JsonText>
 Async<Result<T>> gateway_get(const AppState& state, const AgentPath& path) {
-  return parse_reply<T>(
-      start_request(state.http_client, gateway_destination(state), "GET", path, std::nullopt, {}));
+  return parse_reply<T>(start_request(state.http_client, gateway_destination(state), "GET", path,
+                                      std::nullopt, {}, kPassedOnAsText<T>));
 }
 
 }  // namespace warderlyn::agent

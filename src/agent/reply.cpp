@@ -3,6 +3,8 @@
 #include "agent/error_envelope.h"
 #include "agent/reply_text.h"
 #include "framework/page_reply.h"
+#include "json/text_check.h"
+#include "platform/memory_file.h"
 
 namespace warderlyn::agent {
 
@@ -125,6 +127,20 @@ std::string parse_error_envelope(const framework::HttpReply& reply) {
 Result<json::JsonText> parse_text_response(framework::HttpReply reply) {
   if (!is_success_status(reply.status)) return fail(parse_error_envelope(reply));
   if (!reply.body_read) return fail(std::string(kInvalidResponsePayload));
+  if (reply.body_file) {
+    // Checked where it arrived, read through the kernel rather than the mapping that nothing
+    // here touches again; the page is then handed the same file.
+    const std::size_t slices = framework::page_slice_bytes(reply.body_file->size());
+    auto sealed = platform::SealedText::seal(std::move(*reply.body_file));
+    if (!sealed) return fail(std::string(kInvalidResponsePayload));
+    json::TextChecker checker(slices);
+    if (!(*sealed)->read_in_pieces([&](std::string_view piece) { return checker.feed(piece); })) {
+      return fail(std::string(kInvalidResponsePayload));
+    }
+    auto text = checker.finish(std::move(sealed).value());
+    if (!text) return fail(std::string(kInvalidResponsePayload));
+    return text;
+  }
   const std::size_t slices = framework::page_slice_bytes(reply.body.size());
   auto text = json::check_json_text(std::move(reply.body), slices);
   if (!text) return fail(std::string(kInvalidResponsePayload));

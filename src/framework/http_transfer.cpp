@@ -14,8 +14,11 @@ namespace {
 
 // Per read from the socket. libcurl reads up to a hundred of these in one go while more is
 // waiting, so this bounds how long one busy connection holds the loop (1.6 MB, a millisecond or
-// two); the loop's turn budget only counts between connections.
+// two); the loop's turn budget only counts between connections. A large body bound for a memory
+// file costs the loop only the kernel's copy, so a request that asks for one reads more at a time
+// (6.4 MB, a few milliseconds), and its large reply takes a quarter of the turns.
 constexpr long kReceiveBufferBytes = 16 * 1024;
+constexpr long kFileReceiveBufferBytes = 64 * 1024;
 
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
@@ -72,8 +75,12 @@ std::optional<std::uint64_t> announced_length(const HttpReply& reply) {
   return length;
 }
 
+bool to_file(const Transfer& t) {
+  return t.request.large_body_to_file && t.reply.status >= 200 && t.reply.status <= 299;
+}
+
 // The final head is complete: the body it announces is refused unread when it is over the cap,
-// and otherwise gets its whole buffer at once.
+// and otherwise gets its whole buffer at once (unless it goes to a file).
 bool accept_announced_body(Transfer& t) {
   auto length = announced_length(t.reply);
   if (!length) return true;
@@ -81,8 +88,26 @@ bool accept_announced_body(Transfer& t) {
     t.body_too_large = true;
     return false;
   }
-  t.reply.body.reserve(static_cast<std::size_t>(*length));
+  if (!(to_file(t) && *length > kLargeBodyBytes)) {
+    t.reply.body.reserve(static_cast<std::size_t>(*length));
+  }
   return true;
+}
+
+// A large body goes to a memory file as it arrives: written through the kernel, it costs the
+// loop no fresh pages of its own (on a virtual machine each such page fault is slow), and the
+// file can be handed on as it is. False when the file cannot take the bytes.
+bool append_to_file(Transfer& t, std::string_view data) {
+  HttpReply& reply = t.reply;
+  if (!reply.body_file) {
+    auto file = platform::MemoryFile::create();
+    if (!file) return false;
+    reply.body_file = std::make_shared<platform::MemoryFile>(std::move(file).value());
+    if (!reply.body_file->append(reply.body)) return false;
+    reply.body.clear();
+    reply.body.shrink_to_fit();
+  }
+  return reply.body_file->append(data);
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -128,11 +153,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (transfer.redirect_candidate) return length;  // the next hop's body is the one kept
-  if (transfer.reply.body.size() + length > transfer.max_body) {
+  HttpReply& reply = transfer.reply;
+  const std::size_t held = reply.body_file ? reply.body_file->size() : reply.body.size();
+  if (held + length > transfer.max_body) {
     transfer.body_too_large = true;
     return 0;
   }
-  transfer.reply.body.append(data, length);
+  if (reply.body_file || (to_file(transfer) && held + length > kLargeBodyBytes)) {
+    return append_to_file(transfer, std::string_view(data, length)) ? length : 0;
+  }
+  reply.body.append(data, length);
   return length;
 }
 
@@ -169,7 +199,8 @@ std::optional<std::string> configure_hop(Transfer& t, const HttpClientOptions& o
   // A name lookup that outlasts the limit is left to finish on its own thread; without this,
   // ending the transfer waits for it and holds every other transfer up.
   curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE,
+                   t.request.large_body_to_file ? kFileReceiveBufferBytes : kReceiveBufferBytes);
   curl_easy_setopt(easy, CURLOPT_URL, t.request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -193,7 +193,7 @@ int select_flags(std::uint32_t events) {
 
 // Large bodies leave the loop before anyone looks at them.
 void deliver(const Promise<HttpOutcome>& promise, HttpOutcome outcome) {
-  if (outcome && outcome->body.size() > kInlineBodyBytes) {
+  if (outcome && (outcome->body.size() > kLargeBodyBytes || outcome->body_file)) {
     shared_worker_pool().post([promise, outcome = std::move(outcome)]() mutable {
       promise.fulfil(std::move(outcome));  // taken, so freed with its taker
       // Whoever took the reply is done with it by now (decoded, answered, freed): hand the
@@ -390,6 +390,7 @@ void NetworkLoop::Core::finish(Transfer* t, CURLcode code) {
   if (!reply.body_read) {
     reply.body.clear();
     reply.body.shrink_to_fit();
+    reply.body_file.reset();
   }
   settle(t, std::move(reply));
 }

@@ -10,7 +10,7 @@
 // stops after a few milliseconds, leaving the rest to the next turn, so a burst of calls or a
 // fast large reply never holds the context for long. A reply whose body is large is handed over
 // on a worker of the shared pool, so decoding it, serialising its value and freeing it never run
-// on the loop's thread.
+// on the loop's thread (decoding a body up to kLargeBodyBytes costs about a millisecond there).
 
 #include <curl/curl.h>
 
@@ -22,10 +22,6 @@
 #include "framework/http_message.h"
 
 namespace warderlyn::framework {
-
-// Bodies up to this size are delivered on the loop's thread; decoding one costs about a
-// millisecond there. Larger ones go to a worker.
-inline constexpr std::size_t kInlineBodyBytes = 64 * 1024;
 
 enum class LoopDriver {
   OwnThread,  // a thread of its own runs a private context

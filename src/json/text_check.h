@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_store.h"
 
 namespace warderlyn::json {
 
@@ -38,20 +40,46 @@ struct TextStep {
 // A text known to be one JSON document, with its cuts when some were asked for.
 class JsonText {
  public:
-  const std::string& text() const { return text_; }
-  std::string take_text() && { return std::move(text_); }
+  std::string_view text() const { return store_->text(); }
+  const std::shared_ptr<const TextStore>& store() const { return store_; }
   // Empty when no cuts were asked for; otherwise the steps rebuild the whole value.
   const std::vector<TextStep>& steps() const { return steps_; }
 
  private:
-  friend Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes);
-  std::string text_;
+  friend class TextChecker;
+  std::shared_ptr<const TextStore> store_;
   std::vector<TextStep> steps_;
 };
 
-// Fails with the strict reader's kind of text when `text` is not JSON. `slice_bytes` above 0 asks
-// for cuts: a slice ends at the first boundary between values, or between characters of a
+// The check fed a piece at a time, each right after the one before, as a text arrives: nothing
+// of a piece is kept once it has been read but the end of a token it cuts short.
+class TextChecker {
+ public:
+  // `slice_bytes` above 0 asks for cuts (see check_json_text).
+  explicit TextChecker(std::size_t slice_bytes = 0);
+  ~TextChecker();
+  TextChecker(const TextChecker&) = delete;
+  TextChecker& operator=(const TextChecker&) = delete;
+
+  // False once the bytes so far can no longer begin one JSON document.
+  bool feed(std::string_view bytes);
+  // The bytes fed so far.
+  std::size_t size() const;
+  // The text has ended; `store` holds exactly the bytes fed and becomes the checked text's.
+  Result<JsonText> finish(std::shared_ptr<const TextStore> store);
+
+ private:
+  class Scanner;
+  friend bool is_json_text(std::string_view text);
+  std::vector<TextStep> steps_;
+  std::unique_ptr<Scanner> scanner_;
+};
+
+// Fails with the strict reader's kind of text when the text is not JSON. `slice_bytes` above 0
+// asks for cuts: a slice ends at the first boundary between values, or between characters of a
 // string, after that many bytes (a name or a number is never cut).
+Result<JsonText> check_json_text(std::shared_ptr<const TextStore> store,
+                                 std::size_t slice_bytes = 0);
 Result<JsonText> check_json_text(std::string text, std::size_t slice_bytes = 0);
 
 // The same check, on text that stays where it is.

@@ -1,8 +1,14 @@
 // Replies too large to hand the page in one message reach it in pieces and are rebuilt there: the
-// page must get exactly the value (or the rejection text) a small reply would have given.
+// page must get exactly the value (or the rejection text) a small reply would have given, whether
+// the web process reads the pieces itself (the program's extension beside it) or the page asks the
+// program for each.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
 import { describe, test } from "node:test";
+import { launch, programs, waitForBoot } from "./support/program.mjs";
 import { useProgramWithAgent } from "./support/simulated-agent.mjs";
 
 const policyPath = "/v1/local-agent/network-security/firewall/policy";
@@ -49,21 +55,41 @@ function largeValue() {
   );
 }
 
+async function assertLargeValueArrives(sim, app) {
+  const body = JSON.stringify(largeValue());
+  assert.ok(body.length > 2 * 1024 * 1024, `fixture is ${body.length} bytes`);
+  await sim.control.clearScenarios();
+  await sim.control.scenario({ server: "agent", path: policyPath, status: 200, body });
+  const seen = await app.session.execute(digestInPage, "agent_firewall_policy");
+  const expected = JSON.stringify(JSON.parse(body));
+  assert.equal(seen.error, undefined, seen.error);
+  assert.equal(seen.length, expected.length);
+  assert.equal(seen.digest, sha256(expected));
+  assert.equal(seen.protoIsOwn, true);
+  assert.equal(seen.prototypeKept, true);
+}
+
+// What the extension offers the page, and whether the page can swap it or read past a reply.
+const readerInPage = () => {
+  const before = window.__WARDERLYN_REPLIES__;
+  try {
+    window.__WARDERLYN_REPLIES__ = { read: () => "swapped" };
+  } catch {
+    // non-writable: refused in strict code, ignored otherwise
+  }
+  return {
+    present: typeof before === "object" && before !== null,
+    kept: window.__WARDERLYN_REPLIES__ === before,
+    unknownReply: before ? String(before.read(987654, 0, 1, 0)) : "none",
+  };
+};
+
 describe("large replies", () => {
   const { sim, app } = useProgramWithAgent();
 
   test("a reply of megabytes reaches the page exactly as a small one would", async () => {
-    const body = JSON.stringify(largeValue());
-    assert.ok(body.length > 2 * 1024 * 1024, `fixture is ${body.length} bytes`);
-    await sim.control.clearScenarios();
-    await sim.control.scenario({ server: "agent", path: policyPath, status: 200, body });
-    const seen = await app.session.execute(digestInPage, "agent_firewall_policy");
-    const expected = JSON.stringify(JSON.parse(body));
-    assert.equal(seen.error, undefined, seen.error);
-    assert.equal(seen.length, expected.length);
-    assert.equal(seen.digest, sha256(expected));
-    assert.equal(seen.protoIsOwn, true);
-    assert.equal(seen.prototypeKept, true);
+    assert.deepEqual(await app.session.execute(readerInPage), { present: true, kept: true, unknownReply: "undefined" });
+    await assertLargeValueArrives(sim, app);
   });
 
   test("a long error text rejects the call with that plain text", async () => {
@@ -104,5 +130,30 @@ describe("large replies", () => {
       };
     });
     assert.deepEqual(seen, { items: 40000, last: 39999, small: 20, after: "boolean" });
+  });
+});
+
+describe("large replies without the web process extension", () => {
+  // A copy of the program in a folder of its own has no extension beside it.
+  const folder = mkdtempSync(path.join(tmpdir(), "warderlyn-alone-"));
+  const program = path.join(folder, "warderlyn");
+  copyFileSync(programs.desktop, program);
+  const { sim, app } = useProgramWithAgent({
+    start: async (sim) => {
+      const started = await launch(program, { env: { LOCAL_AGENT_URL: sim.agentUrl, GATEWAY_URL: sim.gatewayUrl } });
+      await waitForBoot(started.session);
+      return {
+        ...started,
+        stop: async () => {
+          await started.stop();
+          rmSync(folder, { recursive: true, force: true });
+        },
+      };
+    },
+  });
+
+  test("the page asks for the pieces and gets the same value", async () => {
+    assert.equal((await app.session.execute(readerInPage)).present, false);
+    await assertLargeValueArrives(sim, app);
   });
 });

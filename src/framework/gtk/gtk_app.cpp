@@ -134,7 +134,8 @@ void GtkAppHandle::set_main_window(std::unique_ptr<GtkWindowHandle> window, WebK
   view_ = view;
 }
 
-std::uint64_t GtkAppHandle::keep_reply(std::string text, std::vector<json::TextStep> steps) {
+std::uint64_t GtkAppHandle::keep_reply(std::shared_ptr<const TextStore> text,
+                                       std::vector<json::TextStep> steps) {
   const std::uint64_t id = next_reply_id_++;
   KeptReply kept{std::move(text), std::move(steps), 0};
   for (std::size_t i = 0; i < kept.steps.size(); ++i) {
@@ -149,11 +150,11 @@ std::optional<std::string_view> GtkAppHandle::reply_slice(std::uint64_t id, std:
   if (it == replies_.end() || step >= it->second.steps.size()) return std::nullopt;
   const json::TextStep& cut = it->second.steps[step];
   if (cut.kind < json::TextStep::Name) return std::nullopt;
-  std::string_view text = std::string_view(it->second.text).substr(cut.begin, cut.end - cut.begin);
+  std::string_view text = it->second.text->text().substr(cut.begin, cut.end - cut.begin);
   if (step != it->second.last_slice) return text;
-  last_slice_.assign(text);
+  last_text_ = std::move(it->second.text);
   replies_.erase(it);
-  return last_slice_;
+  return text;
 }
 
 void GtkAppHandle::emit(std::string_view event, const Json& payload) {

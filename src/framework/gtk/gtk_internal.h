@@ -100,12 +100,14 @@ class GtkAppHandle final : public AppHandle {
   GtkWindowHandle* main_window() const { return window_.get(); }
   const std::string& bridge_token() const { return token_; }
 
-  // Large replies waiting for the page to ask for their slices; main thread only. A reply is
-  // forgotten once its last slice has been asked for, or when a new page loads, since nobody is
-  // left to ask.
-  std::uint64_t keep_reply(std::string text, std::vector<json::TextStep> steps);
+  // Large replies the page may ask for the slices of; main thread only. A reply is forgotten
+  // once its last slice has been asked for, once the web process has taken its file, or when a
+  // new page loads, since nobody is left to ask.
+  std::uint64_t keep_reply(std::shared_ptr<const TextStore> text,
+                           std::vector<json::TextStep> steps);
   // The text that step `step` of a kept reply reads, valid until the next call.
   std::optional<std::string_view> reply_slice(std::uint64_t id, std::size_t step);
+  void forget_reply(std::uint64_t id) { replies_.erase(id); }
   void forget_replies() { replies_.clear(); }
 
  private:
@@ -117,13 +119,13 @@ class GtkAppHandle final : public AppHandle {
   WebKitWebView* view_ = nullptr;
   std::string token_;
   struct KeptReply {
-    std::string text;
+    std::shared_ptr<const TextStore> text;
     std::vector<json::TextStep> steps;
     std::size_t last_slice = 0;
   };
   std::map<std::uint64_t, KeptReply> replies_;
-  // The last slice of a reply already forgotten, kept until the next slice is asked for.
-  std::string last_slice_;
+  // The text of a reply already forgotten, kept until the next slice is asked for.
+  std::shared_ptr<const TextStore> last_text_;
   std::uint64_t next_reply_id_ = 1;
   std::map<std::string, std::unique_ptr<FileWatch>> file_watches_;
 };

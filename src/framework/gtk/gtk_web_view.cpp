@@ -1,5 +1,9 @@
+#include <gio/gunixfdlist.h>
+
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,7 +15,9 @@
 #include "json/text_check.h"
 #include "json/write.h"
 #include "platform/default_handler.h"
+#include "platform/executable_path.h"
 #include "platform/handler_address.h"
+#include "platform/memory_file.h"
 
 namespace warderlyn::framework::gtk {
 namespace {
@@ -30,6 +36,41 @@ struct ViewContext {
   GtkAppHandle* app;
   std::string origin;
 };
+
+// Gives the extension in the web process (gtk/web_process/) a copy of a reply's file descriptor;
+// `done(true)` once it has mapped the file, `done(false)` when it could not or is not there. The
+// reply's own copy of the text is then no longer needed.
+template <class Done>
+void hand_to_web_process(GtkAppHandle& app, std::uint64_t id, int descriptor, Done done) {
+  GUnixFDList* descriptors = g_unix_fd_list_new();
+  if (g_unix_fd_list_append(descriptors, descriptor, nullptr) < 0) {
+    g_object_unref(descriptors);
+    return done(false);
+  }
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      kReplyFileMessage, g_variant_new("(t)", static_cast<guint64>(id)), descriptors);
+  g_object_unref(descriptors);
+  struct Pending {
+    GtkAppHandle* app;
+    std::uint64_t id;
+    Done done;
+  };
+  webkit_web_view_send_message_to_page(
+      app.main_view(), message, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        WebKitUserMessage* answer =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool taken =
+            answer && g_strcmp0(webkit_user_message_get_name(answer), kReplyFileMessage) == 0;
+        if (answer) g_object_unref(answer);
+        if (error) g_error_free(error);
+        if (taken) pending->app->forget_reply(pending->id);
+        pending->done(taken);
+      },
+      new Pending{&app, id, std::move(done)});
+}
 
 // Answers one page call. The reply object belongs to the main thread, so everything that
 // touches it is posted there; the reply's text is written on the settling thread, which for a
@@ -53,13 +94,13 @@ class ReplySettler final : public Settler {
   void resolve(Json value) override {
     std::string text = json::write_json(value);
     if (text.size() <= kDirectReplyBytes) return send("{\"ok\":" + text + "}");
-    deliver_large(std::move(text), false);
+    deliver_written(std::move(text), false);
   }
 
   void resolve_text(json::JsonText value) override {
-    const std::string& text = value.text();
-    if (text.size() <= kDirectReplyBytes) return send("{\"ok\":" + text + "}");
-    if (value.steps().empty()) return deliver_large(std::move(value).take_text(), false);
+    const std::string_view text = value.text();
+    if (text.size() <= kDirectReplyBytes) return send("{\"ok\":" + std::string(text) + "}");
+    if (value.steps().empty()) return deliver_written(std::string(text), false);
     deliver_large(std::move(value), false);
   }
 
@@ -68,18 +109,19 @@ class ReplySettler final : public Settler {
     wrapper["error"] = error;
     std::string text = json::write_json(wrapper);
     if (text.size() <= kDirectReplyBytes) return send(std::move(text));
-    deliver_large(json::write_json(Json(std::move(error))), true);
+    deliver_written(json::write_json(Json(std::move(error))), true);
   }
 
  private:
   // Text written by us: checked only to be cut.
-  void deliver_large(std::string text, bool error) {
+  void deliver_written(std::string text, bool error) {
     auto cut = json::check_json_text(std::move(text), kPageSliceBytes);
     if (!cut) return send(R"({"error":"invalid reply from the native side"})");
     deliver_large(std::move(cut).value(), error);
   }
 
-  // The page is told how the text is cut and asks for its slices one after another.
+  // The page is told how the text is cut. Its file goes to the web process first, where the page
+  // reads the slices itself; when that fails the page asks for them one after another.
   void deliver_large(json::JsonText value, bool error) {
     std::string steps;
     steps.reserve(value.steps().size() * 16);
@@ -91,17 +133,28 @@ class ReplySettler final : public Settler {
       steps += ',';
       steps += std::to_string(step.end);
     }
+    // A text not yet in a memory file (one written here) goes into one while off the main thread.
+    std::shared_ptr<const TextStore> text = value.store();
+    if (!dynamic_cast<const platform::SealedText*>(text.get())) {
+      if (auto sealed = platform::SealedText::of(text->text())) text = std::move(sealed).value();
+    }
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
     GtkAppHandle* app = &app_;
     std::vector<json::TextStep> cuts = value.steps();
     on_main([app, reply, context, error, steps = std::move(steps), cuts = std::move(cuts),
-             text = std::move(value).take_text()]() mutable {
-      const std::uint64_t id = app->keep_reply(std::move(text), std::move(cuts));
-      std::string head = "{\"reply\":" + std::to_string(id);
-      if (error) head += ",\"error\":true";
-      head += ",\"steps\":[" + steps + "]}";
-      return_text(reply, context, head);
+             text = std::move(text)]() mutable {
+      const std::uint64_t id = app->keep_reply(text, std::move(cuts));
+      auto answer = [reply, context, error, steps = std::move(steps), id](bool in_page) {
+        std::string head = "{\"reply\":" + std::to_string(id);
+        if (error) head += ",\"error\":true";
+        if (in_page) head += ",\"local\":true";
+        head += ",\"steps\":[" + steps + "]}";
+        return_text(reply, context, head);
+      };
+      const auto* sealed = dynamic_cast<const platform::SealedText*>(text.get());
+      if (!sealed || !app->main_view()) return answer(false);
+      hand_to_web_process(*app, id, sealed->descriptor(), std::move(answer));
     });
   }
 
@@ -321,6 +374,12 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   setup.context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   if (!setup.context) return fail("could not create the web context");
+
+  // The extension that reads large replies in the web process, built beside the program.
+  if (auto program = platform::executable_path()) {
+    const auto folder = std::filesystem::path(*program).parent_path() / kWebExtensionFolder;
+    webkit_web_context_set_web_extensions_directory(setup.context, folder.c_str());
+  }
 
   webkit_web_context_register_uri_scheme(setup.context, std::string(kScheme).c_str(), serve_asset,
                                          nullptr, nullptr);

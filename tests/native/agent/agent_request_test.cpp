@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/core_records.h"
+#include "platform/memory_file.h"
 #include "support/agent_state.h"
 #include "support/await_async.h"
 #include "support/loopback_peer.h"
@@ -332,6 +333,41 @@ TEST_F(AgentRequestTest, SuccessBodiesMustBeOneJsonDocument) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(outcome_text(await(agent_get(*state, path_with("/s/", i)))), cases[i].expected);
   }
+}
+
+// A large reply passed on as text is checked in the memory file it arrived in, which then goes on
+// as the text itself (to the page's process, unread here again); records and error envelopes are
+// read as before, and a large body that is not one JSON document fails as a small one does.
+TEST_F(AgentRequestTest, LargeTextRepliesAreCheckedWhereTheyArrived) {
+  std::string records = "[";
+  for (int i = 0; i < 5000; ++i) records += R"({"id":"item","n":12.5,"tags":["a","é"]},)";
+  records += "{}]";
+  const std::string padded_status =
+      R"({"connected":true,"node_id":"n-1","killswitch_enabled":false,"dns_enabled":true,)"
+      R"("padding":")" +
+      std::string(200000, 'p') + R"("})";
+  const std::string long_message = std::string(200000, 'm');
+  serve({{"/records", ScriptedReply::json(200, records)},
+         {"/trailing", ScriptedReply::json(200, records + " x")},
+         {"/cut", ScriptedReply::json(200, records.substr(0, records.size() - 1))},
+         {"/status", ScriptedReply::json(200, padded_status)},
+         {"/error", ScriptedReply::json(404, R"({"error":{"code":"c","message":")" + long_message +
+                                                 R"(","requestId":"r"}})")}});
+
+  auto text = await(agent_get(*state, "/records"));
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(text->text(), records);
+  EXPECT_NE(dynamic_cast<const platform::SealedText*>(text->store().get()), nullptr);
+  EXPECT_FALSE(text->steps().empty());
+  for (const char* path : {"/trailing", "/cut"}) {
+    EXPECT_EQ(outcome_text(await(agent_get(*state, path))), "error: invalid response payload")
+        << path;
+  }
+  auto status = await(agent_get<StatusResponse>(*state, "/status"));
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status->node_id, "n-1");
+  EXPECT_EQ(outcome_text(await(agent_get(*state, "/error"))),
+            "error: c: " + long_message + " (requestId r)");
 }
 
 TEST_F(AgentRequestTest, OversizedBodiesAreUnreadable) {

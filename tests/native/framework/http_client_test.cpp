@@ -10,6 +10,7 @@
 
 #include "framework/http_url.h"
 #include "framework/root_certificates.h"
+#include "platform/memory_file.h"
 #include "support/await_async.h"
 #include "support/loopback_peer.h"
 #include "support/test_client.h"
@@ -203,6 +204,64 @@ TEST(HttpClientReply, KeepsTheFinalHeadersAndRefusesOversizedBodies) {
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome->body_read);
   EXPECT_EQ(outcome->body.size(), 2000u);
+}
+
+// A request for a reply that is passed on unread: its large 2xx body lands in a memory file as it
+// arrives, announced or not, within the same cap; anything else stays in `body`.
+TEST(HttpClientReply, LargeSuccessBodiesGoToAMemoryFileWhenAsked) {
+  const std::string large = "[" + std::string(kLargeBodyBytes + 1000, '1') + "]";
+  const std::string small = "[" + std::string(kLargeBodyBytes - 2, '1') + "]";
+  ScriptedReply unannounced;
+  unannounced.head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  unannounced.body = large;
+  unannounced.trickle_bytes = 4096;
+  unannounced.close_after = true;
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    bool asked;
+    bool in_file;
+  };
+  const std::vector<Case> cases = {
+      {"large", ScriptedReply::json(200, large), true, true},
+      {"large, not announced", unannounced, true, true},
+      {"large, not asked", ScriptedReply::json(200, large), false, false},
+      {"at the threshold", ScriptedReply::json(200, small), true, false},
+      {"large error", ScriptedReply::json(500, large), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackPeer peer;
+    peer.reply_always(c.reply);
+    HttpClient client = client_with(short_limit(5s));
+    HttpRequest request{"GET", peer.base_url() + "/x"};
+    request.large_body_to_file = c.asked;
+    HttpOutcome outcome = send(client, request);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    ASSERT_TRUE(outcome->body_read);
+    ASSERT_EQ(outcome->body_file != nullptr, c.in_file);
+    if (!c.in_file) {
+      EXPECT_EQ(outcome->body, c.reply.body);
+      continue;
+    }
+    EXPECT_TRUE(outcome->body.empty());
+    auto text = platform::SealedText::seal(std::move(*outcome->body_file));
+    ASSERT_TRUE(text);
+    EXPECT_EQ((*text)->text(), large);
+  }
+
+  HttpClientOptions capped = short_limit(5s);
+  capped.max_body_bytes = large.size() - 1;
+  LoopbackPeer peer;
+  for (const ScriptedReply& reply : {ScriptedReply::json(200, large), unannounced}) {
+    peer.reply_always(reply);
+    HttpRequest request{"GET", peer.base_url() + "/x"};
+    request.large_body_to_file = true;
+    HttpOutcome outcome = send(client_with(capped), request);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_FALSE(outcome->body_read);
+    EXPECT_EQ(outcome->body_file, nullptr);
+  }
 }
 
 TEST(HttpClientReply, HeadOnlyRequestsNeverReadTheBody) {

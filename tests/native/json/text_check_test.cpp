@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "support/text_rebuild.h"
 
 namespace warderlyn::json {
+
+void PrintTo(const TextStep& step, std::ostream* out) {
+  *out << '{' << int(step.kind) << ' ' << step.begin << '-' << step.end << '}';
+}
+
 namespace {
 
 std::string records(int count) {
@@ -102,6 +108,78 @@ TEST(CheckJsonText, WithoutCutsTheTextIsOnlyChecked) {
   auto whole = check_json_text(" [1] ", 1024);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->steps(), (std::vector<TextStep>{{TextStep::Values, 1, 4}}));
+}
+
+// Fed a piece at a time as a body arrives, the check decides and cuts exactly as it does on the
+// whole text, wherever the pieces end: inside a number, a literal, an escape, a surrogate pair, a
+// character of several bytes or a name.
+TEST(CheckJsonText, FedInPiecesItComesOutAsOnTheWholeText) {
+  const std::vector<std::string> texts = {
+      records(120),
+      deep(4),
+      R"(["ab\u00e9\ud83d\ude00\"\\\n", "ç😀€x", -0.5e-3, 1E+2, true, false, null, {"k\u00e9y": []}])",
+      "  12345.678e9  ",
+      [] {
+        std::string text = "[";
+        for (int i = 0; i < 400; ++i) {
+          text += i ? (i % 7 ? "," : " ,\n ") : "";
+          text += i % 5 ? std::to_string(i * 37 % 1009) : "-" + std::to_string(i) + ".25e-2";
+        }
+        return text + "]";
+      }(),
+      "\"" + std::string(3000, 'q') + "\\t" + std::string(3000, 'r') + "\"",
+      // Refused, each at a token a piece may cut.
+      "[1,tru]",
+      "[5,-]",
+      "[5,6 7]",
+      "[01]",
+      "[1.]",
+      "[1e400]",
+      "[1e-400]",
+      R"(["\ud83d\u0041"])",
+      R"(["\ud83d"])",
+      R"(["\x"])",
+      "[\"\xC3(\"]",
+      "[\"\xF0\x9F\x98\"]",
+      R"({"a" 1})",
+      "[1] [2]",
+      "[1,2",
+      "\"open",
+      "12 ",
+      "nul",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t slice : {std::size_t{0}, std::size_t{7}, std::size_t{600}}) {
+      const auto whole = check_json_text(text, slice);
+      for (std::size_t piece : {1, 2, 3, 5, 11, 64, 4096}) {
+        TextChecker checker(slice);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+          checker.feed(std::string_view(text).substr(at, piece));
+        }
+        EXPECT_EQ(checker.size(), text.size());
+        auto fed = checker.finish(std::make_shared<const OwnedText>(text));
+        ASSERT_EQ(fed.ok(), whole.ok()) << text.substr(0, 40) << " in pieces of " << piece;
+        if (whole) {
+          EXPECT_EQ(fed->steps(), whole->steps()) << text.substr(0, 40) << " in " << piece;
+          EXPECT_EQ(fed->text(), text);
+        } else {
+          EXPECT_FALSE(fed.error().empty());
+        }
+      }
+    }
+  }
+}
+
+TEST(CheckJsonText, FedTextMustBeTheStoredOne) {
+  TextChecker checker;
+  EXPECT_TRUE(checker.feed("[1,"));
+  EXPECT_TRUE(checker.feed("2]"));
+  EXPECT_FALSE(checker.finish(std::make_shared<const OwnedText>(std::string("[1,2,3]"))));
+  // Once refused, what follows changes nothing.
+  TextChecker refused;
+  EXPECT_FALSE(refused.feed("[1,]"));
+  EXPECT_FALSE(refused.feed("2]"));
+  EXPECT_FALSE(refused.finish(std::make_shared<const OwnedText>(std::string("[1,]2]"))));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ inline std::optional<Rebuilt> rebuild_text(const json::JsonText& checked) {
     std::string next;  // for an open object: the name of the member opened next
     std::string text;  // for an open string
   };
-  const std::string& text = checked.text();
+  const std::string_view text = checked.text();
   std::vector<Open> stack;
   Rebuilt out;
   bool broken = false;
