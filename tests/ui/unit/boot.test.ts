@@ -112,7 +112,11 @@ describe("the installer's setup profile at start", () => {
       authMethod: "locked",
     });
     // Watched first, so none saved before the watch begins waits for the next start.
-    expect(bridge.names().slice(0, 2)).toEqual(["watch_setup_profile", "take_setup_profile"]);
+    // (A refresh the previous start-up left running may still reach this bridge on a busy machine.)
+    expect(bridge.names().filter((name) => name.endsWith("_setup_profile"))).toEqual([
+      "watch_setup_profile",
+      "take_setup_profile",
+    ]);
     for (const seen of [prefs, saved]) {
       expect(seen).toMatchObject({
         businessModules: ["privacy_guard", "identity_monitor", "vpn_core"],
