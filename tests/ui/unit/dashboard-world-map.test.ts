@@ -502,6 +502,38 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
     expect(frameStep(now, previous, rate)).toBeCloseTo(step, 9);
   });
 
+  test("at rest the clock runs at its resting rate; with the route drawn at the live one", async () => {
+    stubSizes([1400, 900], [1000, 600]);
+    stubCanvas();
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const page = await loadDashboard({});
+    await page.map.loadWorldMap();
+    $("auth-gate").hidden = true;
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    page.map.startMeshAnimation();
+    /** Runs the frame asked for, then answers how long the clock waits before asking for the next. */
+    const wait = () => {
+      frames.shift()!(performance.now());
+      let waited = 0;
+      while (frames.length === 0 && waited < 1000) {
+        vi.advanceTimersByTime(10);
+        waited += 10;
+      }
+      return waited;
+    };
+    wait();
+    expect(wait()).toBe(1000 / 5);
+    $("path-overlay").classList.add("active");
+    await Promise.resolve();
+    wait();
+    expect(wait()).toBe(1000 / 10);
+    $("path-overlay").classList.remove("active");
+    await Promise.resolve();
+    wait();
+    expect(wait()).toBe(1000 / 5);
+  });
+
   test("frames stop while the map, the stage, the window or the gate hides it, and resume after", async () => {
     stubSizes([1400, 900], [1000, 600]);
     const canvas = stubCanvas();

@@ -301,11 +301,14 @@ function frame(now: number): void {
 export function startMeshAnimation(): void {
   if (loop.started) return;
   loop.started = true;
-  // The route's flow and its exit's pulse move with the particles.
+  // The route's flow and its exit's pulse move with the particles, and only while the route is
+  // drawn: counted at rest, they kept the clock at their rate with nothing of theirs to move.
+  const path = requireElement("path-overlay");
+  const routeShown = () => path.classList.contains("active") && isMapVisible();
   const live = () => liveFrameRate;
-  driveAnimations(requireElement("path-route"), isMapVisible, live);
-  driveAnimations(requireElement("path-pulse"), isMapVisible, live);
-  wakeOnChange(["map-stage", "legacy-layout", "auth-gate"].map((id) => requireElement(id)));
+  driveAnimations(requireElement("path-route"), routeShown, live);
+  driveAnimations(requireElement("path-pulse"), routeShown, live);
+  wakeOnChange(["map-stage", "legacy-layout", "auth-gate", "path-overlay"].map((id) => requireElement(id)));
   addStageMover({ shown: isMapVisible, rate: mapFrameRate, step: frame });
 }
 
