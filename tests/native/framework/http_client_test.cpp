@@ -409,10 +409,11 @@ TEST(HttpClientRedirect, TheTimeLimitCoversEveryHop) {
   peer.respond([](const testing::RecordedRequest& request) {
     ScriptedReply reply = request.target == "/start" ? ScriptedReply::redirect(302, "/next")
                                                      : ScriptedReply::json(200, "{}");
-    reply.head_delay = 300ms;
+    // Each hop alone is well inside the limit, so that a busy machine still makes the second.
+    reply.head_delay = 1200ms;
     return reply;
   });
-  HttpClient client = client_with(short_limit(500ms));
+  HttpClient client = client_with(short_limit(2000ms));
   EXPECT_FALSE(send(client, {"GET", peer.base_url() + "/start"}).ok());
   EXPECT_EQ(peer.requests().size(), 2u);
 }
