@@ -147,12 +147,12 @@ TEST(HttpClientReply, ReportsWhetherTheFinalHeadArrived) {
     std::string body;
   };
   ScriptedReply late_head = ScriptedReply::json(200, "{}");
-  late_head.head_delay = 700ms;
+  late_head.head_delay = 3000ms;
   ScriptedReply late_body = ScriptedReply::json(503, "{\"late\":true}");
-  late_body.body_delay = 700ms;
+  late_body.body_delay = 3000ms;
   ScriptedReply trickle = ScriptedReply::json(200, std::string(100, ' ') + "{}");
   trickle.trickle_bytes = 10;
-  trickle.trickle_pause = 100ms;
+  trickle.trickle_pause = 400ms;
   ScriptedReply broken = ScriptedReply::json(200, "{\"a\":1}");
   broken.body = "{\"a\"";
   broken.close_after = true;
@@ -175,7 +175,9 @@ TEST(HttpClientReply, ReportsWhetherTheFinalHeadArrived) {
     SCOPED_TRACE(c.name);
     LoopbackPeer peer;
     peer.reply_always(c.reply);
-    HttpClient client = client_with(short_limit(400ms));
+    // What comes in time comes at once, and what is late is a second past the limit: a busy
+    // machine moves neither across it.
+    HttpClient client = client_with(short_limit(2000ms));
     HttpOutcome outcome = send(client, {"GET", peer.base_url() + "/x"});
     ASSERT_EQ(outcome.ok(), c.head_arrives) << (outcome.ok() ? "" : outcome.error());
     if (!outcome.ok()) continue;
