@@ -172,10 +172,13 @@ function suitePages() {
 async function pagesRound(program, args, env) {
   const app = await launch(program, { env, args });
   try {
-    const [pid] = await pollUntil(() => {
-      const found = pidsByHome(app.home, programNames);
-      return found.length ? found : null;
-    });
+    const [pid] = await pollUntil(
+      () => {
+        const found = pidsByHome(app.home, programNames);
+        return found.length ? found : null;
+      },
+      { message: "the program's process" },
+    );
     await visibleWindow(pid);
     await app.session.waitFor(() => document.documentElement.dataset.booted === "true", {
       timeout: 20000,
