@@ -209,6 +209,28 @@ NumberCheck check_number(std::string_view number) {
                                                                          : NumberCheck::Fine;
 }
 
+// A number that needs nothing more than a look at its bytes: digits with no needless leading zero,
+// maybe a fraction, no exponent, and a byte after it before `last` that cannot belong to it. Its
+// end, or null when the full check has to decide (or the piece ends first).
+const char* plain_number_end(const char* p, const char* const last) {
+  const char* const first = p;
+  if (p < last && *p == '-') ++p;
+  const char* const digits = p;
+  if (p < last && *p == '0') {
+    ++p;
+  } else {
+    while (p < last && is_digit(*p)) ++p;
+    if (p == digits || p - digits > 300) return nullptr;
+  }
+  if (p < last && *p == '.') {
+    const char* const fraction = ++p;
+    while (p < last && is_digit(*p)) ++p;
+    if (p == fraction) return nullptr;
+  }
+  if (p == last || kNumeric[static_cast<unsigned char>(*p)]) return nullptr;
+  return p > first ? p : nullptr;
+}
+
 }  // namespace
 
 // The reader's rules as a machine fed a piece of text at a time. Positions are offsets into the
@@ -316,10 +338,7 @@ class TextChecker::Scanner {
         [[fallthrough]];
       case Expect::Name:
         if (c != '"') return false;
-        frame->member_begin = at_;
-        if (frame->run_first == kNone) frame->run_first = at_;
-        start_string(false);
-        return continue_string();
+        return member_run(*frame);
       case Expect::Colon:
         if (c != ':') return false;
         ++at_;
@@ -336,14 +355,25 @@ class TextChecker::Scanner {
       parent->run_first = at_;
     }
     if (!parent) top_begin_ = at_;
+    if (parent && parent->kind == TextStep::OpenArray && c != '-' && !is_digit(c) &&
+        whole_value(c)) {
+      return element_run(*parent);
+    }
     switch (c) {
       case '{':
         return open(TextStep::OpenObject, Expect::NameOrClose);
       case '[':
         return open(TextStep::OpenArray, Expect::ValueOrClose);
-      case '"':
+      case '"': {
+        // Cut only once it reaches the end of a slice (see continue_string).
+        const std::size_t limit = slice_ ? cut_ + (open_ == 0 ? slice_ : 2 * slice_) : kNone;
+        if (const std::size_t quote = whole_string(limit); quote != kNone) {
+          at_ = quote + 1;
+          return ended();
+        }
         start_string(true);
         return continue_string();
+      }
       case 't':
         word_ = "true";
         break;
@@ -353,17 +383,147 @@ class TextChecker::Scanner {
       case 'n':
         word_ = "null";
         break;
-      default:
+      default: {
         if (c != '-' && !is_digit(c)) return false;
         if (parent && parent->kind == TextStep::OpenArray) return number_run(*parent);
+        const char* const first = data_ + (at_ - base_);
+        if (const char* const last = plain_number_end(first, data_ + (end_ - base_))) {
+          at_ += static_cast<std::size_t>(last - first);
+          return ended();
+        }
         token_ = Token::Number;
         token_begin_ = at_;
         pending_.clear();
         return continue_number();
+      }
+    }
+    const std::size_t length = std::strlen(word_);
+    if (end_ - at_ >= length && std::memcmp(data_ + (at_ - base_), word_, length) == 0) {
+      at_ += length;
+      return ended();
     }
     token_ = Token::Literal;
     matched_ = 0;
     return continue_literal();
+  }
+
+  // At the quote of a name in `object`: that member and those after it, one after another, in
+  // one loop while each value is one read in one go (most members of a large array's records).
+  // Anything else, and the end of the piece, go the general way from where the loop stands.
+  bool member_run(Frame& object) {
+    const char* const last = data_ + (end_ - base_);
+    auto skip_space = [last](const char* p) {
+      while (p < last && is_space(*p)) ++p;
+      return p;
+    };
+    auto stand_at = [this](const char* p) {
+      at_ = base_ + static_cast<std::size_t>(p - data_);
+      return true;
+    };
+    for (;;) {
+      object.member_begin = at_;
+      if (object.run_first == kNone) object.run_first = at_;
+      const std::size_t quote = whole_string(kNone);
+      if (quote == kNone) {
+        start_string(false);
+        return continue_string();
+      }
+      at_ = quote + 1;
+      object.name_end = at_;
+      object.expect = Expect::Colon;
+      const char* p = skip_space(data_ + (at_ - base_));
+      if (p == last || *p != ':') return stand_at(p);
+      object.expect = Expect::Value;
+      p = skip_space(p + 1);
+      stand_at(p);
+      if (p == last || !whole_value(*p)) return true;
+      last_emitted_ = false;
+      object.run_end = at_;
+      object.expect = Expect::CommaOrClose;
+      if (slice_ && at_ - cut_ >= full(object)) cut_here();
+      p = skip_space(data_ + (at_ - base_));
+      if (p == last || *p != ',') return stand_at(p);
+      object.expect = Expect::Name;
+      p = skip_space(p + 1);
+      stand_at(p);
+      if (p == last || *p != '"') return true;
+    }
+  }
+
+  // An element of `array` read in one go has just ended at `at_`: the elements after it, one
+  // after another while each is read so. Anything else goes the general way from where it begins.
+  bool element_run(Frame& array) {
+    const char* const last = data_ + (end_ - base_);
+    for (;;) {
+      last_emitted_ = false;
+      array.run_end = at_;
+      array.expect = Expect::CommaOrClose;
+      if (slice_ && at_ - cut_ >= full(array)) cut_here();
+      const char* p = data_ + (at_ - base_);
+      while (p < last && is_space(*p)) ++p;
+      if (p < last && *p == ',') {
+        array.expect = Expect::Value;
+        for (++p; p < last && is_space(*p);) ++p;
+      }
+      at_ = base_ + static_cast<std::size_t>(p - data_);
+      if (array.expect != Expect::Value || p == last) return true;
+      if (array.run_first == kNone) array.run_first = at_;
+      if (!whole_value(*p)) return true;
+    }
+  }
+
+  // At the first byte of a value: a string, a number or a literal read in one go, `at_`
+  // moved past it, or false with nothing read.
+  bool whole_value(char c) {
+    const char* const first = data_ + (at_ - base_);
+    if (c == '"') {
+      const std::size_t quote = whole_string(slice_ ? cut_ + 2 * slice_ : kNone);
+      if (quote == kNone) return false;
+      at_ = quote + 1;
+      return true;
+    }
+    if (c == '-' || is_digit(c)) {
+      const char* const last = plain_number_end(first, data_ + (end_ - base_));
+      if (!last) return false;
+      at_ += static_cast<std::size_t>(last - first);
+      return true;
+    }
+    const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : c == 'n' ? "null" : "";
+    if (word.empty() || end_ - at_ < word.size() || std::memcmp(first, word.data(), word.size())) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+
+  // A value read in one go has just ended at `at_`.
+  bool ended() {
+    last_emitted_ = false;
+    completed();
+    return true;
+  }
+
+  // A string at `at_` read in one go when it ends, closing quote and all, before `limit` and the
+  // piece do: where that quote is. kNone leaves it to the byte-by-byte way, which also cuts it
+  // and tells what is wrong with it.
+  std::size_t whole_string(std::size_t limit) const {
+    if (limit <= at_ + 1) return kNone;
+    const std::size_t stop = std::min(limit, end_) - base_;
+    std::size_t at = at_ + 1 - base_;
+    for (;;) {
+      at = plain_run_end(data_, at, stop);
+      if (at >= stop) return kNone;
+      const auto c = static_cast<unsigned char>(data_[at]);
+      if (c == '"') return base_ + at;
+      std::size_t length = kInvalid;
+      if (c == '\\') {
+        length = escape_length(data_ + at, stop - at);
+      } else if (c >= 0x80) {
+        length = sequence_length(data_ + at, stop - at);
+      }
+      if (length == kInvalid || length == kNeedMore) return kNone;
+      at += length;
+    }
   }
 
   // A value has just ended at `at_`.
@@ -435,24 +595,29 @@ class TextChecker::Scanner {
     const char* p = data_ + (at_ - base_);
     for (;;) {
       const char* const first = p;
-      while (p < last && kNumeric[static_cast<unsigned char>(*p)]) ++p;
       at_ = base_ + static_cast<std::size_t>(first - data_);
       if (array.run_first == kNone) array.run_first = at_;
-      if (p == last) {
-        token_ = Token::Number;
-        token_begin_ = at_;
-        pending_.clear();
-        return continue_number();
-      }
-      at_ += static_cast<std::size_t>(p - first);
-      switch (check_number(std::string_view(first, static_cast<std::size_t>(p - first)))) {
-        case NumberCheck::Malformed:
-          return false;
-        case NumberCheck::OutOfRange:
-          out_of_range_ = true;
-          return false;
-        case NumberCheck::Fine:
-          break;
+      if (const char* const plain = plain_number_end(first, last)) {
+        p = plain;
+        at_ += static_cast<std::size_t>(p - first);
+      } else {
+        while (p < last && kNumeric[static_cast<unsigned char>(*p)]) ++p;
+        if (p == last) {
+          token_ = Token::Number;
+          token_begin_ = at_;
+          pending_.clear();
+          return continue_number();
+        }
+        at_ += static_cast<std::size_t>(p - first);
+        switch (check_number(std::string_view(first, static_cast<std::size_t>(p - first)))) {
+          case NumberCheck::Malformed:
+            return false;
+          case NumberCheck::OutOfRange:
+            out_of_range_ = true;
+            return false;
+          case NumberCheck::Fine:
+            break;
+        }
       }
       last_emitted_ = false;
       array.run_end = at_;

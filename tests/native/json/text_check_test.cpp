@@ -67,6 +67,13 @@ TEST(CheckJsonText, CutsRebuildTheValueTheReaderReads) {
        }()},
       {"white_space_everywhere",
        " \n[ [ ] , { } , [ 1 , [ 2 , \"" + std::string(900, 'z') + "\" ] ] , \"\" ]\t"},
+      {"strings_and_literals",
+       [] {
+         std::string text = "[";
+         for (int i = 0; i < 300; ++i)
+           text += i % 4 ? "\"s" + std::to_string(i) + "\"," : "true, null ,";
+         return text + "false]";
+       }()},
       {"scalar", "  -12.5e3 "},
       {"small_array", "[1,2]"},
   };
