@@ -4,6 +4,7 @@
 //
 //   WARDERLYN_XVFB=1 taskset -c 6,7 scripts/with-display.sh node bench/interface_cost_bench.mjs \
 //     [--rounds 5] [--seconds 30] [--only bundle,startup,pages,cpu]
+//     [--cases static,raf,shown,suite,minimised]
 //
 // Every figure is min/median/max over the rounds, printed beside its baseline; the verdicts
 // compare medians. Warderlyn runs signed in against the simulated agent, not connected, nothing
@@ -15,7 +16,8 @@
 //   pages    the same PSS after opening every suite page once (both under WebKitWebDriver);
 //   cpu      CPU of the whole process tree over the window: the bare window's static page and its
 //            plain requestAnimationFrame page, then Warderlyn's dashboard shown and idle, the
-//            suite open on its Help Center (through the menu-bar menu) and the window minimised.
+//            suite open on its Help Center (through the menu-bar menu) and the window minimised;
+//            --cases measures only those named (e.g. static,suite), which keeps a locked run short.
 // Goals: the dashboard at most the rAF page's CPU, the suite at most 2x the static page's,
 // minimised at most 1 % of a core; start-up and memory at most 1.1x the bare window.
 import { spawn } from "node:child_process";
@@ -40,6 +42,9 @@ const option = (name, fallback) => {
 const rounds = Number(option("rounds", 5));
 const seconds = Number(option("seconds", 30));
 const only = option("only", "bundle,startup,pages,cpu").split(",");
+const cpuCases = ["static", "raf", "shown", "suite", "minimised"];
+const cases = option("cases", cpuCases.join(",")).split(",");
+for (const name of cases) if (!cpuCases.includes(name)) throw new Error(`unknown case ${name}`);
 const size = ["1400", "900"];
 
 const desktopProgram = path.join(buildDir, "warderlyn");
@@ -218,18 +223,24 @@ async function desktopCpu() {
     const window = await visibleWindow(pid);
     // The HUD fades after 5 s without a pointer, as it does for a user.
     await sleep(10000);
-    const shown = await cpuShare(pid, seconds);
+    const figures = {};
+    if (cases.includes("shown")) figures.shown = await cpuShare(pid, seconds);
+    if (!cases.includes("suite") && !cases.includes("minimised")) return figures;
     const menu = await TrayMenu.find({ pid });
-    // "Docs" opens the suite on its Help Center.
-    menu.click("Docs");
-    await sleep(3000);
-    const suite = await cpuShare(pid, seconds);
-    menu.click("Dashboard");
-    await sleep(2000);
-    xdotool("windowminimize", "--sync", window);
-    await sleep(3000);
-    const minimised = await cpuShare(pid, seconds);
-    return { shown, suite, minimised };
+    if (cases.includes("suite")) {
+      // "Docs" opens the suite on its Help Center.
+      menu.click("Docs");
+      await sleep(3000);
+      figures.suite = await cpuShare(pid, seconds);
+      menu.click("Dashboard");
+      await sleep(2000);
+    }
+    if (cases.includes("minimised")) {
+      xdotool("windowminimize", "--sync", window);
+      await sleep(3000);
+      figures.minimised = await cpuShare(pid, seconds);
+    }
+    return figures;
   });
 }
 
@@ -335,10 +346,9 @@ try {
   if (only.includes("cpu")) {
     const figures = { static: [], raf: [], shown: [], suite: [], minimised: [] };
     for (let round = 0; round < rounds; round += 1) {
-      figures.static.push(await bareCpu("static"));
-      figures.raf.push(await bareCpu("raf"));
-      const desktop = await desktopCpu();
-      for (const key of ["shown", "suite", "minimised"]) figures[key].push(desktop[key]);
+      for (const mode of ["static", "raf"]) if (cases.includes(mode)) figures[mode].push(await bareCpu(mode));
+      const desktop = cases.some((name) => ["shown", "suite", "minimised"].includes(name)) ? await desktopCpu() : {};
+      for (const key of ["shown", "suite", "minimised"]) if (desktop[key]) figures[key].push(desktop[key]);
     }
     const totals = (key) => figures[key].map((figure) => figure.total);
     const split = (key) => {
@@ -358,16 +368,23 @@ try {
       ["Warderlyn suite open, idle", "suite"],
       ["Warderlyn minimised", "minimised"],
     ];
-    for (const [label, key] of rows) console.log(`${row(label, totals(key), "%")}   (${split(key)})`);
-    const shown = median(totals("shown"));
-    const suiteRatio = median(totals("suite")) / Math.max(median(totals("static")), 0.1);
-    console.log(
-      `  dashboard / rAF page ${(shown / median(totals("raf"))).toFixed(2)} (goal at most 1)   ${verdict(shown <= median(totals("raf")))}`,
-    );
-    console.log(`  suite / static page ${suiteRatio.toFixed(2)} (goal at most 2)   ${verdict(suiteRatio <= 2)}`);
-    console.log(
-      `  minimised ${median(totals("minimised")).toFixed(2)} % (goal at most 1 %)   ${verdict(median(totals("minimised")) <= 1)}`,
-    );
+    for (const [label, key] of rows)
+      if (cases.includes(key)) console.log(`${row(label, totals(key), "%")}   (${split(key)})`);
+    const measured = (...keys) => keys.every((key) => cases.includes(key));
+    if (measured("shown", "raf")) {
+      const shown = median(totals("shown"));
+      console.log(
+        `  dashboard / rAF page ${(shown / median(totals("raf"))).toFixed(2)} (goal at most 1)   ${verdict(shown <= median(totals("raf")))}`,
+      );
+    }
+    if (measured("suite", "static")) {
+      const suiteRatio = median(totals("suite")) / Math.max(median(totals("static")), 0.1);
+      console.log(`  suite / static page ${suiteRatio.toFixed(2)} (goal at most 2)   ${verdict(suiteRatio <= 2)}`);
+    }
+    if (measured("minimised"))
+      console.log(
+        `  minimised ${median(totals("minimised")).toFixed(2)} % (goal at most 1 %)   ${verdict(median(totals("minimised")) <= 1)}`,
+      );
   }
 } finally {
   await sim?.stop();

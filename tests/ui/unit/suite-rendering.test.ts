@@ -85,6 +85,40 @@ describe("a re-render keeps what the user is doing on the same page", () => {
     expect(suite.host.firstElementChild?.getAttribute("data-stamp")).toBe("3");
   });
 
+  test("a render with the same state changes nothing in the suite; a new page changes only what it shows", async () => {
+    const suite = await withFormPage();
+    const stage = document.getElementById("suite-stage")!;
+    const observer = new MutationObserver(() => {});
+    observer.observe(stage, { subtree: true, childList: true, attributes: true, characterData: true });
+    const changes = () =>
+      [
+        ...new Set(
+          observer.takeRecords().map((record) => {
+            const target = record.target instanceof Element ? record.target : record.target.parentElement!;
+            const name = target.id || `nav ${(target as HTMLElement).dataset.suiteNav}`;
+            return `${name} ${record.type === "attributes" ? `@${record.attributeName}` : record.type}`;
+          }),
+        ),
+      ].sort();
+
+    for (let refresh = 0; refresh < 3; refresh += 1) suite.controller.refresh();
+    suite.frame.renderSuite();
+    expect(changes()).toEqual([]);
+
+    suite.controller.open("help-center");
+    expect(changes()).toEqual([
+      "nav security @aria-current",
+      "nav security @class",
+      "nav settings @aria-current",
+      "nav settings @class",
+      "suite-breadcrumb childList",
+      "suite-mobile-nav-current characterData",
+      "suite-mobile-nav-toggle @aria-label",
+      "suite-page-host childList",
+    ]);
+    observer.disconnect();
+  });
+
   test("a value the page itself writes wins over the old one", async () => {
     const suite = await withFormPage();
     (document.getElementById("probe-text") as HTMLInputElement).value = "typed";

@@ -16,6 +16,14 @@ export function writeText(element: Node, text: string): void {
 }
 
 /**
+ * Sets an attribute unless it already holds `value`: writing the same value again is still a
+ * change to the engine, which restyles the element and whatever selectors on it reach.
+ */
+export function writeAttribute(element: Element, name: string, value: string): void {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
+/**
  * Puts `nodes` in place of the element's children unless they show exactly what is there. Form
  * state set as properties (a box's `checked`, a field's `value`) and listeners are not compared:
  * a caller sets such state after the call, and gives equal nodes equal listeners.

@@ -2,7 +2,7 @@
 // one render function and the navigation chrome.
 import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
-import { writeText } from "../frame/element-text";
+import { writeAttribute, writeText } from "../frame/element-text";
 import { markFocus } from "../frame/modal-layers";
 import { drawWhenSeen } from "../frame/page-sight";
 import { defaultAccountProfile } from "./constants";
@@ -194,7 +194,7 @@ export function highlightNav(): void {
   for (const button of elements.stage.querySelectorAll<HTMLElement>("[data-suite-nav]")) {
     const active = button.dataset.suiteNav === section;
     button.classList.toggle("active", active);
-    button.setAttribute("aria-current", active ? "page" : "false");
+    writeAttribute(button, "aria-current", active ? "page" : "false");
   }
   const account = elements.stage.querySelector<HTMLElement>("[data-suite-nav='account']");
   if (account) writeText(account, currentAccountProfile().name);
@@ -209,8 +209,9 @@ export function updateMobileNav(): void {
   elements.shell.classList.toggle("mobile-nav-open", unfolded);
   if (elements.mobileCurrent) writeText(elements.mobileCurrent, label);
   if (elements.mobileToggle) {
-    elements.mobileToggle.setAttribute("aria-expanded", unfolded ? "true" : "false");
-    elements.mobileToggle.setAttribute(
+    writeAttribute(elements.mobileToggle, "aria-expanded", unfolded ? "true" : "false");
+    writeAttribute(
+      elements.mobileToggle,
       "aria-label",
       `${unfolded ? "Hide" : "Show"} sections. Current section: ${label}.`,
     );
