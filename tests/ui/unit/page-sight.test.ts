@@ -91,6 +91,34 @@ describe("a minimised dashboard", () => {
   });
 });
 
+describe("the dashboard behind the suite", () => {
+  test("waits while the suite covers it and is drawn once the suite closes", async () => {
+    const page = await loadDashboard(
+      { agent_status: { ...connectedStatus, node_id: "nl-ams-1" }, gateway_health: { online: true, detail: "ok" } },
+      { preferences: signedIn, wire: true },
+    );
+    await page.connection.refreshAgentStatus();
+    const layout = document.getElementById("legacy-layout")!;
+    layout.hidden = true;
+    page.bridge.replies.gateway_health = { online: false, detail: "gateway down" };
+    const changed: Node[] = [];
+    const observer = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
+    observer.observe(layout, { subtree: true, childList: true, attributes: true, characterData: true });
+    await page.connection.refreshAgentStatus();
+    page.metrics.updateLinkMetrics(true);
+    await settle();
+    observer.disconnect();
+    // Only the ledger's events are written as they happen.
+    expect(changed.filter((node) => !document.getElementById("ledger-list")!.contains(node))).toEqual([]);
+    expect(text("gateway-status")).toBe("Healthy");
+
+    layout.hidden = false;
+    await settle();
+    expect(text("gateway-status")).toBe("Offline");
+    expect(text("metric-latency")).toMatch(/^\d+ms$/);
+  });
+});
+
 describe("a minimised suite", () => {
   test("is drawn once shown again, from the state of then, while what it stores is stored at once", async () => {
     const { startSuite, removeSuiteListeners, suiteStorageKey } = await import("./suite-harness");

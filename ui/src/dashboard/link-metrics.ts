@@ -3,7 +3,7 @@
 import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
-import { drawWhenSeen } from "../frame/page-sight";
+import { dashboardOutOfSight, drawWhenSeen } from "../frame/page-sight";
 import { followTransitions, writeWithNextFrame } from "../frame/stage-clock";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
 import { hopCount, routeModeLabel } from "../frame/regions";
@@ -44,11 +44,11 @@ function setChip(id: string, state: ChipState): void {
 }
 
 /**
- * Whether the page is out of sight (the window minimised or hidden). The figures that change every
- * second are not written then: each change of a hidden page still costs WebKit a rendering pass,
- * and they are drawn afresh the moment the page shows again.
+ * Whether the dashboard is out of sight (the window minimised or hidden, or the suite over it).
+ * The figures that change every second are not written then: each change still costs WebKit a
+ * rendering pass, and they are drawn afresh the moment the dashboard shows again.
  */
-const outOfSight = () => document.hidden;
+const outOfSight = dashboardOutOfSight;
 
 export function renderFlightDeck(): void {
   drawWhenSeen(drawFlightDeck);

@@ -4,7 +4,7 @@ import type { PageState, SuiteApi, SuiteView } from "../contracts/suite";
 import type { AccountProfile } from "../contracts/suite/account";
 import { writeAttribute, writeText } from "../frame/element-text";
 import { markFocus } from "../frame/modal-layers";
-import { drawWhenSeen } from "../frame/page-sight";
+import { drawWhenPageSeen } from "../frame/page-sight";
 import { defaultAccountProfile } from "./constants";
 import { syncDialogLayer } from "./dialog-layer";
 import { escapeHtml, randomId, shortDateLabel, unavailableMessage, versionOrUnknown } from "./helpers";
@@ -119,7 +119,7 @@ export function renderSuite(): void {
   // The dashboard refreshes the suite every few seconds, minimised too: it is drawn once shown.
   if (document.hidden) {
     persistSuiteState();
-    drawWhenSeen(renderSuite);
+    drawWhenPageSeen(renderSuite);
     return;
   }
   const page = suiteState.page;
