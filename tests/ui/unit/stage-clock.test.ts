@@ -131,56 +131,61 @@ describe("the stage clock", () => {
     dot.remove();
   });
 
-  test("transitions started by a write are taken over: paused, stepped, finished at their end", async () => {
-    class CSSTransitionStandIn extends FakeAnimation {}
-    vi.stubGlobal("CSSTransition", CSSTransitionStandIn);
+  test("a figure eases to its new value in the clock's frames over its own transition time; the rest at once", async () => {
     const clock = await freshClock();
-    const root = document.createElement("div");
-    const bar = new CSSTransitionStandIn(350);
-    const other = new FakeAnimation(350);
-    const listed = [bar, other] as unknown as Animation[];
-    Object.assign(root, { getAnimations: () => listed });
+    const sheet = document.createElement("style");
+    sheet.textContent = ".probe-bar { transition-property: height; transition-duration: 0.35s; }";
+    document.head.append(sheet);
+    const bar = document.createElement("span");
+    bar.className = "probe-bar";
+    document.body.append(bar);
+    const height = () => Number.parseFloat(bar.style.height);
 
-    // While the clock stands, the engine runs them.
-    clock.followTransitions(root);
-    expect(bar.playState).toBe("running");
+    // While the clock stands, the value is written and its CSS transition left to the engine.
+    clock.easeFigure(bar, "height", 10);
+    expect([height(), bar.style.transition]).toEqual([10, ""]);
 
     let shown = true;
     clock.addStageMover({ shown: () => shown, rate: () => clock.restingFrameRate });
     runFrame(0);
-    now = 10;
-    clock.followTransitions(root);
-    expect([bar.playState, other.playState]).toEqual(["paused", "running"]);
-    nextFrame(clock, 210);
-    expect(bar.currentTime).toBe(200);
-    nextFrame(clock, 360);
-    expect([bar.finished, bar.currentTime]).toEqual([true, 350]);
-
-    // One still under way when the clock stops is finished then, not left paused half-way.
-    const next = new CSSTransitionStandIn(350);
-    listed.splice(0, 2, next as unknown as Animation);
-    now = 400;
-    clock.followTransitions(root);
-    expect(next.playState).toBe("paused");
-    shown = false;
+    clock.easeFigure(bar, "height", 50);
+    expect([height(), bar.style.transition]).toEqual([10, "none"]);
+    nextFrame(clock, 200);
+    expect(height()).toBeCloseTo(10 + 40 * clock.cssEase(200 / 350), 6);
+    // A new value while one eases goes on from what is shown, over a whole transition time.
+    const shownThen = height();
+    now = 200;
+    clock.easeFigure(bar, "height", 0);
+    nextFrame(clock, 400);
+    expect(height()).toBeCloseTo(shownThen * (1 - clock.cssEase(200 / 350)), 6);
     nextFrame(clock, 600);
-    expect(next.finished).toBe(true);
+    expect(height()).toBe(0);
+
+    // One under way when the clock stops is set to its value then, not left half-way.
+    now = 600;
+    clock.easeFigure(bar, "height", 80);
+    shown = false;
+    nextFrame(clock, 800);
+    expect(height()).toBe(80);
+    bar.remove();
+    sheet.remove();
   });
 
-  test("a write asked for between frames is drawn with the next one, its transitions taken over there", async () => {
-    class CSSTransitionStandIn extends FakeAnimation {}
-    vi.stubGlobal("CSSTransition", CSSTransitionStandIn);
+  test.each([
+    [0, 0],
+    [0.25, 0.4085],
+    [0.5, 0.8024],
+    [0.75, 0.9604],
+    [1, 1],
+  ])("the CSS ease curve at %f is %f", async (progress, value) => {
     const clock = await freshClock();
-    const root = document.createElement("div");
-    const listed: Animation[] = [];
-    Object.assign(root, { getAnimations: () => listed });
-    const bar = new CSSTransitionStandIn(350);
+    expect(clock.cssEase(progress)).toBeCloseTo(value, 3);
+  });
+
+  test("a write asked for between frames is drawn with the next one, once", async () => {
+    const clock = await freshClock();
     let writes = 0;
-    const write = () => {
-      writes += 1;
-      listed.push(bar as unknown as Animation);
-      clock.followTransitions(root);
-    };
+    const write = () => (writes += 1);
     // With the clock standing, a write happens at once.
     clock.writeWithNextFrame(() => (writes += 10));
     expect(writes).toBe(10);
@@ -191,9 +196,9 @@ describe("the stage clock", () => {
     clock.writeWithNextFrame(write);
     expect(writes).toBe(10);
     nextFrame(clock, 200);
-    expect([writes, bar.playState, bar.currentTime]).toEqual([11, "paused", 0]);
+    expect(writes).toBe(11);
     nextFrame(clock, 400);
-    expect(bar.currentTime).toBe(200);
+    expect(writes).toBe(11);
   });
 
   test("frames come as often as the fastest mover shown needs", async () => {

@@ -4,7 +4,7 @@ import { writeText } from "../frame/element-text";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
 import { dashboardOutOfSight, drawWhenSeen } from "../frame/page-sight";
-import { followTransitions, writeWithNextFrame } from "../frame/stage-clock";
+import { easeFigure, writeWithNextFrame } from "../frame/stage-clock";
 import { desktopPreferences as prefs, savePreferences } from "../frame/preferences";
 import { hopCount, routeModeLabel } from "../frame/regions";
 import { isConnected, routeState } from "../frame/state";
@@ -74,7 +74,7 @@ export function renderMeshPulse(): void {
   setText("mesh-threat", `${health.label} (${health.climate})`);
   setText("mesh-variance", `${health.variance.toFixed(1)} ms`);
   setText("mesh-trust", `${health.trust}%`);
-  requireElement("mesh-band-fill").style.width = `${health.trust}%`;
+  easeFigure(requireElement("mesh-band-fill"), "width", health.trust);
   markRouteState("mesh-pulse", connected);
 }
 
@@ -87,7 +87,7 @@ export function renderEdgeWeather(): void {
   setText("weather-congestion", `Congestion ${weather.congestion}%`);
   setText("weather-interference", `Interference ${weather.interference}%`);
   setText("weather-confidence", `Confidence ${weather.confidence}%`);
-  requireElement("weather-ribbon-fill").style.width = `${weather.confidence}%`;
+  easeFigure(requireElement("weather-ribbon-fill"), "width", weather.confidence);
   markRouteState("edge-weather", connected).dataset.state = weather.state;
 }
 
@@ -107,7 +107,7 @@ export function renderSignalForecast(): void {
     const height = Math.round(
       clamp((outlook.base + wave * 0.35 + Math.random() * 0.18 - outlook.drift / 180) * 100, 10, 96),
     );
-    bar.style.height = `${height}%`;
+    easeFigure(bar, "height", height);
     const active = connected ? height > 44 : routing ? height > 52 : i % 5 === tick % 5;
     bar.classList.toggle("active", active);
   });
@@ -168,19 +168,13 @@ function drawRouteIntel(): void {
     ].join(" | "),
   );
   setText("intel-score", String(score));
-  requireElement("intel-fill").style.width = `${score}%`;
+  easeFigure(requireElement("intel-fill"), "width", score);
   renderFlightDeck();
   renderMeshPulse();
   renderEdgeWeather();
   renderSignalForecast();
   renderShortcutStatus();
   renderRerouteRecommendation(connected);
-  followFigureTransitions();
-}
-
-/** The meters and bars just written ease to their new sizes on the stage clock. */
-function followFigureTransitions(): void {
-  followTransitions(requireElement("map-stage"));
 }
 
 /** The dock's bars at `level` (0..1) while a route is up, or their idle sweep; then the tick moves. */
@@ -197,7 +191,7 @@ function renderThroughputBars(level: number | null): void {
       height = Math.round(clamp(level * (0.38 + wave * 0.62 + Math.random() * 0.18) * 100, 9, 100));
       active = height > 36;
     }
-    bar.style.height = `${height}%`;
+    easeFigure(bar, "height", height);
     bar.classList.toggle("active", active);
   });
   stageState.metricsTick += 1;
@@ -222,7 +216,6 @@ function drawFigures(connected: boolean): void {
     renderThroughputBars(null);
     renderSignalForecast();
     renderRerouteRecommendation(false);
-    followFigureTransitions();
     return;
   }
   const link = sampleLink();
@@ -234,7 +227,6 @@ function drawFigures(connected: boolean): void {
   renderThroughputBars(clamp(link.down / 170, 0.2, 1));
   renderSignalForecast();
   renderRerouteRecommendation(true);
-  followFigureTransitions();
   void attemptSmartReroute(true);
 }
 

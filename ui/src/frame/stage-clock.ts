@@ -6,8 +6,10 @@
 // can be seen.
 //
 // The CSS animations it drives are declared paused in the style sheet, so the engine never runs
-// them at its own rate, and are stepped here; the short transitions the periodic figures start
-// are taken over the same way once they are written.
+// them at its own rate, and are stepped here. The bars and meters of the periodic figures ease to
+// each new value here too, by writing it a frame at a time: left to their CSS transitions, each
+// write would cost a burst of frames at the engine's rate, and transitions taken over (paused and
+// stepped) are never released by the engine, which grew the web process by megabytes a minute.
 
 import { drawWhenSeen } from "./page-sight";
 
@@ -32,7 +34,7 @@ interface Mover {
 const movers: Mover[] = [];
 const animated = new Map<Element, Mover>();
 const origins = new WeakMap<Animation, number>();
-const adopted = new Map<Animation, number>();
+const eases = new Map<HTMLElement, Ease>();
 const writes = new Set<() => void>();
 const clock = {
   timer: null as ReturnType<typeof setTimeout> | null,
@@ -70,28 +72,35 @@ function stepAnimations(now: number): void {
   }
 }
 
-function transitionEnd(animation: Animation): number {
-  const timing = animation.effect?.getComputedTiming();
-  return Number(timing?.endTime ?? 0);
+/** The CSS "ease" timing function: cubic-bezier(0.25, 0.1, 0.25, 1) at progress `t`. */
+export function cssEase(t: number): number {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  const [x1, y1, x2, y2] = [0.25, 0.1, 0.25, 1];
+  const bezier = (u: number, p1: number, p2: number) => 3 * p1 * u * (1 - u) ** 2 + 3 * p2 * u * u * (1 - u) + u ** 3;
+  // Bisection on x: monotonic for these control points, and 24 halvings are well under a pixel.
+  let low = 0;
+  let high = 1;
+  for (let i = 0; i < 24; i += 1) {
+    const middle = (low + high) / 2;
+    if (bezier(middle, x1, x2) < t) low = middle;
+    else high = middle;
+  }
+  return bezier((low + high) / 2, y1, y2);
 }
 
-function stepTransitions(now: number): void {
-  for (const [transition, origin] of adopted) {
-    const at = now - origin;
-    if (transition.playState === "idle") {
-      adopted.delete(transition);
-    } else if (at >= transitionEnd(transition)) {
-      adopted.delete(transition);
-      transition.finish();
-    } else {
-      transition.currentTime = at;
-    }
+function stepEases(now: number): void {
+  for (const [element, ease] of eases) {
+    const progress = ease.duration > 0 ? (now - ease.start) / ease.duration : 1;
+    const value = progress >= 1 ? ease.to : ease.from + (ease.to - ease.from) * cssEase(progress);
+    element.style.setProperty(ease.property, `${value}%`);
+    if (progress >= 1) eases.delete(element);
   }
 }
 
-function finishTransitions(): void {
-  for (const transition of adopted.keys()) if (transition.playState !== "idle") transition.finish();
-  adopted.clear();
+function finishEases(): void {
+  for (const [element, ease] of eases) element.style.setProperty(ease.property, `${ease.to}%`);
+  eases.clear();
 }
 
 function runWrites(): void {
@@ -106,11 +115,11 @@ function runFrame(now: number): void {
   try {
     runWrites();
     if (!anyShown()) {
-      finishTransitions();
+      finishEases();
       return;
     }
     stepAnimations(now);
-    stepTransitions(now);
+    stepEases(now);
     for (const mover of movers) if (mover.shown()) mover.step?.(now);
     const spent = performance.now() - now;
     clock.timer = setTimeout(requestFrame, Math.max(0, frameInterval() - spent));
@@ -161,20 +170,50 @@ export function driveAnimations(element: Element, shown: () => boolean, rate = (
   wakeStageClock();
 }
 
-/**
- * The transitions running under `root` (just started by a write) advance on the clock from now
- * on. While the clock stands they run as the engine runs them.
- */
-export function followTransitions(root: Element): void {
-  if (!running()) return;
-  const now = clock.now ?? performance.now();
-  for (const animation of animationsOf(root, true)) {
-    if (adopted.has(animation) || animation.playState !== "running" || !isTransition(animation)) continue;
-    animation.pause();
-    adopted.set(animation, now - Number(animation.currentTime ?? 0));
-  }
+interface Ease {
+  property: "width" | "height";
+  from: number;
+  to: number;
+  start: number;
+  duration: number;
 }
 
-function isTransition(animation: Animation): boolean {
-  return typeof CSSTransition === "function" && animation instanceof CSSTransition;
+/** Each eased element's own transition time, ms, read before the clock takes its transition away. */
+const transitionTimes = new WeakMap<HTMLElement, number>();
+
+function transitionTime(element: HTMLElement): number {
+  let time = transitionTimes.get(element);
+  if (time === undefined) {
+    time = (Number.parseFloat(getComputedStyle(element).transitionDuration) || 0) * 1000;
+    transitionTimes.set(element, time);
+    element.style.transition = "none";
+  }
+  return time;
+}
+
+/**
+ * Sets a bar's or meter's `property` to `percent` %, easing from where it stands over its own
+ * transition time (with the CSS "ease" curve) in the clock's frames while the clock runs; at once,
+ * through its CSS transition, while the clock stands.
+ */
+export function easeFigure(element: HTMLElement, property: "width" | "height", percent: number): void {
+  if (!running()) {
+    eases.delete(element);
+    if (transitionTimes.has(element)) {
+      element.style.transition = "";
+      transitionTimes.delete(element);
+    }
+    element.style.setProperty(property, `${percent}%`);
+    return;
+  }
+  const duration = transitionTime(element);
+  const shown = Number.parseFloat(element.style.getPropertyValue(property));
+  const from = Number.isFinite(shown) ? shown : percent;
+  if (from === percent) {
+    eases.delete(element);
+    element.style.setProperty(property, `${percent}%`);
+    return;
+  }
+  // One under way goes on from the value it last showed.
+  eases.set(element, { property, from, to: percent, start: clock.now ?? performance.now(), duration });
 }
