@@ -164,8 +164,25 @@ describe("the keyboard in the browser", () => {
         assert.equal((await focused(page, dialog)).inside, true, `${opener}: the dialog takes focus`);
         const pageBehind = [".suite-sidebar", ".suite-head", "#suite-page-host > .suite-page-block"];
         assert.deepEqual(await page.evaluate(behind, pageBehind), shielded(pageBehind));
-        await page.evaluate(pageSettled, { frames: true });
-        await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+        // A reply still on its way when the clock is held would redraw the dialog mid-walk: the
+        // clock is held once the dialog's own refresh is done (its Refresh button enabled again).
+        // Run in the page: whether the dialog's own refresh is still on its way.
+        const refreshing = (scope) =>
+          document.querySelector(`${scope} [data-suite-action$='-refresh'][disabled]`) !== null;
+        for (;;) {
+          await waitInPage(
+            page,
+            (scope) => !document.querySelector(`${scope} [data-suite-action$='-refresh'][disabled]`),
+            {
+              arg: dialog,
+              message: `${opener}: the dialog's own refresh done`,
+            },
+          );
+          await page.evaluate(pageSettled, { frames: true });
+          await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+          if (!(await page.evaluate(refreshing, dialog))) break;
+          await page.clock.resume();
+        }
         await walk(page, dialog, { frames: false });
         await page.clock.resume();
         await page.keyboard.press("Escape");
