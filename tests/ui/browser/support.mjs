@@ -179,9 +179,15 @@ export const signedInStorage = {
  * modal off with "Later", as a user who wants the page behind it would.
  */
 export async function putOffOnboarding(page) {
-  await waitInPage(page, () => document.getElementById("expertise-state").textContent.includes("onboarding"), {
-    message: "the first expertise load",
-  });
+  // The modal, or the expertise panel's line where the suite does not cover the dashboard (the
+  // covered dashboard is drawn once it shows again).
+  await waitInPage(
+    page,
+    () =>
+      !document.getElementById("desktop-onboarding-modal").hidden ||
+      document.getElementById("expertise-state").textContent.includes("onboarding"),
+    { message: "the first expertise load" },
+  );
   if (await page.locator("#desktop-onboarding-modal").isVisible()) await page.click("#desktop-onboarding-close-btn");
 }
 
