@@ -269,7 +269,9 @@ describe("operations deck, sync and onboarding in the window", () => {
         "Seat usage 1 protected Mac",
         "Upgrade path Review Plus",
       ]);
-      // The deck takes the summary from its own sync cycle, which may come after the page's load.
+      // The deck behind the suite is drawn once the suite closes; it takes the summary from its
+      // own sync cycle, which may come after the page's load.
+      await click(app.session, "#suite-back-to-vpn");
       const figures = (ids) => ids.map((id) => document.getElementById(id).textContent);
       await app.session.waitFor(
         (ids, wanted) => ids.map((id) => document.getElementById(id).textContent).join(" | ") === wanted,
