@@ -609,15 +609,8 @@ class TextChecker::Scanner {
           return continue_number();
         }
         at_ += static_cast<std::size_t>(p - first);
-        switch (check_number(std::string_view(first, static_cast<std::size_t>(p - first)))) {
-          case NumberCheck::Malformed:
-            return false;
-          case NumberCheck::OutOfRange:
-            out_of_range_ = true;
-            return false;
-          case NumberCheck::Fine:
-            break;
-        }
+        if (!number_fits(std::string_view(first, static_cast<std::size_t>(p - first))))
+          return false;
       }
       last_emitted_ = false;
       array.run_end = at_;
@@ -635,7 +628,8 @@ class TextChecker::Scanner {
     }
   }
 
-  bool end_number(std::string_view number) {
+  // Whether a whole number's text is well formed and in range; out of range is noted as such.
+  bool number_fits(std::string_view number) {
     switch (check_number(number)) {
       case NumberCheck::Malformed:
         return false;
@@ -643,8 +637,13 @@ class TextChecker::Scanner {
         out_of_range_ = true;
         return false;
       case NumberCheck::Fine:
-        break;
+        return true;
     }
+    return false;
+  }
+
+  bool end_number(std::string_view number) {
+    if (!number_fits(number)) return false;
     token_ = Token::None;
     pending_.clear();
     last_emitted_ = false;

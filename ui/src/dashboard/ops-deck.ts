@@ -7,7 +7,7 @@ import { drawWhenSeen } from "../frame/page-sight";
 import { desktopPreferences as prefs, isAuthGateOpen } from "../frame/preferences";
 import { moduleTitles } from "../frame/protection-modules";
 import { platformHealthDetail, platformHealthLabel } from "../frame/health-text";
-import { fillPlatformServiceList } from "../frame/refreshes";
+import { fillPlatformServiceList, writeHealthLine } from "../frame/refreshes";
 import { routeModeLabel } from "../frame/regions";
 import { frameState, isConnected } from "../frame/state";
 import { formatDateTime, member, titleCase } from "../frame/text";
@@ -112,9 +112,11 @@ function drawOpsDeck(): void {
   setText("ops-killswitch-state", metrics ? (metrics.killswitch_enabled ? "Enabled" : "Disabled") : none);
 
   const platform = frameState.platformStatusSnapshot;
-  const platformSummary = requireElement("ops-platform-summary");
-  writeText(platformSummary, platform ? platformHealthLabel(platform) : "Unavailable");
-  platformSummary.title = platformHealthDetail(platform);
+  writeHealthLine(
+    requireElement("ops-platform-summary"),
+    platformHealthLabel(platform),
+    platformHealthDetail(platform),
+  );
   fillPlatformServiceList(requireElement("ops-platform-list"), platform);
 
   fillList("ops-usecase-list", recommendedSetup());

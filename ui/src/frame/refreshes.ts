@@ -1,6 +1,6 @@
 // Refreshes of the configuration, gateway health, platform status and start-at-login state.
 // None of them rejects: failures become the "Unavailable" texts and fallbacks.
-import { writeChildren, writeText } from "./element-text";
+import { writeAttribute, writeChildren, writeText } from "./element-text";
 import { invokeCommand } from "./command-client";
 import { requireElement } from "./elements";
 import {
@@ -25,8 +25,11 @@ interface AppConfig {
   app_version: string;
 }
 
-function setTone(element: HTMLElement, tone: string): void {
-  if (element.parentElement) element.parentElement.dataset.state = tone;
+/** A health line: its label, the detail as its tooltip, and the tone on the card around it. */
+export function writeHealthLine(element: HTMLElement, label: string, detail: string, tone?: string): void {
+  writeText(element, label);
+  writeAttribute(element, "title", detail);
+  if (tone !== undefined && element.parentElement) writeAttribute(element.parentElement, "data-state", tone);
 }
 
 export async function loadAppConfig(): Promise<void> {
@@ -64,11 +67,13 @@ export async function refreshGatewayHealth(): Promise<void> {
 }
 
 function drawGatewayStatus(): void {
-  const status = requireElement("gateway-status");
   const reply = frameState.gatewayHealthSnapshot;
-  writeText(status, gatewayHealthLabel(reply));
-  status.title = gatewayHealthDetail(reply);
-  setTone(status, gatewayHealthTone(reply));
+  writeHealthLine(
+    requireElement("gateway-status"),
+    gatewayHealthLabel(reply),
+    gatewayHealthDetail(reply),
+    gatewayHealthTone(reply),
+  );
 }
 
 function serviceItem(className: string, text: string, title?: string): HTMLLIElement {
@@ -106,11 +111,13 @@ export async function refreshPlatformStatus(): Promise<void> {
 }
 
 function drawPlatformStatus(): void {
-  const summary = requireElement("platform-status-summary");
   const reply = frameState.platformStatusSnapshot;
-  writeText(summary, platformHealthLabel(reply));
-  summary.title = platformHealthDetail(reply);
-  setTone(summary, platformHealthTone(reply));
+  writeHealthLine(
+    requireElement("platform-status-summary"),
+    platformHealthLabel(reply),
+    platformHealthDetail(reply),
+    platformHealthTone(reply),
+  );
   fillPlatformServiceList(requireElement("platform-services"), reply);
 }
 

@@ -178,10 +178,10 @@ interface Ease {
   duration: number;
 }
 
-/** Each eased element's own transition time, ms, read before the clock takes its transition away. */
+/** Each eased element's own transition time, ms, read once as the clock takes its transition away. */
 const transitionTimes = new WeakMap<HTMLElement, number>();
 
-function transitionTime(element: HTMLElement): number {
+function takeOverTransition(element: HTMLElement): number {
   let time = transitionTimes.get(element);
   if (time === undefined) {
     time = (Number.parseFloat(getComputedStyle(element).transitionDuration) || 0) * 1000;
@@ -206,7 +206,7 @@ export function easeFigure(element: HTMLElement, property: "width" | "height", p
     element.style.setProperty(property, `${percent}%`);
     return;
   }
-  const duration = transitionTime(element);
+  const duration = takeOverTransition(element);
   const shown = Number.parseFloat(element.style.getPropertyValue(property));
   const from = Number.isFinite(shown) ? shown : percent;
   if (from === percent) {
