@@ -11,6 +11,13 @@ afterEach(() => {
   Reflect.deleteProperty(document, "hidden");
 });
 
+/** A suite controller that counts its refreshes. */
+function stubSuite(frameState: { suiteController: unknown }) {
+  const suite = { refreshes: 0, refresh: () => (suite.refreshes += 1) };
+  frameState.suiteController = suite;
+  return suite;
+}
+
 describe("drawWhenSeen", () => {
   test("runs at once while seen; while hidden each draw waits and runs once, in order, when shown", async () => {
     const { drawWhenSeen } = await import("../../../ui/src/frame/page-sight");
@@ -47,8 +54,11 @@ describe("a minimised dashboard", () => {
     const page = await loadDashboard(replies, { preferences: signedIn, wire: true });
     await import("../../../ui/src/dashboard/ops-deck");
     await import("../../../ui/src/dashboard/backend-sync");
+    const suite = stubSuite(page.state.frameState);
     await page.connection.refreshAgentStatus();
     expect(text("summary-state")).toBe("Protected in Netherlands");
+    const refreshedWhileSeen = suite.refreshes;
+    expect(refreshedWhileSeen).toBeGreaterThan(0);
 
     setHidden(true);
     // While nobody looks, the route drops, the gateway goes down and the agent counts a reconnect.
@@ -79,8 +89,11 @@ describe("a minimised dashboard", () => {
     expect(JSON.stringify(tooltip?.args)).toContain("Gateway: Offline");
     // Only the ledger's event of the dropped route is written as it happens.
     expect([...changed].filter((id) => id !== "ledger-list")).toEqual([]);
+    // The suite's redraw, which reloads its page's data, waits with the page.
+    expect(suite.refreshes).toBe(refreshedWhileSeen);
 
     setHidden(false);
+    expect(suite.refreshes).toBe(refreshedWhileSeen + 1);
     expect([
       text("summary-state"),
       text("gateway-status"),
@@ -97,9 +110,11 @@ describe("the dashboard behind the suite", () => {
       { agent_status: { ...connectedStatus, node_id: "nl-ams-1" }, gateway_health: { online: true, detail: "ok" } },
       { preferences: signedIn, wire: true },
     );
+    const suite = stubSuite(page.state.frameState);
     await page.connection.refreshAgentStatus();
     const layout = document.getElementById("legacy-layout")!;
     layout.hidden = true;
+    const refreshedBefore = suite.refreshes;
     page.bridge.replies.gateway_health = { online: false, detail: "gateway down" };
     const changed: Node[] = [];
     const observer = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
@@ -111,6 +126,8 @@ describe("the dashboard behind the suite", () => {
     // Only the ledger's events are written as they happen.
     expect(changed.filter((node) => !document.getElementById("ledger-list")!.contains(node))).toEqual([]);
     expect(text("gateway-status")).toBe("Healthy");
+    // The suite over it is seen, and keeps its page's data fresh.
+    expect(suite.refreshes).toBeGreaterThan(refreshedBefore);
 
     layout.hidden = false;
     await settle();

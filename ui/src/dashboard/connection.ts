@@ -5,6 +5,7 @@ import { invokeCommand } from "../frame/command-client";
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
 import { drawWhenSeen } from "../frame/page-sight";
+import { refreshSuiteWhenSeen } from "../frame/suite-refresh";
 import { driveAnimations, wakeOnChange, writeWithNextFrame } from "../frame/stage-clock";
 import { hideToast, showToast } from "../frame/notice";
 import { desktopPreferences as prefs, isAuthGateOpen, type DesktopPreferences } from "../frame/preferences";
@@ -17,7 +18,7 @@ import {
   type RouteStatus,
 } from "../frame/regions";
 import { refreshGatewayHealth, refreshPlatformStatus } from "../frame/refreshes";
-import { frameState, isConnected, offlineIpPlaceholder, routeState } from "../frame/state";
+import { isConnected, offlineIpPlaceholder, routeState } from "../frame/state";
 import { errorText, formatDateTime } from "../frame/text";
 import { pushTrayTooltip } from "../frame/tray-tooltip";
 import { deckState } from "./route-deck-state";
@@ -73,7 +74,7 @@ export function renderRouteButtons(): void {
 
 export function renderConnectionCard(): void {
   drawWhenSeen(drawConnectionCard);
-  frameState.suiteController?.refresh();
+  refreshSuiteWhenSeen();
   pushTrayTooltip();
 }
 

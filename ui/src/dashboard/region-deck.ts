@@ -3,6 +3,7 @@
 import { requireElement } from "../frame/elements";
 import { hooks, onWire, provide } from "../frame/hooks";
 import { drawWhenSeen } from "../frame/page-sight";
+import { refreshSuiteWhenSeen } from "../frame/suite-refresh";
 import { desktopPreferences as prefs, savePreferences, type DesktopPreferences } from "../frame/preferences";
 import {
   findRegion,
@@ -14,7 +15,7 @@ import {
   routeModeLabel,
   type Region,
 } from "../frame/regions";
-import { frameState, isConnected, routeState } from "../frame/state";
+import { isConnected, routeState } from "../frame/state";
 
 /** Regions whose name contains the trimmed, case-folded query, in name order. */
 export function matchRegions(query: string): Region[] {
@@ -37,7 +38,7 @@ export function selectRegion(code: string): void {
   hooks.renderRoutePath?.();
   hooks.renderTopStatus?.(isConnected());
   hooks.renderRouteIntel?.();
-  frameState.suiteController?.refresh();
+  refreshSuiteWhenSeen();
   if (!isConnected())
     hooks.setSessionLogLine?.(`Region selected: ${region.name} • ${routeModeLabel(prefs.routeMode)} profile`);
   if (region.code !== previous)
