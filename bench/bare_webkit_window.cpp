@@ -5,9 +5,11 @@
 //   static              the same page without the loop;
 //   interface <folder>  the built interface files of <folder> (build/interface/desktop), served
 //                       under the program's own address, with a page bridge that has no native
-//                       side: every command fails at once. Its first command is posted to the
-//                       window, where the start-up probe notes it as in the program; with
-//                       BARE_WINDOW_SERVED_LOG set, each file served is added to that file.
+//                       side: every command fails at once, and the sign-in gate is kept passed,
+//                       so it draws the dashboard as the signed-in program does. Its first
+//                       command is posted to the window, where the start-up probe notes it as in
+//                       the program; with BARE_WINDOW_SERVED_LOG set, each file served is added
+//                       to that file.
 // With WARDERLYN_AUTOMATION=1 the window accepts one WebKitWebDriver session, as the program does.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -50,6 +52,15 @@ constexpr const char* kBridgeScript = R"JS((() => {
     closeWindow() { return Promise.resolve(); },
   });
   Object.defineProperty(window, "__WARDERLYN__", { value: bridge, enumerable: false });
+  // The program is measured signed in: the floor draws the dashboard it shows, not the sign-in
+  // gate that the failing commands leave up, under which nothing is drawn.
+  document.addEventListener("DOMContentLoaded", () => {
+    const gate = document.getElementById("auth-gate");
+    if (!gate) return;
+    gate.hidden = true;
+    new MutationObserver(() => { if (!gate.hidden) gate.hidden = true; })
+      .observe(gate, { attributes: true, attributeFilter: ["hidden"] });
+  });
 })();)JS";
 
 std::string g_folder;
