@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { limits, pollUntil, scaled } from "./poll.mjs";
+import { limits, pollUntil } from "./poll.mjs";
 import { Session } from "./webdriver.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -83,10 +83,12 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     await session.close();
     // Closing the session closes the window, which ends the program; whatever is left after a
     // grace period is killed, found by its home because the driver does not always end its own
-    // children, so no test leaves a busy program polling its agent.
+    // children, so no test leaves a busy program polling its agent. The grace is a step's: a
+    // program killed while it still closes can lose what its web storage had not yet written,
+    // which the next start of the same home then misses.
     const ended = () => programPids(home).length === 0;
     const gone = { interval: 50, message: `the end of the programs with HOME ${home}` };
-    await pollUntil(ended, { ...gone, timeout: scaled(3000) }).catch(() => {});
+    await pollUntil(ended, { ...gone, timeout: limits.step }).catch(() => {});
     for (const pid of programPids(home)) attempt(() => process.kill(pid, "SIGKILL"));
     await pollUntil(ended, { ...gone, timeout: limits.step });
     driver.kill();
