@@ -6,7 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { limits, pollUntil } from "./poll.mjs";
+import { limits, pollUntil, scaled } from "./poll.mjs";
 import { Session } from "./webdriver.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -83,14 +83,18 @@ export async function launch(program = "desktop", { env = {}, home, args = [] } 
     await session.close();
     // Closing the session closes the window, which ends the program; whatever is left after a
     // grace period is killed, found by its home because the driver does not always end its own
-    // children, so no test leaves a busy program polling its agent. The grace is a step's: a
-    // program killed while it still closes can lose what its web storage had not yet written,
-    // which the next start of the same home then misses.
+    // children, so no test leaves a busy program polling its agent. Its WebKit processes outlive
+    // it by a moment (0.1-0.3 s on a quiet machine, longer on a loaded one) while the network
+    // process writes the page's storage out: a program started over the same home before then
+    // can read that storage as it was, so the stop lasts until they have ended too.
     const ended = () => programPids(home).length === 0;
     const gone = { interval: 50, message: `the end of the programs with HOME ${home}` };
-    await pollUntil(ended, { ...gone, timeout: limits.step }).catch(() => {});
+    await pollUntil(ended, { ...gone, timeout: scaled(3000) }).catch(() => {});
     for (const pid of programPids(home)) attempt(() => process.kill(pid, "SIGKILL"));
     await pollUntil(ended, { ...gone, timeout: limits.step });
+    const helpersEnded = () => webKitPids(home).length === 0;
+    await pollUntil(helpersEnded, { ...gone, timeout: limits.step }).catch(() => {});
+    for (const pid of webKitPids(home)) attempt(() => process.kill(pid, "SIGKILL"));
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once("exit", resolve)));
     if (ownHome && !keepHome) rmSync(home, { recursive: true, force: true });
@@ -111,15 +115,24 @@ function attempt(fn) {
  * they were started under, which stays right when the binary is rebuilt while they run.
  */
 export function programPids(home) {
+  return processesWithHome(home, (command) => ["warderlyn", "install-warderlyn"].includes(path.basename(command)));
+}
+
+function processesWithHome(home, isOurs) {
   const found = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     const command = attempt(() => readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0]) ?? "";
-    if (!["warderlyn", "install-warderlyn"].includes(path.basename(command))) continue;
+    if (!isOurs(command)) continue;
     const environ = attempt(() => readFileSync(`/proc/${entry}/environ`, "latin1")) ?? "";
     if (environ.split("\0").includes(`HOME=${home}`)) found.push(Number(entry));
   }
   return found;
+}
+
+/** The WebKit processes (web, network) that our programs with `home` as their HOME started. */
+function webKitPids(home) {
+  return processesWithHome(home, (command) => /^WebKit(Web|Network)Process$/.test(path.basename(command)));
 }
 
 /** The desktop program launched against `sim` (a simulator's addresses) and booted. */
