@@ -142,8 +142,7 @@ async function stopAll() {
   await sim.stop();
 }
 // An hour's run is often cut short: the programs go with it.
-for (const signal of ["SIGINT", "SIGTERM"])
-  process.once(signal, () => stopAll().finally(() => process.exit(1)));
+for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, () => stopAll().finally(() => process.exit(1)));
 try {
   // An agent session opens the sign-in gate at start, so the dashboard is what shows.
   await sim.control.signIn("bench@example.com");
@@ -168,9 +167,7 @@ try {
       if (run.child.exitCode !== null) return `${run.state} ended`;
       const figures = reading(run.child.pid);
       const previous = run.samples.at(-1);
-      const cpu = previous
-        ? ((figures.ticks - previous.ticks) / clockTicks / ((at - previous.at) * 60)) * 100
-        : NaN;
+      const cpu = previous ? ((figures.ticks - previous.ticks) / clockTicks / ((at - previous.at) * 60)) * 100 : NaN;
       run.samples.push({ at, ...figures });
       return (
         `${run.state} ${fixed(figures.total)} (${fixed(figures.ui)}/${fixed(figures.web)}/${fixed(figures.network)})` +
@@ -185,7 +182,11 @@ try {
   for (const run of runs) {
     const kept = run.samples.filter((sample) => sample.at >= warmupMinutes - 1e-6);
     const times = kept.map((sample) => sample.at);
-    const slope = (key) => slopePerHour(times, kept.map((sample) => sample[key]));
+    const slope = (key) =>
+      slopePerHour(
+        times,
+        kept.map((sample) => sample[key]),
+      );
     const held = slope("held");
     const ok = Number.isFinite(held) && held < goalMiBPerHour && run.child.exitCode === null;
     allOk &&= ok;

@@ -12,6 +12,7 @@
 #include "framework/gtk/gtk_internal.h"
 #include "framework/invoke_message.h"
 #include "framework/page_reply.h"
+#include "framework/render_mode.h"
 #include "json/text_check.h"
 #include "json/write.h"
 #include "platform/default_handler.h"
@@ -409,6 +410,10 @@ Result<WebViewSetup> create_web_view(GtkAppHandle& app, bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, automation || kDevelopment);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (!composites_on_gpu()) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   setup.view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", content,

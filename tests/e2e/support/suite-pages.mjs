@@ -72,8 +72,19 @@ function seenOnPage(kind, wanted) {
 
 // Runs in the page: the status lines the page host has shown since the last match, for a wait
 // that failed.
-function shownOnPage() {
-  return { statusLines: [...new Set((window.__warderlynShown ?? []).map((seen) => seen.line))] };
+function shownOnPage(kind, wanted) {
+  const host = document.getElementById("suite-page-host");
+  const now =
+    kind === "line"
+      ? (host.querySelector(".suite-search-pill")?.textContent ?? "").startsWith(wanted)
+      : host.textContent.includes(wanted);
+  return {
+    statusLines: [...new Set((window.__warderlynShown ?? []).map((seen) => seen.line))],
+    records: window.__warderlynShown?.length,
+    shownNow: now,
+    hidden: document.hidden,
+    busy: [...host.querySelectorAll("button[disabled]")].map((button) => button.textContent),
+  };
 }
 
 /** Starts recording what the page host shows, before an action whose result a wait looks for. */

@@ -184,8 +184,18 @@ export class Session {
     return this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
 
+  /**
+   * The window's picture. Painting without compositing (a machine without a GPU), the engine
+   * captures at its next paint, which a page that shows nothing new never makes: for as long as
+   * the capture takes, a pixel in a corner is repainted every frame with no visible change.
+   */
   async screenshot() {
-    return Buffer.from(await this.command("GET", "/screenshot"), "base64");
+    await this.execute(startRepaints);
+    try {
+      return Buffer.from(await this.command("GET", "/screenshot"), "base64");
+    } finally {
+      await this.execute(stopRepaints).catch(() => {});
+    }
   }
 
   /** Reloads the page, as the view's own reload would; resolves once the new document has loaded. */
@@ -231,6 +241,30 @@ async function request(baseUrl, method, path, body) {
   const parsed = text ? JSON.parse(text) : {};
   if (!response.ok) throw new WebDriverError(method, path, response.status, parsed);
   return parsed;
+}
+
+// Run in the page around a screenshot: a 1-pixel mark in the top-left corner whose colour, near
+// enough transparent to change no pixel, alternates every frame, so that every frame paints.
+function startRepaints() {
+  const mark = document.createElement("div");
+  mark.setAttribute("aria-hidden", "true");
+  mark.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+  document.documentElement.append(mark);
+  let odd = false;
+  const repaint = () => {
+    odd = !odd;
+    mark.style.backgroundColor = odd ? "rgba(0,0,0,0.001)" : "rgba(0,0,0,0.002)";
+    window.__e2eRepaints.frame = requestAnimationFrame(repaint);
+  };
+  window.__e2eRepaints = { mark, frame: requestAnimationFrame(repaint) };
+}
+
+function stopRepaints() {
+  const repaints = window.__e2eRepaints;
+  if (!repaints) return;
+  cancelAnimationFrame(repaints.frame);
+  repaints.mark.remove();
+  window.__e2eRepaints = undefined;
 }
 
 // Runs in the page before a click: notes whether the click event reaches `element` (or a child).
