@@ -17,6 +17,8 @@
 //   cpu      CPU of the whole process tree over the window: the bare window's static page and its
 //            plain requestAnimationFrame page, then Warderlyn's dashboard shown and idle, the
 //            suite open on its Help Center (through the menu-bar menu) and the window minimised;
+//            beside them the rAF page painted without compositing, as Warderlyn paints on a
+//            machine without a GPU (raf-uncomposited);
 //            --cases measures only those named (e.g. static,suite), which keeps a locked run short.
 // Goals: the dashboard at most the rAF page's CPU, the suite at most 2x the static page's,
 // minimised at most 1 % of a core; start-up and memory at most 1.1x the bare window.
@@ -42,7 +44,7 @@ const option = (name, fallback) => {
 const rounds = Number(option("rounds", 5));
 const seconds = Number(option("seconds", 30));
 const only = option("only", "bundle,startup,pages,cpu").split(",");
-const cpuCases = ["static", "raf", "shown", "suite", "minimised"];
+const cpuCases = ["static", "raf", "raf-uncomposited", "shown", "suite", "minimised"];
 const cases = option("cases", cpuCases.join(",")).split(",");
 for (const name of cases) if (!cpuCases.includes(name)) throw new Error(`unknown case ${name}`);
 const size = ["1400", "900"];
@@ -210,8 +212,15 @@ async function pagesRound(program, args, env) {
 
 // ---- idle CPU
 
-async function bareCpu(mode) {
-  return withProgram(bareProgram, [mode], {}, async (pid) => {
+const bareCases = {
+  static: ["static", {}],
+  raf: ["raf", {}],
+  "raf-uncomposited": ["raf", { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }],
+};
+
+async function bareCpu(name) {
+  const [mode, env] = bareCases[name];
+  return withProgram(bareProgram, [mode], env, async (pid) => {
     await visibleWindow(pid);
     await sleep(5000);
     return cpuShare(pid, seconds);
@@ -344,9 +353,9 @@ try {
   }
 
   if (only.includes("cpu")) {
-    const figures = { static: [], raf: [], shown: [], suite: [], minimised: [] };
+    const figures = Object.fromEntries(cpuCases.map((name) => [name, []]));
     for (let round = 0; round < rounds; round += 1) {
-      for (const mode of ["static", "raf"]) if (cases.includes(mode)) figures[mode].push(await bareCpu(mode));
+      for (const name of Object.keys(bareCases)) if (cases.includes(name)) figures[name].push(await bareCpu(name));
       const desktop = cases.some((name) => ["shown", "suite", "minimised"].includes(name)) ? await desktopCpu() : {};
       for (const key of ["shown", "suite", "minimised"]) if (desktop[key]) figures[key].push(desktop[key]);
     }
@@ -364,6 +373,7 @@ try {
     const rows = [
       ["bare window, static page", "static"],
       ["bare window, requestAnimationFrame page", "raf"],
+      ["  the same, painted without compositing", "raf-uncomposited"],
       ["Warderlyn dashboard, shown, idle", "shown"],
       ["Warderlyn suite open, idle", "suite"],
       ["Warderlyn minimised", "minimised"],
@@ -377,6 +387,10 @@ try {
         `  dashboard / rAF page ${(shown / median(totals("raf"))).toFixed(2)} (goal at most 1)   ${verdict(shown <= median(totals("raf")))}`,
       );
     }
+    if (measured("shown", "raf-uncomposited"))
+      console.log(
+        `  dashboard / rAF page painted without compositing ${(median(totals("shown")) / median(totals("raf-uncomposited"))).toFixed(2)} (for comparison)`,
+      );
     if (measured("suite", "static")) {
       const suiteRatio = median(totals("suite")) / Math.max(median(totals("static")), 0.1);
       console.log(`  suite / static page ${suiteRatio.toFixed(2)} (goal at most 2)   ${verdict(suiteRatio <= 2)}`);

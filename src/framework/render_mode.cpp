@@ -8,7 +8,8 @@ namespace warderlyn::framework {
 
 bool composites_on_gpu(const std::filesystem::path& dri_folder,
                        const std::function<std::optional<std::string>(const char*)>& lookup) {
-  if (auto software = lookup("LIBGL_ALWAYS_SOFTWARE"); software && *software != "" && *software != "0") {
+  if (auto software = lookup("LIBGL_ALWAYS_SOFTWARE");
+      software && *software != "" && *software != "0") {
     return false;
   }
   std::error_code error;

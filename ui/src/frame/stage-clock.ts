@@ -1,9 +1,9 @@
 // The dashboard's one clock for what moves while nobody touches it: the map's particles, the
-// status dot's pulse, the route path's flow and the bars and meters easing to new figures. On a
-// machine without a GPU every frame in which anything moved costs the window a composite of its
-// whole stage (measured: 150-200 ms of processor time, whatever moved), so they all move together,
-// in one frame, and only as often as their motion needs. The clock runs only while one of them
-// can be seen.
+// status dot's pulse, the route path's flow and the bars and meters easing to new figures. Every
+// frame in which anything moved costs the window a paint, on the processor where there is no GPU
+// (composited there instead, each frame cost 150-200 ms, whatever moved), so they all move
+// together, in one frame, and only as often as their motion needs. The clock runs only while one
+// of them can be seen.
 //
 // The CSS animations it drives are declared paused in the style sheet, so the engine never runs
 // them at its own rate, and are stepped here. The bars and meters of the periodic figures ease to
