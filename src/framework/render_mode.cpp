@@ -1,8 +1,9 @@
 #include "framework/render_mode.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
+
+#include "platform/environment.h"
 
 namespace warderlyn::framework {
 
@@ -20,11 +21,6 @@ bool composites_on_gpu(const std::filesystem::path& dri_folder,
   return false;
 }
 
-bool composites_on_gpu() {
-  return composites_on_gpu("/dev/dri", [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  });
-}
+bool composites_on_gpu() { return composites_on_gpu("/dev/dri", platform::environment_text); }
 
 }  // namespace warderlyn::framework

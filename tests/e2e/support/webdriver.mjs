@@ -190,7 +190,8 @@ export class Session {
    * the capture takes, a pixel in a corner is repainted every frame with no visible change.
    */
   async screenshot() {
-    await this.execute(startRepaints);
+    // A page that cannot run it (an open dialog) is captured as it is.
+    await this.execute(startRepaints).catch(() => {});
     try {
       return Buffer.from(await this.command("GET", "/screenshot"), "base64");
     } finally {
