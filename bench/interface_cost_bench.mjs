@@ -4,7 +4,7 @@
 //
 //   WARDERLYN_XVFB=1 taskset -c 6,7 scripts/with-display.sh node bench/interface_cost_bench.mjs \
 //     [--rounds 5] [--seconds 30] [--only bundle,startup,pages,cpu]
-//     [--cases static,raf,shown,suite,minimised]
+//     [--cases static,raf,shown,suite,calls,minimised]
 //
 // Every figure is min/median/max over the rounds, printed beside its baseline; the verdicts
 // compare medians. Warderlyn runs signed in against the simulated agent, not connected, nothing
@@ -18,7 +18,10 @@
 //            plain requestAnimationFrame page, then Warderlyn's dashboard shown and idle, the
 //            suite open on its Help Center (through the menu-bar menu) and the window minimised;
 //            beside them the rAF page painted without compositing, as Warderlyn paints on a
-//            machine without a GPU (raf-uncomposited);
+//            machine without a GPU (raf-uncomposited); and the suite's refreshes as bare calls
+//            (calls): its page's own timers stopped, the same calls at the same rate made by a
+//            loop in the page that does nothing with their replies, which is what the rate the
+//            refreshes are asked for costs through the bridge alone;
 //            --cases measures only those named (e.g. static,suite), which keeps a locked run short.
 // Goals: the dashboard at most the rAF page's CPU, the suite at most 2x the static page's,
 // minimised at most 1 % of a core; start-up and memory at most 1.1x the bare window.
@@ -44,7 +47,7 @@ const option = (name, fallback) => {
 const rounds = Number(option("rounds", 5));
 const seconds = Number(option("seconds", 30));
 const only = option("only", "bundle,startup,pages,cpu").split(",");
-const cpuCases = ["static", "raf", "raf-uncomposited", "shown", "suite", "minimised"];
+const cpuCases = ["static", "raf", "raf-uncomposited", "shown", "suite", "calls", "minimised"];
 const cases = option("cases", cpuCases.join(",")).split(",");
 for (const name of cases) if (!cpuCases.includes(name)) throw new Error(`unknown case ${name}`);
 const size = ["1400", "900"];
@@ -253,6 +256,52 @@ async function desktopCpu() {
   });
 }
 
+// The calls of the status round (every 5 s) and of the refresh interval (every 15 s), in order.
+const statusRound = [
+  "agent_status",
+  "gateway_health",
+  "platform_status",
+  "agent_metrics_summary",
+  "agent_account_summary",
+  "agent_secure_dns_summary",
+  "agent_get_expertise",
+  "agent_profiles_catalog",
+];
+
+async function callsAloneCpu() {
+  const app = await launch(desktopProgram, { env: await agent() });
+  try {
+    const [pid] = await pollUntil(
+      () => {
+        const found = pidsByHome(app.home, programNames);
+        return found.length ? found : null;
+      },
+      { message: "the program's process" },
+    );
+    await visibleWindow(pid);
+    await app.session.waitFor(() => document.documentElement.dataset.booted === "true", {
+      timeout: 20000,
+      message: "page boot",
+    });
+    await app.session.execute(() => (window.location.hash = "#/suite/settings/help-center"));
+    await sleep(3000);
+    await app.session.execute((calls) => {
+      // Timers and intervals share their ids, and a new one's id is above every earlier one's.
+      const newest = setTimeout(() => {}, 0);
+      for (let id = 1; id <= newest; id += 1) clearInterval(id);
+      const round = async (names) => {
+        for (const name of names) await window.__WARDERLYN__.invoke(name).catch(() => null);
+      };
+      setInterval(() => void round(calls), 5000);
+      setInterval(() => void round(calls.slice(1)), 15000);
+    }, statusRound);
+    await sleep(5000);
+    return await cpuShare(pid, seconds);
+  } finally {
+    await app.stop();
+  }
+}
+
 // ---- the run
 
 console.log(`Interface cost, ${rounds} rounds, min/median/max; machine load ${machineLoad()} at the start`);
@@ -358,6 +407,7 @@ try {
       for (const name of Object.keys(bareCases)) if (cases.includes(name)) figures[name].push(await bareCpu(name));
       const desktop = cases.some((name) => ["shown", "suite", "minimised"].includes(name)) ? await desktopCpu() : {};
       for (const key of ["shown", "suite", "minimised"]) if (desktop[key]) figures[key].push(desktop[key]);
+      if (cases.includes("calls")) figures.calls.push(await callsAloneCpu());
     }
     const totals = (key) => figures[key].map((figure) => figure.total);
     const split = (key) => {
@@ -376,6 +426,7 @@ try {
       ["  the same, painted without compositing", "raf-uncomposited"],
       ["Warderlyn dashboard, shown, idle", "shown"],
       ["Warderlyn suite open, idle", "suite"],
+      ["  its refreshes' calls alone, replies unused", "calls"],
       ["Warderlyn minimised", "minimised"],
     ];
     for (const [label, key] of rows)
@@ -395,6 +446,10 @@ try {
       const suiteRatio = median(totals("suite")) / Math.max(median(totals("static")), 0.1);
       console.log(`  suite / static page ${suiteRatio.toFixed(2)} (goal at most 2)   ${verdict(suiteRatio <= 2)}`);
     }
+    if (measured("calls", "static"))
+      console.log(
+        `  the suite's calls alone / static page ${(median(totals("calls")) / Math.max(median(totals("static")), 0.1)).toFixed(2)} (for comparison)`,
+      );
     if (measured("minimised"))
       console.log(
         `  minimised ${median(totals("minimised")).toFixed(2)} % (goal at most 1 %)   ${verdict(median(totals("minimised")) <= 1)}`,
