@@ -510,7 +510,9 @@ describe("drawing and the frame loop", { timeout: 60000 }, () => {
     const page = await loadDashboard({});
     await page.map.loadWorldMap();
     $("auth-gate").hidden = true;
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    // The clock subtracts a frame's own time from its wait: on the page's clock, a frame here takes
+    // none, however busy the machine.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
     page.map.startMeshAnimation();
     /** Runs the frame asked for, then answers how long the clock waits before asking for the next. */
     const wait = () => {
