@@ -179,21 +179,27 @@ function suitePages() {
   }));
 }
 
+/** The pid of a program started under the driver, once its window shows and its page has booted. */
+async function bootedWindow(app) {
+  const [pid] = await pollUntil(
+    () => {
+      const found = pidsByHome(app.home, programNames);
+      return found.length ? found : null;
+    },
+    { message: "the program's process" },
+  );
+  await visibleWindow(pid);
+  await app.session.waitFor(() => document.documentElement.dataset.booted === "true", {
+    timeout: 20000,
+    message: "page boot",
+  });
+  return pid;
+}
+
 async function pagesRound(program, args, env) {
   const app = await launch(program, { env, args });
   try {
-    const [pid] = await pollUntil(
-      () => {
-        const found = pidsByHome(app.home, programNames);
-        return found.length ? found : null;
-      },
-      { message: "the program's process" },
-    );
-    await visibleWindow(pid);
-    await app.session.waitFor(() => document.documentElement.dataset.booted === "true", {
-      timeout: 20000,
-      message: "page boot",
-    });
+    const pid = await bootedWindow(app);
     let missed = 0;
     for (const page of suitePages()) {
       await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}`), page.path);
@@ -271,18 +277,7 @@ const statusRound = [
 async function callsAloneCpu() {
   const app = await launch(desktopProgram, { env: await agent() });
   try {
-    const [pid] = await pollUntil(
-      () => {
-        const found = pidsByHome(app.home, programNames);
-        return found.length ? found : null;
-      },
-      { message: "the program's process" },
-    );
-    await visibleWindow(pid);
-    await app.session.waitFor(() => document.documentElement.dataset.booted === "true", {
-      timeout: 20000,
-      message: "page boot",
-    });
+    const pid = await bootedWindow(app);
     await app.session.execute(() => (window.location.hash = "#/suite/settings/help-center"));
     await sleep(3000);
     await app.session.execute((calls) => {
