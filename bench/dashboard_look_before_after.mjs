@@ -9,7 +9,7 @@
 // named. Both run in Chromium in browser mode, signed in, the map HUD awake and then faded.
 // Writes build/screenshots/before-after/{size}[-idle].png, each the two pictures side by side.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, unlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -43,6 +43,8 @@ function buildRevision(revision) {
   return {
     dist,
     remove: () => {
+      // The link goes first, so that removing the worktree cannot reach this checkout's modules.
+      unlinkSync(path.join(tree, "ui", "node_modules"));
       execFileSync("git", ["-C", repoRoot, "worktree", "remove", "--force", tree]);
       rmSync(scratch, { recursive: true, force: true });
     },
