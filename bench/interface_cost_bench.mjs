@@ -175,7 +175,7 @@ function suitePages() {
   const source = readFileSync(path.join(root, "ui", "src", "suite", "routes.ts"), "utf8");
   return [...source.matchAll(/\[\s*"([\w-]+)",\s*"([\w/-]+)",\s*"\w+",\s*\[([^\]]*)\]/g)].map((match) => ({
     path: match[2],
-    title: [...match[3].matchAll(/"([^"]+)"/g)].at(-1)[1],
+    trail: [...match[3].matchAll(/"([^"]+)"/g)].map((label) => label[1]),
   }));
 }
 
@@ -201,15 +201,27 @@ async function pagesRound(program, args, env) {
   try {
     const pid = await bootedWindow(app);
     let missed = 0;
+    let shown = null;
     for (const page of suitePages()) {
       await app.session.execute((hash) => (window.location.hash = `#/suite/${hash}`), page.path);
-      await app.session
+      // A page shows once the breadcrumb holds its parents and a new last crumb: the device page
+      // names its last crumb after the device, not its route.
+      shown = await app.session
         .waitFor(
-          (title) => document.querySelector("#suite-breadcrumb .suite-breadcrumb-current")?.textContent === title,
-          { timeout: 10000, message: page.title },
-          page.title,
+          (parents, before) => {
+            const trail = document.getElementById("suite-breadcrumb");
+            const buttons = [...trail.querySelectorAll(".suite-breadcrumb-btn")].map((crumb) => crumb.textContent);
+            const current = trail.querySelector(".suite-breadcrumb-current")?.textContent;
+            return buttons.join("\n") === parents.join("\n") && current !== before ? current : null;
+          },
+          { timeout: 10000, message: page.trail.join(" > ") },
+          page.trail.slice(0, -1),
+          shown,
         )
-        .catch(() => (missed += 1));
+        .catch(() => {
+          missed += 1;
+          return null;
+        });
       await sleep(300);
     }
     await sleep(3000);
