@@ -210,6 +210,7 @@ async function pagesRound(program, args, env) {
         .waitFor(
           (parents, before) => {
             const trail = document.getElementById("suite-breadcrumb");
+            if (!trail) return null;
             const buttons = [...trail.querySelectorAll(".suite-breadcrumb-btn")].map((crumb) => crumb.textContent);
             const current = trail.querySelector(".suite-breadcrumb-current")?.textContent;
             return buttons.join("\n") === parents.join("\n") && current !== before ? current : null;
